@@ -1,0 +1,86 @@
+#pragma once
+// The serial link to the controller's service port: opens it at 9600 8N1, delivers every
+// received chunk and port failure on the owning thread, and moves controller files over
+// the controller's shell. Everything runs on the thread that owns the terminal.
+
+#include "LineConstants.h"
+#include "TTerminalLink.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QSerialPort;
+class TTerminalConfig;
+
+class TTerminal : public QObject {
+    Q_OBJECT
+public:
+    using DeviceResolver = std::function<QString(int comPort)>;
+
+    explicit TTerminal(QObject* parent = nullptr);
+    ~TTerminal() override;
+
+    // Raises Failure with the port failure text ("COM<n>: <system message>").
+    void Open();
+    // A requested close never raises OnError.
+    void Close();
+    // Opens the port when closed; returns when every byte is written; raises on failure.
+    void Send(const QByteArray& data);
+
+    void AddLink(TTerminalLink* link);
+    void RemoveLink(TTerminalLink* link);
+
+    int ComPort() const { return FComPort; }
+    void SetComPort(int comPort) { FComPort = comPort; }
+    bool Active() const { return FActive; }
+
+    // Which device a port number opens; defaultDevicePath unless the owner says otherwise.
+    void SetDeviceResolver(DeviceResolver resolver);
+    QString DevicePath() const;
+
+    // The port failure text for a system message.
+    QString PortFailureText(const QString& systemMessage) const;
+
+    // Silence after which the commands of this terminal's transfers fail ("Таймаут").
+    int CommandTimeoutMs() const { return FCommandTimeoutMs; }
+    void SetCommandTimeoutMs(int ms) { FCommandTimeoutMs = ms; }
+
+    // Remote file transfer over "rdfile" / "wrfile".
+    // On success Stream holds exactly the decoded bytes; a failed command leaves it untouched.
+    void ReadFile(const QByteArray& name, qint32 offset, qint32 length, QByteArray& stream);
+    void WriteFile(const QByteArray& name, qint32 offset, const QByteArray& stream);
+
+    // The controller's configuration image "config"; WriteConfig ends with "reload".
+    void ReadConfig(TTerminalConfig& config);
+    void WriteConfig(const TTerminalConfig& config);
+
+    // Own event handlers; each is raised before the links, which follow in registration order.
+    std::function<void(TTerminal* sender)> OnOpen;
+    std::function<void(TTerminal* sender)> OnClose;
+    std::function<void(TTerminal* sender, const QString& text)> OnError;
+    std::function<void(TTerminal* sender, const QByteArray& data)> OnData;
+
+    // Raised after every command of a transfer: commands done of the transfer's total.
+    std::function<void(const QByteArray& fileName, int done, int total)> OnProgress;
+
+private:
+    void DoOpen();
+    void DoClose();
+    void DoError(const QString& systemMessage);
+    void DoData(const QByteArray& data);
+    void readAvailable();
+    void portFailed(int openPeriod, const QString& systemMessage);
+
+    QSerialPort* FPort = nullptr;
+    DeviceResolver FResolver;
+    QList<TTerminalLink*> FLinks;
+    bool FActive = false;
+    int FComPort = 0;
+    // Counts open periods, so that a failure of an ended period never closes a later one.
+    int FOpenPeriod = 0;
+    bool FFailurePending = false;
+    int FCommandTimeoutMs = Line::SilenceTimeoutMs;
+};
