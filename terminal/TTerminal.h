@@ -71,6 +71,8 @@ private:
     void DoClose();
     void DoError(const QString& systemMessage);
     void DoData(const QByteArray& data);
+    template <typename Handler, typename... Args>
+    void raise(const Handler& own, Handler TTerminalLink::*linkHandler, const Args&... args);
     void readAvailable();
     void portFailed(int openPeriod, const QString& systemMessage);
 

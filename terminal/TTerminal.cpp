@@ -1,0 +1,217 @@
+#include "TTerminal.h"
+
+#include "Failure.h"
+#include "PortNames.h"
+
+#include <QSerialPort>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+QString systemMessage(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Qt keeps no error code for failures after open, and its error string can be stale then;
+// every such failure of a serial line is an I/O error of the device.
+QString runtimeMessage(QSerialPort* port, QSerialPort::SerialPortError error)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(error);
+    return port->errorString();
+#else
+    Q_UNUSED(port);
+    return systemMessage(error == QSerialPort::TimeoutError ? ETIMEDOUT : EIO);
+#endif
+}
+
+bool endsOpenPeriod(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ResourceError:
+    case QSerialPort::UnknownError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TTerminal::TTerminal(QObject* parent)
+    : QObject(parent)
+    , FResolver(defaultDevicePath)
+{
+}
+
+TTerminal::~TTerminal()
+{
+    Close();
+    // An OnClose handler may have opened the port again; nothing may stay open past here.
+    if (FActive) {
+        FPort->close();
+        FActive = false;
+    }
+}
+
+void TTerminal::SetDeviceResolver(DeviceResolver resolver)
+{
+    FResolver = resolver ? std::move(resolver) : DeviceResolver(defaultDevicePath);
+}
+
+QString TTerminal::DevicePath() const
+{
+    return FResolver(FComPort);
+}
+
+QString TTerminal::PortFailureText(const QString& message) const
+{
+    QString text = message;
+    while (!text.isEmpty() && (text.back().unicode() <= 32 || text.back() == QLatin1Char('.')))
+        text.chop(1);
+    return QStringLiteral("COM%1: %2").arg(FComPort).arg(text);
+}
+
+void TTerminal::Open()
+{
+    if (FActive)
+        return;
+    const QString device = DevicePath();
+    if (device.isEmpty())
+        throw Failure(PortFailureText(systemMessage(ENOENT)));
+
+    auto* port = new QSerialPort(device, this);
+    port->setBaudRate(Line::BaudRate);
+    port->setDataBits(QSerialPort::Data8);
+    port->setParity(QSerialPort::NoParity);
+    port->setStopBits(QSerialPort::OneStop);
+    port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!port->open(QIODevice::ReadWrite)) {
+        const QString text = PortFailureText(port->errorString());
+        delete port;
+        throw Failure(text);
+    }
+    // Bytes the driver queued before this open period belong to nobody.
+    port->clear();
+
+    FPort = port;
+    FActive = true;
+    FFailurePending = false;
+    const int period = ++FOpenPeriod;
+    connect(port, &QSerialPort::readyRead, this, &TTerminal::readAvailable);
+    connect(port, &QSerialPort::errorOccurred, this, [this, port, period](QSerialPort::SerialPortError error) {
+        if (!endsOpenPeriod(error) || period != FOpenPeriod || FFailurePending)
+            return;
+        // A hung-up device reports the same error over and over until it is closed; the
+        // first one ends the period, later ones are not listened to.
+        FFailurePending = true;
+        disconnect(port, nullptr, this, nullptr);
+        const QString message = runtimeMessage(port, error);
+        QMetaObject::invokeMethod(
+            this, [this, period, message] { portFailed(period, message); }, Qt::QueuedConnection);
+    });
+    DoOpen();
+}
+
+void TTerminal::Close()
+{
+    if (!FActive)
+        return;
+    QSerialPort* port = FPort;
+    FPort = nullptr;
+    disconnect(port, nullptr, this, nullptr);
+    port->close();
+    port->deleteLater();
+    FActive = false;
+    DoClose();
+}
+
+void TTerminal::Send(const QByteArray& data)
+{
+    if (!FActive)
+        Open();
+    // The write must be done before Send returns; allow what the line needs, with a margin.
+    const int timeoutMs = 100 + 100 * int(data.size());
+    QString failure;
+    if (FPort->write(data) != data.size()) {
+        failure = runtimeMessage(FPort, QSerialPort::WriteError);
+    } else {
+        while (FPort->bytesToWrite() > 0) {
+            if (!FPort->waitForBytesWritten(timeoutMs)) {
+                failure = runtimeMessage(FPort, FPort->error());
+                break;
+            }
+        }
+    }
+    if (failure.isEmpty())
+        return;
+    const QString text = PortFailureText(failure);
+    DoError(failure);
+    Close();
+    throw Failure(text);
+}
+
+void TTerminal::AddLink(TTerminalLink* link)
+{
+    if (!FLinks.contains(link))
+        FLinks.append(link);
+}
+
+void TTerminal::RemoveLink(TTerminalLink* link)
+{
+    FLinks.removeOne(link);
+}
+
+void TTerminal::readAvailable()
+{
+    const QByteArray data = FPort->readAll();
+    // Delivered from the event loop, never from inside the port's own notification.
+    if (!data.isEmpty())
+        QMetaObject::invokeMethod(this, [this, data] { DoData(data); }, Qt::QueuedConnection);
+}
+
+void TTerminal::portFailed(int openPeriod, const QString& message)
+{
+    if (openPeriod != FOpenPeriod || !FActive)
+        return;
+    DoError(message);
+    Close();
+}
+
+template <typename Handler, typename... Args>
+void TTerminal::raise(const Handler& own, Handler TTerminalLink::*linkHandler, const Args&... args)
+{
+    if (own)
+        own(this, args...);
+    const int count = int(FLinks.size());
+    for (int i = 0; i < count && i < FLinks.size(); ++i) {
+        const Handler& handler = FLinks.at(i)->*linkHandler;
+        if (handler)
+            handler(this, args...);
+    }
+}
+
+void TTerminal::DoOpen()
+{
+    raise(OnOpen, &TTerminalLink::OnOpen);
+}
+
+void TTerminal::DoClose()
+{
+    raise(OnClose, &TTerminalLink::OnClose);
+}
+
+void TTerminal::DoError(const QString& message)
+{
+    raise(OnError, &TTerminalLink::OnError, PortFailureText(message));
+}
+
+void TTerminal::DoData(const QByteArray& data)
+{
+    raise(OnData, &TTerminalLink::OnData, data);
+}
