@@ -1,0 +1,64 @@
+#pragma once
+// The cache of the 16 tanks' calibration tables and their transfer to and from the
+// controller file "tanks.tbl". A table is read when first needed and written when changed.
+
+#include "TTerminalConfig.h"
+
+#include <QByteArray>
+#include <array>
+
+class TTerminal;
+
+namespace TankTable {
+
+constexpr int Points = 400;
+// One point per this many level units: Volumes[j] is the volume at level LevelStep * j.
+constexpr int LevelStep = 10;
+// One table in "tanks.tbl": Points little-endian 32-bit volumes, table i at Bytes * i.
+constexpr int Bytes = 1600;
+static_assert(Bytes == Points * int(sizeof(qint32)));
+inline const QByteArray FileName = QByteArrayLiteral("tanks.tbl");
+
+} // namespace TankTable
+
+struct TTankTable {
+    // Tank index + 1, as the user sees it.
+    qint32 Number = 0;
+    // Volumes hold this tank's table; when false they are all zero.
+    bool Loaded = false;
+    // Changed in the tool; the next WriteToController sends it. Only set on a Loaded table.
+    bool Modified = false;
+    // The tank's hmax as the calibration editor last saw it.
+    qint32 HMax = 0;
+    std::array<qint32, TankTable::Points> Volumes{};
+
+    // The table as it sits in "tanks.tbl".
+    QByteArray toBytes() const;
+};
+
+class TTankTables {
+public:
+    static constexpr int Count = ConfigLayout::TankCount;
+
+    TTankTables();
+
+    TTankTable& operator[](int index) { return FTables[size_t(index)]; }
+    const TTankTable& operator[](int index) const { return FTables[size_t(index)]; }
+
+    // Every entry: Number index + 1, not Loaded, not Modified, zero volumes; HMax kept.
+    void Reset();
+
+    // Reads the table of tank index from the controller and sets Loaded; a short reply
+    // leaves the missing volumes zero. A failure is raised and leaves the entry as it was,
+    // so a table that could not be read is read again when next needed.
+    void ReadTankTable(TTerminal& terminal, int index);
+    // ReadTankTable unless the entry is Loaded already.
+    void EnsureLoaded(TTerminal& terminal, int index);
+
+    // The record with WriteConfig, then every Modified table in index order, clearing
+    // Modified of each table written. The first failure stops it and is raised.
+    void WriteToController(TTerminal& terminal, const TTerminalConfig& config);
+
+private:
+    std::array<TTankTable, Count> FTables;
+};
