@@ -1,0 +1,51 @@
+#pragma once
+// The ".cfg" file: the record and the tables of its active tanks as XML, texts kept as
+// Windows-1251 bytes. Loading accepts the older layout (gprs, http, admin).
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+namespace pugi {
+class xml_document;
+}
+class TTankTables;
+class TTerminal;
+class TTerminalConfig;
+
+namespace ConfigFile {
+
+// Operator password of older-layout files, which carry none, unless the settings say otherwise.
+inline const QByteArray DefaultLegacyOperPsw = QByteArrayLiteral("370524");
+
+// The document of a record and its tables; every active tank's table must be Loaded.
+QByteArray toXml(const TTerminalConfig& config, const TTankTables& tables);
+
+// Reads the tables of active tanks not yet Loaded from the controller, then replaces the
+// file through a temporary beside it. A table that cannot be read fails the save with
+// "Р#<number>: <failure>" and no file is written; a failed write leaves the file as it was.
+void SaveToFile(const QString& fileName, const TTerminalConfig& config, TTankTables& tables, TTerminal& terminal);
+
+} // namespace ConfigFile
+
+// A ".cfg" document read and checked in full, before anything is changed.
+class TConfigDocument {
+public:
+    // Raises Failure naming the file when it cannot be read, and the line and column when
+    // it is not well-formed XML.
+    static TConfigDocument fromFile(const QString& fileName);
+    // The same for bytes already in memory; sourceName names them in the failure.
+    static TConfigDocument fromBytes(const QByteArray& bytes, const QString& sourceName);
+
+    TConfigDocument(TConfigDocument&&) noexcept;
+    TConfigDocument& operator=(TConfigDocument&&) noexcept;
+    ~TConfigDocument();
+
+    // Resets the record and the tables and fills them from the document; never fails.
+    // azsinfo and printer keep their values where the document has no such element.
+    void Apply(TTerminalConfig& config, TTankTables& tables, const QByteArray& legacyOperPsw) const;
+
+private:
+    TConfigDocument();
+    std::unique_ptr<pugi::xml_document> FDocument;
+};

@@ -1,0 +1,308 @@
+#include "ConfigFile.h"
+
+#include "Failure.h"
+#include "TTerminalConfig.h"
+#include "TankTables.h"
+
+#include <QDir>
+#include <QFile>
+#include <limits>
+#include <pugixml.hpp>
+#include <type_traits>
+
+namespace {
+
+using namespace ConfigLayout;
+
+// Names are ASCII; letter case does not count.
+bool sameName(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        char x = *a, y = *b;
+        if (x >= 'A' && x <= 'Z')
+            x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = char(y - 'A' + 'a');
+        if (x != y)
+            return false;
+        if (x == '\0')
+            return true;
+    }
+}
+
+pugi::xml_node child(pugi::xml_node node, const char* name)
+{
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && sameName(c.name(), name))
+            return c;
+    return {};
+}
+
+pugi::xml_attribute attribute(pugi::xml_node node, const char* name)
+{
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        if (sameName(a.name(), name))
+            return a;
+    return {};
+}
+
+// Decimal, optionally signed and surrounded by blanks, within 64 bits.
+bool parseInt64(const char* text, qint64& value)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (blank(*text))
+        ++text;
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        ++text;
+    if (*text < '0' || *text > '9')
+        return false;
+    // Accumulated negative, so that the most negative value fits.
+    qint64 result = 0;
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        const int digit = *text - '0';
+        if (result < (min + digit) / 10)
+            return false;
+        result = result * 10 - digit;
+    }
+    while (blank(*text))
+        ++text;
+    if (*text != '\0')
+        return false;
+    if (!negative && result == min)
+        return false;
+    value = negative ? result : -result;
+    return true;
+}
+
+// A value read from the file; stored into a field it keeps the low-order bits of the field's width.
+struct FieldValue {
+    qint64 value;
+    template <typename T, typename = std::enable_if_t<std::is_integral_v<T>>>
+    operator T() const { return T(std::make_unsigned_t<T>(value)); }
+};
+
+// The default when absent, -1 when not an integer.
+FieldValue readInt(pugi::xml_node node, const char* name, qint64 absent)
+{
+    const pugi::xml_attribute a = attribute(node, name);
+    if (!a)
+        return {absent};
+    qint64 value;
+    return {parseInt64(a.value(), value) ? value : -1};
+}
+
+QByteArray readText(pugi::xml_node node, const char* name, const QByteArray& absent = {})
+{
+    const pugi::xml_attribute a = attribute(node, name);
+    return a ? QByteArray(a.value()) : absent;
+}
+
+template <typename Visit>
+void forEachElement(pugi::xml_node node, Visit visit)
+{
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element)
+            visit(c);
+}
+
+void readPortDevice(pugi::xml_node node, TPortDeviceRec& device)
+{
+    if (!node)
+        return;
+    device.active = readInt(node, "active", device.active);
+    device.port = readInt(node, "port", device.port);
+    device.baudrate = readInt(node, "baudrate", device.baudrate);
+    device.parity = readInt(node, "parity", device.parity);
+    device.stopbits = readInt(node, "stopbits", device.stopbits);
+    device.timeout = readInt(node, "timeout", device.timeout);
+    device.adr = readInt(node, "adr", device.adr);
+}
+
+void readFuels(pugi::xml_node fuels, TTerminalConfig& config)
+{
+    if (!fuels) {
+        // Files without fuels hold diesel as fuel 0.
+        TFuelRec& fuel = config.fuels[0];
+        fuel.active = 1;
+        fuel.code = 777;
+        TTerminalConfig::SetShortString(QByteArrayLiteral("\xC4\xD2"), fuel.name);
+        return;
+    }
+    forEachElement(fuels, [&config](pugi::xml_node item) {
+        const qint32 index = readInt(item, "index", -1);
+        if (index < 0 || index >= FuelCount)
+            return;
+        TFuelRec& fuel = config.fuels[index];
+        fuel.active = readInt(item, "active", 0);
+        fuel.code = readInt(item, "code", 0);
+        TTerminalConfig::SetShortString(readText(item, "name", QByteArrayLiteral("-")), fuel.name);
+    });
+}
+
+void readTable(pugi::xml_node tbl, int index, TTankTables& tables)
+{
+    TTankTable& table = tables[index];
+    table.Number = index + 1;
+    forEachElement(tbl, [&table](pugi::xml_node point) {
+        const qint32 level = readInt(point, "level", -1);
+        const qint32 j = level / TankTable::LevelStep;
+        if (j >= 0 && j < TankTable::Points)
+            table.Volumes[size_t(j)] = readInt(point, "volume", -1);
+    });
+    table.Loaded = true;
+    table.Modified = true;
+}
+
+void readTanks(pugi::xml_node tanks, TTerminalConfig& config, TTankTables& tables)
+{
+    forEachElement(tanks, [&config, &tables](pugi::xml_node item) {
+        const qint32 index = readInt(item, "index", -1);
+        if (index < 0 || index >= TankCount)
+            return;
+        if (readInt(item, "active", 0).value == 0)
+            return;
+        TTankRec& tank = config.tanks[index];
+        tank.active = 1;
+        tank.fuel_idx = readInt(item, "fuel_idx", 0);
+        tank.hmin = readInt(item, "hmin", -1);
+        tank.hmax = readInt(item, "hmax", -1);
+        if (const pugi::xml_node adapter = child(item, "adapter")) {
+            tank.adapter_type = readInt(adapter, "type", -1);
+            tank.adapter_comport_no = readInt(adapter, "port", -1);
+            tank.adapter_adr = readInt(adapter, "adr", -1);
+            tank.adapter_h0 = readInt(adapter, "h0", -1);
+        }
+        if (const pugi::xml_node tbl = child(item, "tbl"))
+            readTable(tbl, index, tables);
+    });
+}
+
+void readPumps(pugi::xml_node pumps, TTerminalConfig& config)
+{
+    static const char* const nozzleNames[NozzleCount] = {"P1", "P2", "P3", "P4", "P5"};
+    forEachElement(pumps, [&config](pugi::xml_node item) {
+        const qint32 index = readInt(item, "index", -1);
+        if (index < 0 || index >= PumpCount)
+            return;
+        TPumpRec& pump = config.pumps[index];
+        pump.active = readInt(item, "active", 0);
+        for (int n = 1; n <= NozzleCount; ++n)
+            pump.SetNozzle(n, pump.active == 1 ? qint8(readInt(item, nozzleNames[n - 1], 0)) : NoIndex);
+        if (const pugi::xml_node adapter = child(item, "adapter")) {
+            pump.adapter_type = readInt(adapter, "type", -1);
+            pump.adapter_comport_no = readInt(adapter, "port", -1);
+            pump.adapter_adr = readInt(adapter, "adr", -1);
+        }
+    });
+}
+
+void readModem(pugi::xml_node top, TModemRec& modem)
+{
+    if (const pugi::xml_node node = child(top, "modem")) {
+        modem.active = readInt(node, "active", 0);
+        modem.port = readInt(node, "port", 1);
+        TTerminalConfig::SetShortString(readText(node, "apn"), modem.apn);
+        TTerminalConfig::SetShortString(readText(node, "cusd"), modem.cusd);
+        TTerminalConfig::SetShortString(readText(node, "admin_tel"), modem.admin_tel);
+        return;
+    }
+    modem.active = 1;
+    modem.port = 1;
+    TTerminalConfig::SetShortString(readText(child(top, "gprs"), "apn"), modem.apn);
+}
+
+void readWww(pugi::xml_node top, TWwwRec& www)
+{
+    if (const pugi::xml_node node = child(top, "www")) {
+        www.active = readInt(node, "active", 0);
+        TTerminalConfig::SetShortString(readText(node, "server"), www.server);
+        www.port = readInt(node, "port", 1);
+        TTerminalConfig::SetShortString(readText(node, "dir"), www.dir);
+        www.sync_time = readInt(node, "sync_time", -1);
+        return;
+    }
+    const pugi::xml_node http = child(top, "http");
+    www.active = 1;
+    TTerminalConfig::SetShortString(readText(http, "name"), www.server);
+    www.port = readInt(http, "port", -1);
+    TTerminalConfig::SetShortString(readText(http, "dir"), www.dir);
+    www.sync_time = readInt(http, "sync_time_min", -1);
+}
+
+void readUsers(pugi::xml_node top, TUsersRec& users, const QByteArray& legacyOperPsw)
+{
+    if (const pugi::xml_node node = child(top, "users")) {
+        TTerminalConfig::SetShortString(readText(node, "admin_psw"), users.admin_psw);
+        TTerminalConfig::SetShortString(readText(node, "oper_psw"), users.oper_psw);
+        return;
+    }
+    TTerminalConfig::SetShortString(readText(child(top, "admin"), "psw"), users.admin_psw);
+    TTerminalConfig::SetShortString(legacyOperPsw, users.oper_psw);
+}
+
+QString nativeName(const QString& fileName)
+{
+    return QDir::toNativeSeparators(fileName);
+}
+
+} // namespace
+
+TConfigDocument::TConfigDocument() : FDocument(std::make_unique<pugi::xml_document>()) {}
+TConfigDocument::TConfigDocument(TConfigDocument&&) noexcept = default;
+TConfigDocument& TConfigDocument::operator=(TConfigDocument&&) noexcept = default;
+TConfigDocument::~TConfigDocument() = default;
+
+TConfigDocument TConfigDocument::fromFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(nativeName(fileName), file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(QStringLiteral("Не удалось прочитать файл \"%1\": %2").arg(nativeName(fileName), file.errorString()));
+    return fromBytes(bytes, nativeName(fileName));
+}
+
+TConfigDocument TConfigDocument::fromBytes(const QByteArray& bytes, const QString& sourceName)
+{
+    TConfigDocument document;
+    // utf8 forced: the texts are Windows-1251 whatever the declaration names, and a Latin-1
+    // declaration must not have them converted.
+    const pugi::xml_parse_result result =
+        document.FDocument->load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
+    if (!result) {
+        const qsizetype offset = qBound(qsizetype(0), qsizetype(result.offset), bytes.size());
+        const QByteArray before = QByteArray::fromRawData(bytes.constData(), offset);
+        const qsizetype line = before.count('\n') + 1;
+        const qsizetype column = offset - (before.lastIndexOf('\n') + 1) + 1;
+        throw Failure(QStringLiteral("Файл \"%1\" не является правильным XML: строка %2, позиция %3: %4")
+                          .arg(sourceName)
+                          .arg(line)
+                          .arg(column)
+                          .arg(QString::fromLatin1(result.description())));
+    }
+    return document;
+}
+
+void TConfigDocument::Apply(TTerminalConfig& config, TTankTables& tables, const QByteArray& legacyOperPsw) const
+{
+    config.Reset();
+    tables.Reset();
+    const pugi::xml_node top = FDocument->document_element();
+
+    if (const pugi::xml_node azsinfo = child(top, "azsinfo")) {
+        TTerminalConfig::SetShortString(readText(azsinfo, "organization"), config.azsinfo.organization);
+        TTerminalConfig::SetShortString(readText(azsinfo, "name"), config.azsinfo.name);
+        TTerminalConfig::SetShortString(readText(azsinfo, "address"), config.azsinfo.address);
+    }
+    readFuels(child(top, "fuels"), config);
+    readTanks(child(top, "tanks"), config, tables);
+    readPumps(child(top, "pumps"), config);
+    readModem(top, config.modem);
+    readPortDevice(child(top, "printer"), config.printer);
+    readWww(top, config.www);
+    readPortDevice(child(top, "host"), config.host);
+    readUsers(top, config.users, legacyOperPsw);
+}
