@@ -1,0 +1,165 @@
+#include "ControllerShell.h"
+
+#include "SimConstants.h"
+#include "StationSeed.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cctype>
+
+const QByteArray ControllerShell::UnknownCommand = "ERROR: unknown command";
+const QByteArray ControllerShell::NoSuchFile = "ERROR: no such file";
+const QByteArray ControllerShell::BadArguments = "ERROR: bad arguments";
+const QByteArray ControllerShell::BadHex = "ERROR: bad hex data";
+
+namespace {
+
+ShellReply errorReply(const QByteArray& line)
+{
+    return ShellReply{{line}, false};
+}
+
+bool toOffset(const QByteArray& word, qint64& value)
+{
+    bool ok = false;
+    value = word.toLongLong(&ok);
+    return ok && value >= 0;
+}
+
+bool isHexText(const QByteArray& text)
+{
+    if (text.isEmpty() || text.size() % 2 != 0)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(uchar(c)); });
+}
+
+} // namespace
+
+ControllerShell::ControllerShell(QString stateDir) : m_stateDir(std::move(stateDir)) {}
+
+void ControllerShell::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    if (!m_stateDir.isEmpty()) {
+        QDir().mkpath(m_stateDir);
+        const QDir dir(m_stateDir);
+        for (const QString& name : dir.entryList(QDir::Files)) {
+            QFile f(dir.filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                m_files.insert(QFile::encodeName(name), f.readAll());
+            else
+                qWarning("tolv-sim: cannot read %s: %s", qPrintable(f.fileName()), qPrintable(f.errorString()));
+        }
+    }
+    if (!m_files.contains(Sim::ConfigFile)) {
+        m_files.insert(Sim::ConfigFile, StationSeed::configImage());
+        store(Sim::ConfigFile);
+    }
+    if (!m_files.contains(Sim::TankTablesFile)) {
+        m_files.insert(Sim::TankTablesFile, StationSeed::tankTables(m_files.value(Sim::ConfigFile)));
+        store(Sim::TankTablesFile);
+    }
+}
+
+ShellReply ControllerShell::execute(const QByteArray& commandLine)
+{
+    load();
+    const QList<QByteArray> words = commandLine.simplified().split(' ');
+    const QByteArray& verb = words.first();
+    if (verb.isEmpty())
+        return {};
+    if (verb == "rdfile")
+        return readFile(words);
+    if (verb == "wrfile")
+        return writeFile(words);
+    if (verb == "reload") {
+        ++m_reloads;
+        return {};
+    }
+    if (verb == "help") {
+        return {{"rdfile NAME OFFSET LENGTH  print LENGTH bytes of a file as hex (0 = to the end)",
+                 "wrfile NAME OFFSET HEX     write hex bytes into a file at OFFSET",
+                 "reload                     apply the configuration",
+                 "help                       this list"},
+                false};
+    }
+    return errorReply(UnknownCommand);
+}
+
+ShellReply ControllerShell::readFile(const QList<QByteArray>& words) const
+{
+    qint64 offset = 0;
+    qint64 length = 0;
+    if (words.size() != 4 || !toOffset(words[2], offset) || !toOffset(words[3], length))
+        return errorReply(BadArguments);
+    const auto found = m_files.constFind(words[1]);
+    if (found == m_files.constEnd())
+        return errorReply(NoSuchFile);
+
+    const QByteArray& content = *found;
+    const qint64 end = length == 0 ? content.size() : qMin<qint64>(content.size(), offset + length);
+    ShellReply reply{{}, true};
+    for (qint64 at = offset; at < end; at += Sim::HexBytesPerLine) {
+        const qint64 count = qMin<qint64>(Sim::HexBytesPerLine, end - at);
+        reply.lines.append(content.mid(at, count).toHex().toUpper());
+    }
+    return reply;
+}
+
+ShellReply ControllerShell::writeFile(const QList<QByteArray>& words)
+{
+    qint64 offset = 0;
+    if (words.size() != 4 || !toOffset(words[2], offset))
+        return errorReply(BadArguments);
+    if (!isFileName(words[1]) || !m_files.contains(words[1]))
+        return errorReply(NoSuchFile);
+    if (!isHexText(words[3]))
+        return errorReply(BadHex);
+
+    const QByteArray data = QByteArray::fromHex(words[3]);
+    QByteArray& content = m_files[words[1]];
+    if (content.size() < offset + data.size())
+        content.resize(offset + data.size(), '\0');
+    content.replace(offset, data.size(), data);
+    if (!store(words[1]))
+        return errorReply("ERROR: cannot store file");
+    return {};
+}
+
+QByteArray ControllerShell::file(const QByteArray& name) const
+{
+    return m_files.value(name);
+}
+
+void ControllerShell::setFile(const QByteArray& name, const QByteArray& content)
+{
+    load();
+    m_files.insert(name, content);
+    store(name);
+}
+
+bool ControllerShell::store(const QByteArray& name)
+{
+    if (m_stateDir.isEmpty())
+        return true;
+    if (!isFileName(name)) {
+        qWarning("tolv-sim: not stored, not a plain file name: %s", name.constData());
+        return false;
+    }
+    QSaveFile f(QDir(m_stateDir).filePath(QFile::decodeName(name)));
+    if (f.open(QIODevice::WriteOnly) && f.write(m_files.value(name)) >= 0 && f.commit())
+        return true;
+    qWarning("tolv-sim: cannot store %s: %s", qPrintable(f.fileName()), qPrintable(f.errorString()));
+    return false;
+}
+
+bool ControllerShell::isFileName(const QByteArray& name)
+{
+    return !name.isEmpty() && !name.contains('/') && name != "." && name != "..";
+}

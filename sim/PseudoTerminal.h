@@ -1,0 +1,28 @@
+#pragma once
+// A raw pseudo-terminal pair: the simulator talks on the master, the program under test opens
+// the slave device. One slave descriptor stays open here so that the master never sees a hang-up
+// while the program under test has the device closed.
+
+#include <QString>
+
+class PseudoTerminal {
+public:
+    PseudoTerminal() = default;
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    // Throws std::runtime_error with the system's message.
+    void open();
+    // Closing the master is a hang-up for whoever has the slave open.
+    void close();
+
+    bool isOpen() const { return m_master >= 0; }
+    int masterFd() const { return m_master; }
+    QString slavePath() const { return m_slavePath; }
+
+private:
+    int m_master = -1;
+    int m_heldSlave = -1;
+    QString m_slavePath;
+};
