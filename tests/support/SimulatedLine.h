@@ -1,0 +1,56 @@
+#pragma once
+// A controller simulator on a fresh pty with its own state folder, and a terminal pointed at it.
+
+#include "ControllerSimulator.h"
+#include "TTerminal.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+
+#include <functional>
+
+class SimulatedLine {
+public:
+    explicit SimulatedLine(SimulatorOptions options = {})
+        : FSimulator(withStateDir(std::move(options), FState.path()))
+    {
+        FDevice = FSimulator.start();
+        const QString device = FDevice;
+        FTerminal.SetDeviceResolver([device](int) { return device; });
+        FTerminal.SetComPort(1);
+        FTerminal.SetCommandTimeoutMs(kTestTimeoutMs);
+    }
+
+    ControllerSimulator& simulator() { return FSimulator; }
+    TTerminal& terminal() { return FTerminal; }
+    const QString& device() const { return FDevice; }
+
+    // Short enough for a silent controller not to slow the tests down.
+    static constexpr int kTestTimeoutMs = 400;
+
+private:
+    static SimulatorOptions withStateDir(SimulatorOptions options, const QString& dir)
+    {
+        if (options.stateDir.isEmpty())
+            options.stateDir = dir;
+        return options;
+    }
+
+    QTemporaryDir FState;
+    ControllerSimulator FSimulator;
+    QString FDevice;
+    TTerminal FTerminal;
+};
+
+// Runs the event loop until the condition holds or the time is up; says which.
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 2000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
