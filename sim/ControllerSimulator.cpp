@@ -30,6 +30,9 @@ constexpr qsizetype MaxPacedBurst = 64;
 constexpr int MaxRandomChunk = 48;
 constexpr int MaxRandomGapMs = 6;
 constexpr auto HangUpWait = 2s;
+// A planned hang-up waits this long at most for the reader to take the last bytes.
+constexpr auto DrainLimit = 1s;
+constexpr auto DrainPoll = 5ms;
 
 const QByteArray FaultErrorLine = "ERROR: device busy";
 
@@ -66,6 +69,10 @@ struct ControllerSimulator::Private {
     void queue(const QByteArray& bytes);
     // Writes what is due; returns how long to wait for the next write, or nothing.
     std::optional<Clock::duration> pumpOutput(bool& blocked);
+    // Lets the reader take what was sent, then closes the line: the kernel drops unread
+    // bytes on a hang-up, and a fault should cut the line where the counter says.
+    void hangUpWhenDrained();
+    std::optional<Clock::duration> drainThenClose();
     void closeLine();
     void wake() const;
 
@@ -81,6 +88,9 @@ struct ControllerSimulator::Private {
     bool stopRequested = false;
     bool hangUpRequested = false;
     bool hungUp = false;
+    bool draining = false;
+    Clock::time_point drainDeadline;
+    int drainQuietChecks = 0;
 
     QByteArray lineBuffer;
     bool lastWasCR = false;
@@ -133,6 +143,7 @@ QString ControllerSimulator::start()
     d->stopRequested = false;
     d->hangUpRequested = false;
     d->hungUp = false;
+    d->draining = false;
     d->lineBuffer.clear();
     d->lastWasCR = false;
     d->out.clear();
@@ -310,6 +321,8 @@ void ControllerSimulator::Private::run()
 
 void ControllerSimulator::Private::receive(std::unique_lock<std::mutex>& lock, const QByteArray& bytes)
 {
+    if (draining)
+        return;
     QByteArray echo;
     for (const char c : bytes) {
         // A human's CR LF ends one line, not two.
@@ -324,7 +337,7 @@ void ControllerSimulator::Private::receive(std::unique_lock<std::mutex>& lock, c
             const QByteArray line = lineBuffer;
             lineBuffer.clear();
             handleLine(lock, line);
-            if (!pty.isOpen())
+            if (!pty.isOpen() || draining)
                 return;
             continue;
         }
@@ -377,7 +390,7 @@ void ControllerSimulator::Private::answer(const QByteArray& line)
     if (isRead)
         ++readsSeen;
     if (faults.hangUpAfterCommands >= 0 && commandsAnswered >= faults.hangUpAfterCommands) {
-        closeLine();
+        hangUpWhenDrained();
         return;
     }
     if (silent())
@@ -432,6 +445,8 @@ void ControllerSimulator::Private::queue(const QByteArray& bytes)
 
 std::optional<Clock::duration> ControllerSimulator::Private::pumpOutput(bool& blocked)
 {
+    if (draining)
+        return drainThenClose();
     while (!out.empty() && pty.isOpen()) {
         const Clock::time_point now = Clock::now();
         Segment& segment = out.front();
@@ -442,8 +457,8 @@ std::optional<Clock::duration> ControllerSimulator::Private::pumpOutput(bool& bl
         if (now < readyAt)
             return readyAt - now;
         if (segment.hangUp) {
-            closeLine();
-            break;
+            hangUpWhenDrained();
+            return drainThenClose();
         }
         const bool paced = options.paced && !segment.atomic;
         qsizetype allowed = segment.data.size() - outOffset;
@@ -452,8 +467,8 @@ std::optional<Clock::duration> ControllerSimulator::Private::pumpOutput(bool& bl
         if (faults.hangUpAfterBytes >= 0)
             allowed = qMin<qsizetype>(allowed, faults.hangUpAfterBytes - bytesSent);
         if (allowed <= 0 && faults.hangUpAfterBytes >= 0) {
-            closeLine();
-            break;
+            hangUpWhenDrained();
+            return drainThenClose();
         }
         const ssize_t n = ::write(pty.masterFd(), segment.data.constData() + outOffset, size_t(allowed));
         if (n < 0) {
@@ -469,8 +484,8 @@ std::optional<Clock::duration> ControllerSimulator::Private::pumpOutput(bool& bl
         bytesSent += n;
         readyAt = paced ? readyAt + n * Sim::ByteTime : now;
         if (faults.hangUpAfterBytes >= 0 && bytesSent >= faults.hangUpAfterBytes) {
-            closeLine();
-            break;
+            hangUpWhenDrained();
+            return drainThenClose();
         }
         if (outOffset < segment.data.size()) {
             if (!paced) {
@@ -486,8 +501,33 @@ std::optional<Clock::duration> ControllerSimulator::Private::pumpOutput(bool& bl
     return std::nullopt;
 }
 
+void ControllerSimulator::Private::hangUpWhenDrained()
+{
+    if (draining)
+        return;
+    draining = true;
+    drainDeadline = Clock::now() + DrainLimit;
+    drainQuietChecks = 0;
+    out.clear();
+    outOffset = 0;
+    frontArmed = false;
+}
+
+std::optional<Clock::duration> ControllerSimulator::Private::drainThenClose()
+{
+    // Bytes can still sit in the kernel's buffer between master and slave, so the queue must
+    // read empty twice in a row.
+    drainQuietChecks = pty.unreadBytes() == 0 ? drainQuietChecks + 1 : 0;
+    if (drainQuietChecks >= 2 || Clock::now() >= drainDeadline) {
+        closeLine();
+        return std::nullopt;
+    }
+    return DrainPoll;
+}
+
 void ControllerSimulator::Private::closeLine()
 {
+    draining = false;
     pty.close();
     hungUp = true;
     out.clear();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -58,6 +59,14 @@ void PseudoTerminal::open()
         close();
         throw;
     }
+}
+
+int PseudoTerminal::unreadBytes() const
+{
+    int count = 0;
+    if (m_heldSlave < 0 || ioctl(m_heldSlave, TIOCINQ, &count) < 0)
+        return 0;
+    return count;
 }
 
 void PseudoTerminal::close()

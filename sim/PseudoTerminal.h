@@ -17,6 +17,9 @@ public:
     // Closing the master is a hang-up for whoever has the slave open.
     void close();
 
+    // Bytes written by us that the program under test has not read yet; a hang-up drops them.
+    int unreadBytes() const;
+
     bool isOpen() const { return m_master >= 0; }
     int masterFd() const { return m_master; }
     QString slavePath() const { return m_slavePath; }
