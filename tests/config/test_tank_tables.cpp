@@ -1,0 +1,303 @@
+// The calibration table cache against the simulated controller, and saving a ".cfg" that
+// needs tables from it.
+#include "ConfigFile.h"
+#include "Failure.h"
+#include "SimulatedLine.h"
+#include "TankTables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+
+// Volume j of table i is i * 100000 + j, minus for odd j: recognisable and signed.
+qint32 volumeOf(int i, int j)
+{
+    return (j % 2 ? -1 : 1) * (i * 100000 + j);
+}
+
+QByteArray tablesFile(int size = TTankTables::Count * TankTable::Bytes)
+{
+    QByteArray bytes(TTankTables::Count * TankTable::Bytes, '\0');
+    for (int i = 0; i < TTankTables::Count; ++i)
+        for (int j = 0; j < TankTable::Points; ++j)
+            qToLittleEndian<qint32>(volumeOf(i, j), bytes.data() + i * TankTable::Bytes + 4 * j);
+    return bytes.left(size);
+}
+
+QList<QByteArray> nonEmpty(const QList<QByteArray>& lines)
+{
+    QList<QByteArray> result;
+    for (const QByteArray& line : lines)
+        if (!line.isEmpty())
+            result.append(line);
+    return result;
+}
+
+// The offsets of the "wrfile tanks.tbl" commands, in order.
+QList<int> tableWriteOffsets(const QList<QByteArray>& commands)
+{
+    QList<int> offsets;
+    for (const QByteArray& command : commands)
+        if (command.startsWith("wrfile tanks.tbl "))
+            offsets.append(command.split(' ').value(2).toInt());
+    return offsets;
+}
+
+QList<int> chunkOffsets(int table, int chunks = 50)
+{
+    QList<int> offsets;
+    for (int k = 0; k < chunks; ++k)
+        offsets.append(TankTable::Bytes * table + 32 * k);
+    return offsets;
+}
+
+SimulatorFaults silentAfter(int commands)
+{
+    SimulatorFaults faults;
+    faults.silentAfterCommands = commands;
+    return faults;
+}
+
+void modify(TTankTables& tables, int index, qint32 base)
+{
+    tables[index].Loaded = true;
+    tables[index].Modified = true;
+    for (int j = 0; j < TankTable::Points; ++j)
+        tables[index].Volumes[size_t(j)] = base + j;
+}
+
+} // namespace
+
+class TestTankTables : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reset();
+    void readTankTable_data();
+    void readTankTable();
+    void failedReadIsRaisedAndReadAgain();
+    void writeToController_data();
+    void writeToController();
+    void failedTableWriteKeepsTheRestModified();
+    void failedConfigWriteWritesNoTable();
+    void saveReadsTheTablesItNeeds();
+    void saveFailsOnATableThatCannotBeRead();
+};
+
+void TestTankTables::reset()
+{
+    TTankTables tables;
+    for (int i = 0; i < TTankTables::Count; ++i) {
+        QCOMPARE(tables[i].Number, i + 1);
+        QVERIFY(!tables[i].Loaded && !tables[i].Modified);
+    }
+    modify(tables, 4, 7);
+    tables[4].HMax = 900;
+    tables[4].Number = 0;
+    tables.Reset();
+    QCOMPARE(tables[4].Number, 5);
+    QVERIFY(!tables[4].Loaded && !tables[4].Modified);
+    QCOMPARE(tables[4].Volumes, (std::array<qint32, TankTable::Points>{}));
+    QCOMPARE(tables[4].HMax, 900);
+}
+
+void TestTankTables::readTankTable_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("fileSize");
+    QTest::addColumn<int>("volumesFromReply");
+
+    QTest::newRow("tank 3, whole") << 3 << TTankTables::Count * TankTable::Bytes << 400;
+    QTest::newRow("tank 0") << 0 << TTankTables::Count * TankTable::Bytes << 400;
+    QTest::newRow("tank 15") << 15 << TTankTables::Count * TankTable::Bytes << 400;
+    QTest::newRow("800 bytes: the rest zero") << 3 << 3 * TankTable::Bytes + 800 << 200;
+    QTest::newRow("empty reply: all zero") << 3 << 3 * TankTable::Bytes << 0;
+}
+
+void TestTankTables::readTankTable()
+{
+    QFETCH(int, index);
+    QFETCH(int, fileSize);
+    QFETCH(int, volumesFromReply);
+
+    SimulatedLine line;
+    line.simulator().setFile("tanks.tbl", tablesFile(fileSize));
+    TTankTables tables;
+    tables.ReadTankTable(line.terminal(), index);
+
+    QCOMPARE(nonEmpty(line.simulator().commands()),
+             QList<QByteArray>{"rdfile tanks.tbl " + QByteArray::number(TankTable::Bytes * index) + " 1600"});
+    QVERIFY(tables[index].Loaded);
+    QVERIFY(!tables[index].Modified);
+    for (int j = 0; j < TankTable::Points; ++j)
+        QCOMPARE(tables[index].Volumes[size_t(j)], j < volumesFromReply ? volumeOf(index, j) : 0);
+}
+
+// A failed read must not pass for a calibration of zeros.
+void TestTankTables::failedReadIsRaisedAndReadAgain()
+{
+    SimulatedLine line;
+    line.terminal().SetCommandTimeoutMs(300);
+    line.simulator().setFile("tanks.tbl", tablesFile());
+    line.simulator().setFaults(silentAfter(0));
+    TTankTables tables;
+
+    QVERIFY_THROWS_EXCEPTION(Failure, tables.EnsureLoaded(line.terminal(), 2));
+    QVERIFY(!tables[2].Loaded);
+    QCOMPARE(tables[2].Volumes, (std::array<qint32, TankTable::Points>{}));
+
+    line.simulator().setFaults(SimulatorFaults{});
+    line.simulator().clearCommands();
+    tables.EnsureLoaded(line.terminal(), 2);
+    QVERIFY(tables[2].Loaded);
+    QCOMPARE(tables[2].Volumes[399], volumeOf(2, 399));
+
+    // Loaded: not asked again.
+    line.simulator().clearCommands();
+    tables.EnsureLoaded(line.terminal(), 2);
+    QCOMPARE(nonEmpty(line.simulator().commands()), QList<QByteArray>{});
+}
+
+void TestTankTables::writeToController_data()
+{
+    QTest::addColumn<QList<int>>("modified");
+
+    QTest::newRow("none: only the configuration") << QList<int>{};
+    QTest::newRow("0 and 3") << QList<int>{0, 3};
+    QTest::newRow("2, 5 and 15") << QList<int>{2, 5, 15};
+}
+
+void TestTankTables::writeToController()
+{
+    QFETCH(QList<int>, modified);
+
+    SimulatedLine line;
+    const QByteArray before = tablesFile();
+    line.simulator().setFile("tanks.tbl", before);
+    TTankTables tables;
+    tables[1].Loaded = true; // loaded, not changed: not written
+    for (int index : modified)
+        modify(tables, index, -1000 * index);
+    TTerminalConfig config;
+
+    tables.WriteToController(line.terminal(), config);
+
+    const QList<QByteArray> commands = nonEmpty(line.simulator().commands());
+    QCOMPARE(commands.value(29), QByteArray("reload"));
+    QList<int> expected;
+    for (int index : modified)
+        expected += chunkOffsets(index);
+    QCOMPARE(tableWriteOffsets(commands), expected);
+    QCOMPARE(commands.size(), 30 + expected.size());
+
+    QByteArray file = before;
+    for (int index : modified) {
+        QVERIFY(!tables[index].Modified);
+        QVERIFY(tables[index].Loaded);
+        file.replace(TankTable::Bytes * index, TankTable::Bytes, tables[index].toBytes());
+    }
+    QCOMPARE(line.simulator().file("tanks.tbl"), file);
+    QVERIFY(tables[1].Loaded);
+}
+
+void TestTankTables::failedTableWriteKeepsTheRestModified()
+{
+    SimulatedLine line;
+    line.terminal().SetCommandTimeoutMs(300);
+    TTankTables tables;
+    for (int index : {2, 5, 9})
+        modify(tables, index, 100 * index);
+    // The configuration (29 + reload), table 2 (50), then table 5 falls silent at its 11th chunk.
+    line.simulator().setFaults(silentAfter(30 + 50 + 10));
+
+    QString raised;
+    try {
+        tables.WriteToController(line.terminal(), TTerminalConfig());
+    } catch (const Failure& failure) {
+        raised = failure.message();
+    }
+    QVERIFY(!raised.isEmpty());
+    QVERIFY(!tables[2].Modified);
+    QVERIFY(tables[5].Modified);
+    QVERIFY(tables[9].Modified);
+    QTest::qWait(100);
+    QCOMPARE(tableWriteOffsets(nonEmpty(line.simulator().commands())), chunkOffsets(2) + chunkOffsets(5, 11));
+}
+
+void TestTankTables::failedConfigWriteWritesNoTable()
+{
+    SimulatedLine line;
+    line.terminal().SetCommandTimeoutMs(300);
+    TTankTables tables;
+    modify(tables, 0, 1);
+    line.simulator().setFaults(silentAfter(29)); // "reload" gets no answer
+
+    QVERIFY_THROWS_EXCEPTION(Failure, tables.WriteToController(line.terminal(), TTerminalConfig()));
+    QVERIFY(tables[0].Modified);
+    QTest::qWait(100);
+    QCOMPARE(tableWriteOffsets(nonEmpty(line.simulator().commands())), QList<int>{});
+}
+
+void TestTankTables::saveReadsTheTablesItNeeds()
+{
+    SimulatedLine line;
+    line.simulator().setFile("tanks.tbl", tablesFile());
+    TTerminalConfig config;
+    config.Reset();
+    for (int index : {1, 4, 6}) {
+        config.tanks[index].active = 1;
+        config.tanks[index].hmax = 30;
+    }
+    TTankTables tables;
+    modify(tables, 4, 0); // already Loaded: its own volumes, not the controller's
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("station.cfg");
+    ConfigFile::SaveToFile(path, config, tables, line.terminal());
+
+    QCOMPARE(nonEmpty(line.simulator().commands()),
+             (QList<QByteArray>{"rdfile tanks.tbl 1600 1600", "rdfile tanks.tbl 9600 1600"}));
+    QVERIFY(tables[1].Loaded && tables[6].Loaded);
+    QVERIFY(!tables[1].Modified);
+
+    TTerminalConfig loaded;
+    TTankTables loadedTables;
+    TConfigDocument::fromFile(path).Apply(loaded, loadedTables, {});
+    QCOMPARE(loadedTables[1].Volumes[3], volumeOf(1, 3));
+    QCOMPARE(loadedTables[6].Volumes[2], volumeOf(6, 2));
+    QCOMPARE(loadedTables[4].Volumes[3], 3);
+}
+
+void TestTankTables::saveFailsOnATableThatCannotBeRead()
+{
+    SimulatedLine line;
+    line.terminal().SetCommandTimeoutMs(300);
+    line.simulator().setFile("tanks.tbl", tablesFile());
+    line.simulator().setFaults(silentAfter(1));
+    TTerminalConfig config;
+    config.Reset();
+    config.tanks[0].active = 1;
+    config.tanks[2].active = 1;
+    TTankTables tables;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("station.cfg");
+    QString raised;
+    try {
+        ConfigFile::SaveToFile(path, config, tables, line.terminal());
+    } catch (const Failure& failure) {
+        raised = failure.message();
+    }
+    QCOMPARE(raised, QStringLiteral("Р#3: Таймаут"));
+    QVERIFY(tables[0].Loaded); // read before the failure, kept
+    QVERIFY(!tables[2].Loaded);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{});
+}
+
+QTEST_GUILESS_MAIN(TestTankTables)
+#include "test_tank_tables.moc"
