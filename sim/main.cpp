@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <pthread.h>
@@ -30,6 +31,13 @@ int intOption(const QCommandLineParser& parser, const QString& name, int fallbac
 
 int main(int argc, char* argv[])
 {
+    // Blocked before the first thread starts, so that only sigwait below receives them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("tolv-sim");
 
@@ -66,13 +74,6 @@ int main(int argc, char* argv[])
     faults.errorLineAtCommand = intOption(parser, "error-at", -1);
     faults.hangUpAfterCommands = intOption(parser, "hang-up-after", -1);
     faults.hangUpAfterBytes = intOption(parser, "hang-up-after-bytes", -1);
-
-    // Blocked before the simulator thread starts, so that only sigwait below receives them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     ControllerSimulator simulator(options);
     simulator.setFaults(faults);

@@ -1,0 +1,52 @@
+// The tolv-sim program as a person or a script starts it.
+
+#include "SlavePort.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestTolvSim : public QObject {
+    Q_OBJECT
+
+private slots:
+    void servesUntilTerminated()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("ttyAZS");
+        QProcess sim;
+        sim.start(TOLV_SIM_PROGRAM, {"--state", dir.filePath("state"), "--link", link, "--log", "--hang-up-after", "2"});
+        QVERIFY(sim.waitForStarted(2000));
+        QVERIFY(sim.waitForReadyRead(2000));
+        const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+        QVERIFY(device.startsWith("/dev/"));
+        QCOMPARE(QFileInfo(link).symLinkTarget(), device);
+        QVERIFY(QFileInfo::exists(dir.filePath("state/config")));
+
+        SlavePort port(link);
+        port.send("reload\r");
+        QCOMPARE(port.readReply(), QByteArray("reload\r\r\n>"));
+        port.send("rdfile config 40 8\r");
+        QCOMPARE(port.readReply(), QByteArray("rdfile config 40 8\r\r\n07C0C7D120B93132\r\n>"));
+        QVERIFY(port.waitForHangUp(1500));
+
+        sim.terminate();
+        QVERIFY(sim.waitForFinished(2000));
+        QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(sim.exitCode(), 0);
+        QCOMPARE(sim.readAll(), QByteArray("reload\nrdfile config 40 8\n"));
+        QVERIFY(!QFileInfo(link).isSymLink());
+    }
+
+    void rejectsBadNumbers()
+    {
+        QProcess sim;
+        sim.start(TOLV_SIM_PROGRAM, {"--state", "", "--silent-after", "many"});
+        QVERIFY(sim.waitForFinished(2000));
+        QCOMPARE(sim.exitCode(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTolvSim)
+#include "tst_tolvsim.moc"
