@@ -1,0 +1,264 @@
+#include "SettingsFile.h"
+
+#include "Failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+// Windows INI rules, since the file may come from a Windows machine: section and key names
+// compare without regard to case, ';' starts a comment line, names and values are trimmed,
+// one pair of quotes around a value is dropped, and the first occurrence of a key counts.
+namespace {
+
+const QByteArray kConnSection = QByteArrayLiteral("conn");
+const QByteArray kPortsSection = QByteArrayLiteral("ports");
+const QByteArray kPortKey = QByteArrayLiteral("port");
+const QByteArray kLegacyOperPasswordKey = QByteArrayLiteral("legacy_oper_psw");
+const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+struct Line {
+    QByteArray content;
+    QByteArray ending; // "\n", "\r\n" or empty for a last line without one
+};
+
+struct Entry {
+    QByteArray section;
+    QByteArray key;
+    QByteArray value;
+    int line;
+};
+
+std::vector<Line> splitLines(const QByteArray& text)
+{
+    std::vector<Line> lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const qsizetype lf = text.indexOf('\n', start);
+        const qsizetype end = lf < 0 ? text.size() : lf;
+        Line line{text.mid(start, end - start), lf < 0 ? QByteArray() : QByteArrayLiteral("\n")};
+        if (lf >= 0 && line.content.endsWith('\r')) {
+            line.content.chop(1);
+            line.ending = QByteArrayLiteral("\r\n");
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+QByteArray joinLines(const std::vector<Line>& lines)
+{
+    QByteArray text;
+    for (const Line& line : lines)
+        text += line.content + line.ending;
+    return text;
+}
+
+QByteArray withoutBom(const QByteArray& content, int lineIndex)
+{
+    return lineIndex == 0 && content.startsWith(kUtf8Bom) ? content.mid(kUtf8Bom.size()) : content;
+}
+
+std::optional<QByteArray> sectionName(const QByteArray& trimmed)
+{
+    if (!trimmed.startsWith('['))
+        return std::nullopt;
+    const qsizetype close = trimmed.indexOf(']');
+    return trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed();
+}
+
+QByteArray unquoted(const QByteArray& value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+std::vector<Entry> parse(const std::vector<Line>& lines)
+{
+    std::vector<Entry> entries;
+    std::optional<QByteArray> section;
+    for (int i = 0; i < int(lines.size()); ++i) {
+        const QByteArray trimmed = withoutBom(lines[i].content, i).trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(';'))
+            continue;
+        if (const auto name = sectionName(trimmed)) {
+            section = name;
+            continue;
+        }
+        const qsizetype equals = trimmed.indexOf('=');
+        if (!section || equals < 0)
+            continue;
+        entries.push_back({*section, trimmed.left(equals).trimmed(), unquoted(trimmed.mid(equals + 1).trimmed()), i});
+    }
+    return entries;
+}
+
+bool sameName(const QByteArray& a, const QByteArray& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+const Entry* find(const std::vector<Entry>& entries, const QByteArray& section, const QByteArray& key)
+{
+    for (const Entry& entry : entries) {
+        if (sameName(entry.section, section) && sameName(entry.key, key))
+            return &entry;
+    }
+    return nullptr;
+}
+
+std::optional<QByteArray> value(const QByteArray& text, const QByteArray& section, const QByteArray& key)
+{
+    const std::vector<Entry> entries = parse(splitLines(text));
+    if (const Entry* entry = find(entries, section, key))
+        return entry->value;
+    return std::nullopt;
+}
+
+QByteArray lineEnding(const std::vector<Line>& lines)
+{
+    for (const Line& line : lines) {
+        if (!line.ending.isEmpty())
+            return line.ending;
+    }
+#ifdef Q_OS_WIN
+    return QByteArrayLiteral("\r\n");
+#else
+    return QByteArrayLiteral("\n");
+#endif
+}
+
+// Index of the first line of section `name` after its header, and of the line after its last
+// non-blank line; -1 when the file has no such section.
+std::pair<int, int> sectionBody(const std::vector<Line>& lines, const QByteArray& name)
+{
+    int header = -1;
+    int end = -1;
+    for (int i = 0; i < int(lines.size()); ++i) {
+        const QByteArray trimmed = withoutBom(lines[i].content, i).trimmed();
+        const auto section = sectionName(trimmed);
+        if (header < 0) {
+            if (section && sameName(*section, name))
+                header = end = i + 1;
+            continue;
+        }
+        if (section)
+            break;
+        if (!trimmed.isEmpty())
+            end = i + 1;
+    }
+    return {header, end};
+}
+
+QByteArray withPortValue(const QByteArray& content, const QByteArray& number)
+{
+    qsizetype valueStart = content.indexOf('=') + 1;
+    while (valueStart < content.size() && (content[valueStart] == ' ' || content[valueStart] == '\t'))
+        ++valueStart;
+    return content.left(valueStart) + number;
+}
+
+QByteArray editedPort(const QByteArray& text, int port)
+{
+    std::vector<Line> lines = splitLines(text);
+    const QByteArray number = QByteArray::number(port);
+    const QByteArray eol = lineEnding(lines);
+    const std::vector<Entry> entries = parse(lines);
+
+    if (const Entry* entry = find(entries, kConnSection, kPortKey)) {
+        lines[entry->line].content = withPortValue(lines[entry->line].content, number);
+        return joinLines(lines);
+    }
+    const Line portLine{kPortKey + '=' + number, eol};
+    const auto [header, end] = sectionBody(lines, kConnSection);
+    if (header >= 0) {
+        if (end == int(lines.size()) && end > 0 && lines[end - 1].ending.isEmpty())
+            lines[end - 1].ending = eol;
+        lines.insert(lines.begin() + end, portLine);
+        return joinLines(lines);
+    }
+    if (!lines.empty() && lines.back().ending.isEmpty())
+        lines.back().ending = eol;
+    lines.push_back({'[' + kConnSection + ']', eol});
+    lines.push_back(portLine);
+    return joinLines(lines);
+}
+
+} // namespace
+
+QString SettingsFile::pathForProgram(const QString& programPath)
+{
+    const QFileInfo info(programPath);
+    const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+    return info.dir().filePath(base + QStringLiteral(".ini"));
+}
+
+SettingsFile::SettingsFile(QString path)
+    : FPath(std::move(path))
+{
+    QFile file(FPath);
+    if (file.open(QIODevice::ReadOnly))
+        FText = file.readAll();
+}
+
+int SettingsFile::port() const
+{
+    bool ok = false;
+    const int number = value(FText, kConnSection, kPortKey).value_or(QByteArray()).toInt(&ok, 10);
+    return ok ? number : DefaultPort;
+}
+
+QByteArray SettingsFile::legacyOperPassword() const
+{
+    return value(FText, kConnSection, kLegacyOperPasswordKey).value_or(QByteArray(DefaultLegacyOperPassword));
+}
+
+QMap<int, QString> SettingsFile::devicePaths() const
+{
+    QMap<int, QString> paths;
+    for (const Entry& entry : parse(splitLines(FText))) {
+        const QByteArray digits = entry.key.mid(3);
+        if (!sameName(entry.section, kPortsSection) || !sameName(entry.key.left(3), "COM") || digits.isEmpty()
+            || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        bool ok = false;
+        const int number = digits.toInt(&ok, 10);
+        if (ok && number > 0 && !paths.contains(number))
+            paths.insert(number, QFile::decodeName(entry.value));
+    }
+    return paths;
+}
+
+void SettingsFile::writePort(int port)
+{
+    // The file on disk now, not the copy read at start: the engineer may have edited it since.
+    QByteArray text;
+    QFile current(FPath);
+    if (current.exists()) {
+        if (!current.open(QIODevice::ReadOnly)) {
+            throw Failure(QStringLiteral("Не удалось прочитать файл настроек %1: %2")
+                              .arg(QDir::toNativeSeparators(FPath), current.errorString()));
+        }
+        text = current.readAll();
+        current.close();
+    }
+
+    const QByteArray edited = editedPort(text, port);
+    // Through a link, the file it names is rewritten and the link stays.
+    const QString target = QFileInfo(FPath).canonicalFilePath();
+    QSaveFile file(target.isEmpty() ? FPath : target);
+    // A folder the program may not create files in still lets it rewrite its own file.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly) || file.write(edited) != edited.size() || !file.commit()) {
+        throw Failure(QStringLiteral("Не удалось записать файл настроек %1: %2")
+                          .arg(QDir::toNativeSeparators(FPath), file.errorString()));
+    }
+    FText = edited;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The program's settings file, an INI text beside the program that the engineer may edit by
+// hand. Reading never fails; writing rewrites only the "port" line and keeps every other byte.
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+class SettingsFile {
+public:
+    static constexpr int DefaultPort = 1;
+    static constexpr const char* DefaultLegacyOperPassword = "370524";
+
+    // The program's path with ".ini" in place of its extension.
+    static QString pathForProgram(const QString& programPath);
+
+    // Reads the file now; a missing or unreadable file reads as empty.
+    explicit SettingsFile(QString path);
+
+    const QString& path() const { return FPath; }
+
+    // "port" of section "conn"; DefaultPort when missing or not a whole number.
+    int port() const;
+    // "legacy_oper_psw" of section "conn", as its bytes.
+    QByteArray legacyOperPassword() const;
+    // Section "ports": "COM<n>" keys mapped to device paths; only meaningful on POSIX systems.
+    QMap<int, QString> devicePaths() const;
+
+    // Sets "port" in section "conn" on disk, adding the key or the section when missing.
+    // Raises Failure when the file cannot be read back or written.
+    void writePort(int port);
+
+private:
+    QString FPath;
+    QByteArray FText;
+};
