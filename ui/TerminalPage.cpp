@@ -1,0 +1,114 @@
+#include "TerminalPage.h"
+
+#include "LineConstants.h"
+#include "UiFonts.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kCommandStripHeight = 35;
+constexpr int kCommandLineWidth = 705;
+constexpr QSize kSendButtonSize(25, 21);
+} // namespace
+
+TerminalPage::TerminalPage(QWidget* parent)
+    : QWidget(parent)
+    , mLog(new QPlainTextEdit(this))
+    , Panel2(new QWidget(this))
+    , cbTx(new QComboBox(Panel2))
+    , btnSend(new QPushButton(QStringLiteral("..."), Panel2))
+{
+    mLog->setObjectName(QStringLiteral("mLog"));
+    mLog->setFont(logFont());
+    mLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The log grows for the whole run; an undo stack beside it would grow with it.
+    mLog->setUndoRedoEnabled(false);
+
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedHeight(kCommandStripHeight);
+
+    cbTx->setObjectName(QStringLiteral("cbTx"));
+    cbTx->setEditable(true);
+    cbTx->setModel(FHistory.model());
+    // The history is kept by btnSendClick alone, and a line goes out exactly as typed.
+    cbTx->setInsertPolicy(QComboBox::NoInsert);
+    cbTx->setCompleter(nullptr);
+    cbTx->setFixedWidth(kCommandLineWidth);
+    cbTx->lineEdit()->installEventFilter(this);
+
+    btnSend->setObjectName(QStringLiteral("btnSend"));
+    btnSend->setFixedSize(kSendButtonSize);
+    connect(btnSend, &QPushButton::clicked, this, &TerminalPage::btnSendClick);
+
+    auto* strip = new QHBoxLayout(Panel2);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(4);
+    strip->addWidget(cbTx);
+    strip->addWidget(btnSend);
+    strip->addStretch();
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(mLog);
+    page->addWidget(Panel2);
+}
+
+void TerminalPage::AppendLog(const QByteArray& data)
+{
+    QScrollBar* bar = mLog->verticalScrollBar();
+    // Follow new text only while the engineer has not scrolled up to read.
+    const bool follow = bar->value() == bar->maximum();
+
+    const QStringList pieces = FReceived.pieces(data);
+    QTextCursor cursor(mLog->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock();
+        if (!pieces.at(i).isEmpty())
+            cursor.insertText(pieces.at(i));
+    }
+    cursor.endEditBlock();
+
+    if (follow)
+        bar->setValue(bar->maximum());
+}
+
+void TerminalPage::btnSendClick()
+{
+    const QString text = cbTx->currentText();
+    if (text.isEmpty() || !FSend)
+        return;
+    QByteArray data = FEncoder.encode(text);
+    data.append(Line::CR);
+    if (!FSend(data))
+        return;
+    FHistory.add(text);
+    cbTx->setCurrentIndex(-1);
+    cbTx->clearEditText();
+}
+
+bool TerminalPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cbTx->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnSendClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,344 @@
+#include "TfmMain.h"
+
+#include "Failure.h"
+#include "PortNames.h"
+#include "SettingsFile.h"
+#include "TTerminal.h"
+#include "TTerminalConfig.h"
+#include "TerminalPage.h"
+#include "TfmConn.h"
+#include "UiFonts.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <optional>
+
+namespace {
+
+constexpr QSize kWindowSize(783, 512);
+constexpr int kToolBarHeight = 40;
+constexpr QSize kToolButtonSize(31, 30);
+constexpr QSize kIconSize(24, 24);
+constexpr int kSeparatorWidth = 8;
+constexpr int kPortPanelWidth = 300;
+constexpr int kSecondPanelWidth = 50;
+
+QAction* newAction(QObject* parent, const char* name, const QString& caption, const char* icon)
+{
+    auto* action = new QAction(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))), caption, parent);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+QWidget* newSeparator()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedWidth(kSeparatorWidth);
+    return line;
+}
+
+QLabel* newPanel(const char* name, int width)
+{
+    auto* panel = new QLabel;
+    panel->setObjectName(QLatin1String(name));
+    panel->setFixedWidth(width);
+    return panel;
+}
+
+std::optional<QString> failureOf(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const Failure& failure) {
+        return failure.message();
+    } catch (const std::exception& failure) {
+        return QString::fromLocal8Bit(failure.what());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// Resources of a static library are linked only when something asks for them; outside the
+// anonymous namespace, since the macro declares a global function.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+QString TfmMain::defaultSettingsPath()
+{
+    return SettingsFile::pathForProgram(QCoreApplication::applicationFilePath());
+}
+
+TfmMain::TfmMain(QString settingsPath, int timerIntervalMs, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , FSettingsPath(std::move(settingsPath))
+    , Timer1(new QTimer(this))
+{
+    initResources();
+    setObjectName(QStringLiteral("fmMain"));
+    setWindowTitle(QStringLiteral("tolv-conf v1.1"));
+    setFont(windowFont());
+    FShowFailure = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
+
+    createActions();
+    createToolBar();
+    createPages();
+    createStatusBar();
+
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(timerIntervalMs);
+    connect(Timer1, &QTimer::timeout, this, &TfmMain::Timer1Timer);
+
+    resize(kWindowSize);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FormCreate();
+}
+
+TfmMain::~TfmMain()
+{
+    FormDestroy();
+}
+
+void TfmMain::createActions()
+{
+    acLoadFromFile = newAction(this, "acLoadFromFile", QString(), "open-file");
+    acWriteToFile = newAction(this, "acWriteToFile", QString(), "save-file");
+    acConfig = newAction(this, "acConfig", QStringLiteral("Связь"), "connection");
+    acIcRead = newAction(this, "acIcRead", QStringLiteral("Считать из контроллера"), "read-controller");
+    acIcWrite = newAction(this, "acIcWrite", QStringLiteral("Загрузить в контроллер"), "write-controller");
+
+    connect(acLoadFromFile, &QAction::triggered, this, &TfmMain::acLoadFromFileExecute);
+    connect(acWriteToFile, &QAction::triggered, this, &TfmMain::acWriteToFileExecute);
+    connect(acConfig, &QAction::triggered, this, &TfmMain::acConfigExecute);
+    connect(acIcRead, &QAction::triggered, this, &TfmMain::acIcReadExecute);
+    connect(acIcWrite, &QAction::triggered, this, &TfmMain::acIcWriteExecute);
+}
+
+void TfmMain::createToolBar()
+{
+    ToolBar1 = addToolBar(QString());
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->toggleViewAction()->setEnabled(false);
+    ToolBar1->setFixedHeight(kToolBarHeight);
+    ToolBar1->setIconSize(kIconSize);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    const auto addButton = [this](QAction* action) {
+        ToolBar1->addAction(action);
+        ToolBar1->widgetForAction(action)->setFixedSize(kToolButtonSize);
+    };
+    addButton(acLoadFromFile);
+    addButton(acWriteToFile);
+    ToolBar1->addWidget(newSeparator());
+    addButton(acConfig);
+    ToolBar1->addWidget(newSeparator());
+    addButton(acIcRead);
+    addButton(acIcWrite);
+}
+
+void TfmMain::createPages()
+{
+    pc = new QTabWidget(this);
+    pc->setObjectName(QStringLiteral("pc"));
+
+    // Placeholder: the configuration editor takes this page's place.
+    tsConfig = new QWidget;
+    tsConfig->setObjectName(QStringLiteral("tsConfig"));
+
+    tsTerminal = new TerminalPage;
+    tsTerminal->setObjectName(QStringLiteral("tsTerminal"));
+
+    pc->addTab(tsConfig, QStringLiteral("Конфигурация"));
+    pc->addTab(tsTerminal, QStringLiteral("Терминал"));
+    pc->setCurrentWidget(tsConfig);
+    connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
+    setCentralWidget(pc);
+}
+
+void TfmMain::createStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    StatusPanel0 = newPanel("StatusPanel0", kPortPanelWidth);
+    StatusPanel1 = newPanel("StatusPanel1", kSecondPanelWidth);
+    bar->addWidget(StatusPanel0);
+    bar->addWidget(StatusPanel1);
+}
+
+void TfmMain::FormCreate()
+{
+    FTerminal = std::make_unique<TTerminal>();
+    FTerminal->OnOpen = nullptr;
+    // Reopens a closed port at once; unbound before shutdown frees the terminal.
+    FTerminal->OnClose = [this](TTerminal*) { Timer1Timer(); };
+    FTerminal->OnError = [this](TTerminal* sender, const QString& text) {
+        setPortStatus(QStringLiteral("COM%1 - %2").arg(QString::number(sender->ComPort()), text));
+    };
+    FTerminal->OnData = [this](TTerminal*, const QByteArray& data) { tsTerminal->AppendLog(data); };
+    tsTerminal->setSendFunction(
+        [this](const QByteArray& data) { return reportFailures([this, &data] { FTerminal->Send(data); }); });
+
+    FConfig = std::make_unique<TTerminalConfig>();
+    LoadSettings();
+    // The configuration editor's own start-up goes here.
+    UpdateActions();
+    Timer1Timer();
+    Timer1->start();
+}
+
+void TfmMain::FormDestroy()
+{
+    Timer1->stop();
+    FTerminal->OnClose = nullptr;
+    FTerminal.reset();
+    FConfig.reset();
+}
+
+void TfmMain::LoadSettings()
+{
+    const SettingsFile settings(FSettingsPath);
+    FTerminal->SetComPort(settings.port());
+#ifndef Q_OS_WIN
+    FDevicePaths = settings.devicePaths();
+    FTerminal->SetDeviceResolver([this](int comPort) { return devicePathFor(comPort); });
+#endif
+}
+
+void TfmMain::SaveSettings()
+{
+    SettingsFile(FSettingsPath).writePort(FTerminal->ComPort());
+}
+
+QString TfmMain::devicePathFor(int comPort) const
+{
+    return FDevicePaths.value(comPort, defaultDevicePath(comPort));
+}
+
+void TfmMain::setPortStatus(const QString& text)
+{
+    StatusPanel0->setText(text);
+}
+
+void TfmMain::Timer1Timer()
+{
+    try {
+        if (!FTerminal->Active())
+            FTerminal->Open();
+        setPortStatus(QStringLiteral("COM%1 открыт").arg(FTerminal->ComPort()));
+    } catch (const Failure& failure) {
+        setPortStatus(failure.message());
+    }
+}
+
+void TfmMain::UpdateActions()
+{
+    const bool enabled = !FBusy && pc->currentWidget() == tsConfig;
+    for (QAction* action : {acIcRead, acIcWrite, acWriteToFile, acLoadFromFile})
+        action->setEnabled(enabled);
+}
+
+void TfmMain::pcChange()
+{
+    UpdateActions();
+}
+
+void TfmMain::setFailureDisplay(FailureDisplay display)
+{
+    FShowFailure = std::move(display);
+}
+
+bool TfmMain::reportFailures(const std::function<void()>& work)
+{
+    const std::optional<QString> failure = failureOf(work);
+    if (failure)
+        FShowFailure(*failure);
+    return !failure;
+}
+
+void TfmMain::runBusy(const std::function<void()>& work)
+{
+    // Restores rather than clears, so that a bracket inside a bracket keeps the outer one busy.
+    struct BusyScope {
+        TfmMain& window;
+        const bool wasBusy = window.FBusy;
+        explicit BusyScope(TfmMain& w) : window(w)
+        {
+            window.FBusy = true;
+            window.UpdateActions();
+        }
+        ~BusyScope()
+        {
+            window.FBusy = wasBusy;
+            window.UpdateActions();
+        }
+    };
+    std::optional<QString> failure;
+    {
+        BusyScope scope(*this);
+        failure = failureOf(work);
+    }
+    // Shown after the bracket has ended, with the actions enabled again.
+    if (failure)
+        FShowFailure(*failure);
+}
+
+void TfmMain::acIcReadExecute()
+{
+    runBusy([] {});
+}
+
+void TfmMain::acIcWriteExecute()
+{
+    runBusy([] {});
+}
+
+void TfmMain::acWriteToFileExecute()
+{
+    runBusy([] {});
+}
+
+void TfmMain::acLoadFromFileExecute()
+{
+    runBusy([] {});
+}
+
+void TfmMain::acConfigExecute()
+{
+    {
+        TfmConn dialog(this
+#ifndef Q_OS_WIN
+                       ,
+                       [this](int comPort) { return devicePathFor(comPort); }
+#endif
+        );
+        dialog.setComPort(FTerminal->ComPort());
+        if (dialog.exec() == QDialog::Accepted) {
+            FTerminal->SetComPort(dialog.comPort().value_or(FTerminal->ComPort()));
+            FTerminal->Close();
+            // A failed write keeps the new number for this run; the closing tick is skipped.
+            if (!reportFailures([this] { SaveSettings(); }))
+                return;
+        }
+    }
+    Timer1Timer();
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The main window: owns the terminal and the configuration record for the whole run, keeps
+// the port open (timer, status bar), holds the toolbar actions and the busy bracket that
+// every long action runs in, and shows the failures of the user's actions in one place.
+
+#include <QMainWindow>
+#include <QMap>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class TerminalPage;
+class TTerminal;
+class TTerminalConfig;
+
+class TfmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int Timer1IntervalMs = 5000;
+
+    // The program's path with ".ini" in place of its extension.
+    static QString defaultSettingsPath();
+
+    // Tests pass a settings file of their own and may shorten the timer.
+    explicit TfmMain(QString settingsPath = defaultSettingsPath(), int timerIntervalMs = Timer1IntervalMs,
+                     QWidget* parent = nullptr);
+    ~TfmMain() override;
+
+    // Where failures of the user's actions are shown: a message box unless replaced.
+    using FailureDisplay = std::function<void(const QString& text)>;
+    void setFailureDisplay(FailureDisplay display);
+
+    TTerminal& terminal() { return *FTerminal; }
+    TTerminalConfig& config() { return *FConfig; }
+    bool busy() const { return FBusy; }
+
+    // Runs a long action with the data actions disabled; on every path they are enabled
+    // again, and then a failure is shown.
+    void runBusy(const std::function<void()>& work);
+
+public slots:
+    void Timer1Timer();
+    void UpdateActions();
+
+    void acIcReadExecute();
+    void acIcWriteExecute();
+    void acConfigExecute();
+    void acWriteToFileExecute();
+    void acLoadFromFileExecute();
+
+private:
+    void createActions();
+    void createToolBar();
+    void createPages();
+    void createStatusBar();
+
+    void FormCreate();
+    void FormDestroy();
+    void LoadSettings();
+    void SaveSettings();
+    void pcChange();
+
+    // Runs work and shows its failure; false when it failed.
+    bool reportFailures(const std::function<void()>& work);
+    QString devicePathFor(int comPort) const;
+    void setPortStatus(const QString& text);
+
+    const QString FSettingsPath;
+
+    std::unique_ptr<TTerminal> FTerminal;
+    std::unique_ptr<TTerminalConfig> FConfig;
+    bool FBusy = false;
+    // Section "ports" of the settings file; empty on Windows, where numbers name the ports.
+    QMap<int, QString> FDevicePaths;
+    FailureDisplay FShowFailure;
+
+    QAction* acLoadFromFile;
+    QAction* acWriteToFile;
+    QAction* acConfig;
+    QAction* acIcRead;
+    QAction* acIcWrite;
+    QToolBar* ToolBar1;
+    QTabWidget* pc;
+    QWidget* tsConfig;
+    TerminalPage* tsTerminal;
+    QLabel* StatusPanel0;
+    QLabel* StatusPanel1;
+    QTimer* Timer1;
+};
