@@ -1,0 +1,242 @@
+// The widget-free rules of the calibration editor: row counts, texts, the check of
+// "Сохранить" and the curve model.
+
+#include "CalibrationCheck.h"
+#include "CalibrationText.h"
+
+#include <QLocale>
+#include <QTest>
+
+#include <climits>
+#include <limits>
+
+using namespace Calibration;
+
+namespace {
+
+const QString InputError = QStringLiteral("Ошибка ввода");
+const QString NotIncreasing = QStringLiteral("Значение должно быть больше предыдущего");
+const QChar Nbsp(0x00A0);
+
+// Row values as the check stores them: QVariant() for a row skipped as empty.
+QVariantList stored(const QVector<std::optional<qint32>>& values)
+{
+    QVariantList result;
+    for (const auto& value : values)
+        result.append(value ? QVariant(*value) : QVariant());
+    return result;
+}
+
+const QVariant Skipped;
+
+} // namespace
+
+class TestCalibrationCheck : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowCountFollowsHMax_data();
+    void rowCountFollowsHMax();
+    void levelLabels_data();
+    void levelLabels();
+    void levelLabelUsesSystemSeparator();
+    void volumeText_data();
+    void volumeText();
+    void captionCarriesNumber();
+    void checkRows_data();
+    void checkRows();
+    void failureNamesLevelOfRow();
+    void curveFollowsLines();
+};
+
+void TestCalibrationCheck::rowCountFollowsHMax_data()
+{
+    QTest::addColumn<qint32>("hMax");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("lastLabelled");
+
+    QTest::newRow("0") << 0 << 1 << 0;
+    QTest::newRow("9") << 9 << 1 << 0;
+    QTest::newRow("10") << 10 << 2 << 1;
+    QTest::newRow("19") << 19 << 2 << 1;
+    QTest::newRow("3990") << 3990 << 400 << 399;
+    QTest::newRow("4000 capped") << 4000 << 400 << 399;
+    QTest::newRow("5000 capped") << 5000 << 400 << 399;
+    QTest::newRow("int max") << std::numeric_limits<qint32>::max() << 400 << 399;
+    QTest::newRow("-5 one row, no label") << -5 << 1 << -1;
+    QTest::newRow("-9") << -9 << 1 << -1;
+    QTest::newRow("-10 no rows") << -10 << 0 << -1;
+    QTest::newRow("-25 fewer than none") << -25 << -1 << -1;
+}
+
+void TestCalibrationCheck::rowCountFollowsHMax()
+{
+    QFETCH(qint32, hMax);
+    QFETCH(int, rows);
+    QFETCH(int, lastLabelled);
+
+    QCOMPARE(rowCount(hMax), rows);
+    QCOMPARE(lastLabelledRow(rowCount(hMax), hMax), lastLabelled);
+}
+
+void TestCalibrationCheck::levelLabels_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("0") << 0 << " " << "    0";
+    QTest::newRow("10") << 10 << " " << "   10";
+    QTest::newRow("990") << 990 << " " << "  990";
+    QTest::newRow("1000 space") << 1000 << " " << "1 000";
+    QTest::newRow("1000 comma") << 1000 << "," << "1,000";
+    QTest::newRow("3990 no-break space") << 3990 << QString(Nbsp) << QString("3" + QString(Nbsp) + "990");
+    QTest::newRow("last row of 5000") << lastLabelledRow(rowCount(5000), 5000) * 10 << " " << "3 990";
+    QTest::newRow("wider than 5 not cut") << 123456 << " " << "123 456";
+}
+
+void TestCalibrationCheck::levelLabels()
+{
+    QFETCH(int, level);
+    QFETCH(QString, separator);
+    QFETCH(QString, label);
+
+    QCOMPARE(levelLabel(level, separator), label);
+}
+
+void TestCalibrationCheck::levelLabelUsesSystemSeparator()
+{
+    const QString separator = QLocale::system().groupSeparator();
+    QCOMPARE(levelLabel(1000), QString("1" + separator + "000"));
+    QCOMPARE(levelLabel(3990), QString("3" + separator + "990"));
+    QCOMPARE(levelLabel(0), QStringLiteral("    0"));
+}
+
+void TestCalibrationCheck::volumeText_data()
+{
+    QTest::addColumn<qint32>("volume");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("0") << 0 << "      0";
+    QTest::newRow("negative") << -5 << "     -5";
+    QTest::newRow("7 digits") << 1234567 << "1234567";
+    QTest::newRow("longer takes more") << std::numeric_limits<qint32>::min() << "-2147483648";
+}
+
+void TestCalibrationCheck::volumeText()
+{
+    QFETCH(qint32, volume);
+    QFETCH(QString, text);
+
+    QCOMPARE(Calibration::volumeText(volume), text);
+}
+
+void TestCalibrationCheck::captionCarriesNumber()
+{
+    const QString text = caption(1);
+    QCOMPARE(text, QStringLiteral("Р#1: Градуировочная таблица"));
+    QCOMPARE(text.at(0), QChar(0x0420)); // Cyrillic, not Latin P
+}
+
+void TestCalibrationCheck::checkRows_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("failedRow");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QVariantList>("values");
+
+    const QString nbsp(Nbsp);
+    auto pass = [](const char* name, const QStringList& lines, int rows, const QVariantList& values) {
+        QTest::newRow(name) << lines << rows << -1 << QString() << values;
+    };
+    auto fail = [](const char* name, const QStringList& lines, int rows, int row,
+                   const QString& reason, const QVariantList& values) {
+        QTest::newRow(name) << lines << rows << row
+                            << QStringLiteral("#%1: %2").arg(row * 10).arg(reason) << values;
+    };
+
+    fail("letters", {"abc"}, 1, 0, InputError, {});
+    fail("decimal point", {"12.5"}, 1, 0, InputError, {});
+    fail("decimal comma", {"12,5"}, 1, 0, InputError, {});
+    fail("minus one", {"-1"}, 1, 0, InputError, {});
+    fail("minus one spaced", {" - 1 "}, 1, 0, InputError, {});
+    fail("tab", {"1\t0"}, 1, 0, InputError, {});
+    fail("dollar hex", {"$10"}, 1, 0, InputError, {});
+    fail("0x hex", {"0x10"}, 1, 0, InputError, {});
+    fail("x hex", {"x10"}, 1, 0, InputError, {});
+    fail("sign alone", {"-"}, 1, 0, InputError, {});
+    fail("two signs", {"+-5"}, 1, 0, InputError, {});
+    fail("above int32", {"2147483648"}, 1, 0, InputError, {});
+    fail("below int32", {"-2147483649"}, 1, 0, InputError, {});
+    fail("far above int32", {"99999999999999999999"}, 1, 0, InputError, {});
+    fail("non-ASCII digits", {QString::fromUtf8("١٢")}, 1, 0, InputError, {});
+    pass("int32 bounds", {"-2147483648", "2147483647"}, 2, {INT_MIN, INT_MAX});
+    pass("plus sign", {"+7"}, 1, {7});
+    pass("leading zeros", {"007"}, 1, {7});
+    pass("thousands with space", {"1 000"}, 1, {1000});
+    pass("thousands with no-break space", {"1" + nbsp + "000"}, 1, {1000});
+    pass("spaces anywhere", {" " + nbsp + "1 2" + nbsp + "3  "}, 1, {123});
+
+    fail("equal rows", {"100", "100"}, 2, 1, NotIncreasing, {100});
+    fail("falling rows", {"100", "99"}, 2, 1, NotIncreasing, {100});
+    pass("negative rising", {"-50", "-20"}, 2, {-50, -20});
+    pass("row 0 never compared", {"-100"}, 1, {-100});
+    fail("empty row 0 leaves previous 0", {"", "0"}, 2, 1, NotIncreasing, {Skipped});
+    fail("empty row keeps previous", {"5", "", "3"}, 3, 2, NotIncreasing, {5, Skipped});
+    fail("empty row keeps previous, equal", {"5", " ", "5"}, 3, 2, NotIncreasing, {5, Skipped});
+    pass("empty row skipped", {"5", "", "8"}, 3, {5, Skipped, 8});
+    fail("zeros after a failed read", {"0", "0", "0"}, 3, 1, NotIncreasing, {0});
+    pass("deleted last lines", {"5"}, 3, {5, Skipped, Skipped});
+    pass("lines beyond the rows ignored", {"1", "2", "abc", "1"}, 2, {1, 2});
+    pass("no rows", {"abc"}, 0, {});
+    pass("fewer than no rows", {"abc"}, -1, {});
+}
+
+void TestCalibrationCheck::checkRows()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, rows);
+    QFETCH(int, failedRow);
+    QFETCH(QString, message);
+    QFETCH(QVariantList, values);
+
+    const CalibrationCheck result = check(lines, rows);
+    QCOMPARE(result.failedRow, failedRow);
+    QCOMPARE(result.passed(), failedRow < 0);
+    QCOMPARE(result.message, message);
+    QCOMPARE(stored(result.values), values);
+}
+
+void TestCalibrationCheck::failureNamesLevelOfRow()
+{
+    QStringList lines;
+    for (int row = 0; row < 20; ++row)
+        lines.append(QString::number(row + 1));
+    lines[12] = QStringLiteral("1 1");
+    QCOMPARE(check(lines, 20).message, QStringLiteral("#120: Значение должно быть больше предыдущего"));
+    lines[12] = QStringLiteral("1e3");
+    QCOMPARE(check(lines, 20).message, QStringLiteral("#120: Ошибка ввода"));
+}
+
+void TestCalibrationCheck::curveFollowsLines()
+{
+    const CalibrationCurve curve = calibrationCurve({"10", "", "abc", "5", "20"}, 6);
+
+    QCOMPARE(curve.points.size(), 6);
+    QVariantList volumes;
+    for (int row = 0; row < curve.points.size(); ++row) {
+        QCOMPARE(curve.points.at(row).level, row * 10);
+        volumes.append(curve.points.at(row).volume ? QVariant(*curve.points.at(row).volume)
+                                                   : QVariant());
+    }
+    QCOMPARE(volumes, (QVariantList{10, Skipped, Skipped, 5, 20, Skipped}));
+    QCOMPARE(curve.failedRow, 2);
+
+    QCOMPARE(calibrationCurve({"10", "", "5"}, 3).failedRow, 2);
+    QCOMPARE(calibrationCurve({"10", "", "15"}, 3).failedRow, -1);
+    QVERIFY(calibrationCurve({"10"}, 0).points.isEmpty());
+}
+
+QTEST_APPLESS_MAIN(TestCalibrationCheck)
+#include "test_calibration_check.moc"

@@ -1,0 +1,192 @@
+// The settings file: read by Windows INI rules, written by changing the "port" line alone.
+
+#include "Failure.h"
+#include "SettingsFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+
+private:
+    QString writeFile(const QByteArray& text)
+    {
+        const QString path = FDir.filePath(QStringLiteral("tolv_conf.ini"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir FDir;
+
+private slots:
+    void init() { QFile::remove(FDir.filePath(QStringLiteral("tolv_conf.ini"))); }
+
+    void programPath_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("settings");
+        QTest::newRow("no extension") << "/opt/tolv/tolv_conf" << "/opt/tolv/tolv_conf.ini";
+        QTest::newRow("exe") << "C:/tolv/tolv_conf.exe" << "C:/tolv/tolv_conf.ini";
+        QTest::newRow("dot in folder") << "/opt/tolv-1.1/tolv_conf" << "/opt/tolv-1.1/tolv_conf.ini";
+        QTest::newRow("dots in name") << "/opt/tolv.conf.exe" << "/opt/tolv.conf.ini";
+    }
+    void programPath()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, settings);
+        QCOMPARE(SettingsFile::pathForProgram(program), settings);
+    }
+
+    void missingFileGivesDefaults()
+    {
+        const SettingsFile settings(FDir.filePath(QStringLiteral("absent.ini")));
+        QCOMPARE(settings.port(), 1);
+        QCOMPARE(settings.legacyOperPassword(), QByteArray("370524"));
+        QVERIFY(settings.devicePaths().isEmpty());
+        QVERIFY(!QFile::exists(FDir.filePath(QStringLiteral("absent.ini"))));
+    }
+
+    void port_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("port");
+        QTest::newRow("plain") << QByteArray("[conn]\nport=3\n") << 3;
+        QTest::newRow("names in other case") << QByteArray("[CONN]\nPort=4\n") << 4;
+        QTest::newRow("blanks around") << QByteArray("  [ conn ]  \n  port  =  5  \n") << 5;
+        QTest::newRow("crlf") << QByteArray("[conn]\r\nport=6\r\n") << 6;
+        QTest::newRow("quoted") << QByteArray("[conn]\nport=\"7\"\n") << 7;
+        QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF[conn]\nport=8\n") << 8;
+        QTest::newRow("negative is a whole number") << QByteArray("[conn]\nport=-2\n") << -2;
+        QTest::newRow("no last newline") << QByteArray("[conn]\nport=9") << 9;
+        QTest::newRow("first of two wins") << QByteArray("[conn]\nport=10\nport=11\n") << 10;
+        QTest::newRow("not a number") << QByteArray("[conn]\nport=abc\n") << 1;
+        QTest::newRow("fraction") << QByteArray("[conn]\nport=2.5\n") << 1;
+        QTest::newRow("trailing words") << QByteArray("[conn]\nport=3 ; main\n") << 1;
+        QTest::newRow("empty value") << QByteArray("[conn]\nport=\n") << 1;
+        QTest::newRow("too large") << QByteArray("[conn]\nport=99999999999\n") << 1;
+        QTest::newRow("commented out") << QByteArray("[conn]\n;port=3\n") << 1;
+        QTest::newRow("other section") << QByteArray("[ports]\nport=3\n") << 1;
+        QTest::newRow("before any section") << QByteArray("port=3\n[conn]\n") << 1;
+        QTest::newRow("junk line ignored") << QByteArray("\x00\xff junk\n[conn]\nport=4\n", 21) << 4;
+    }
+    void port()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, port);
+        QCOMPARE(SettingsFile(writeFile(text)).port(), port);
+    }
+
+    void legacyOperPassword_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("password");
+        QTest::newRow("absent") << QByteArray("[conn]\nport=2\n") << QByteArray("370524");
+        QTest::newRow("given") << QByteArray("[conn]\nLegacy_Oper_Psw=123456\n") << QByteArray("123456");
+        QTest::newRow("windows-1251 bytes kept") << QByteArray("[conn]\nlegacy_oper_psw=\xef\xe0\xf0\xee\xeb\xfc\n")
+                                                 << QByteArray("\xef\xe0\xf0\xee\xeb\xfc");
+    }
+    void legacyOperPassword()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, password);
+        QCOMPARE(SettingsFile(writeFile(text)).legacyOperPassword(), password);
+    }
+
+    void devicePaths()
+    {
+        const SettingsFile settings(writeFile("[ports]\n"
+                                              "COM3=/dev/pts/5\n"
+                                              "com12 = /tmp/with blank/tty\n"
+                                              "COM3=/dev/second\n"
+                                              "COMx=/dev/null\n"
+                                              "COM=/dev/null\n"
+                                              "COM+4=/dev/null\n"
+                                              "LPT1=/dev/lp0\n"
+                                              "[conn]\n"
+                                              "COM5=/dev/null\n"));
+        QMap<int, QString> expected;
+        expected.insert(3, QStringLiteral("/dev/pts/5"));
+        expected.insert(12, QStringLiteral("/tmp/with blank/tty"));
+        QCOMPARE(settings.devicePaths(), expected);
+    }
+
+    void writePort_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("no file") << QByteArray() << QByteArray("[conn]\nport=5\n");
+        QTest::newRow("value replaced, rest kept")
+            << QByteArray("; engineer's notes\n[Conn]\n  Port = 3\nlegacy_oper_psw=111111\n\n[ports]\nCOM5=/dev/pts/2\n")
+            << QByteArray("; engineer's notes\n[Conn]\n  Port = 5\nlegacy_oper_psw=111111\n\n[ports]\nCOM5=/dev/pts/2\n");
+        QTest::newRow("crlf and bom kept") << QByteArray("\xEF\xBB\xBF[conn]\r\nport=1\r\n[x]\r\na=1\r\n")
+                                           << QByteArray("\xEF\xBB\xBF[conn]\r\nport=5\r\n[x]\r\na=1\r\n");
+        QTest::newRow("key added to its section")
+            << QByteArray("[conn]\nlegacy_oper_psw=222222\n\n[ports]\nCOM1=/dev/a\n")
+            << QByteArray("[conn]\nlegacy_oper_psw=222222\nport=5\n\n[ports]\nCOM1=/dev/a\n");
+        QTest::newRow("key added to a last section without newline")
+            << QByteArray("[conn]\nx=1") << QByteArray("[conn]\nx=1\nport=5\n");
+        QTest::newRow("section appended") << QByteArray("[ports]\r\nCOM1=/dev/a") << QByteArray("[ports]\r\nCOM1=/dev/a\r\n[conn]\r\nport=5\r\n");
+        QTest::newRow("quoted value replaced") << QByteArray("[conn]\nport=\"3\"\n") << QByteArray("[conn]\nport=5\n");
+        QTest::newRow("only the first of two") << QByteArray("[conn]\nport=3\nport=4\n") << QByteArray("[conn]\nport=5\nport=4\n");
+        QTest::newRow("commented key left alone")
+            << QByteArray("[conn]\n;port=3\n") << QByteArray("[conn]\n;port=3\nport=5\n");
+    }
+    void writePort()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const QString path = before.isNull() ? FDir.filePath(QStringLiteral("tolv_conf.ini")) : writeFile(before);
+        SettingsFile settings(path);
+        settings.writePort(5);
+        QCOMPARE(readFile(path), after);
+        QCOMPARE(settings.port(), 5);
+        QCOMPARE(SettingsFile(path).port(), 5);
+    }
+
+    void writeKeepsChangesMadeAfterReading()
+    {
+        const QString path = writeFile("[conn]\nport=2\n");
+        SettingsFile settings(path);
+        writeFile("[conn]\nport=2\nlegacy_oper_psw=333333\n");
+        settings.writePort(4);
+        QCOMPARE(readFile(path), QByteArray("[conn]\nport=4\nlegacy_oper_psw=333333\n"));
+    }
+
+    void writeThroughLinkKeepsLink()
+    {
+        const QString target = writeFile("[conn]\nport=2\n");
+        const QString link = FDir.filePath(QStringLiteral("link.ini"));
+        QVERIFY(QFile::link(target, link));
+        SettingsFile(link).writePort(6);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readFile(target), QByteArray("[conn]\nport=6\n"));
+    }
+
+    void writeFailureRaises()
+    {
+        // A regular file where a folder should be: nothing can be created below it.
+        const QString notAFolder = writeFile("[conn]\nport=2\n");
+        SettingsFile settings(notAFolder + QStringLiteral("/tolv_conf.ini"));
+        try {
+            settings.writePort(3);
+            QFAIL("no failure raised");
+        } catch (const Failure& failure) {
+            QVERIFY(failure.message().contains(notAFolder));
+        }
+        QCOMPARE(readFile(notAFolder), QByteArray("[conn]\nport=2\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsFile)
+#include "test_settings_file.moc"
