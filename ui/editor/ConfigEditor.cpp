@@ -1,0 +1,368 @@
+#include "ConfigEditor.h"
+
+#include "EditorTables.h"
+#include "GridDelegate.h"
+#include "GridView.h"
+#include "LowBits.h"
+#include "RowTableModel.h"
+#include "TankTables.h"
+#include "TTerminalConfig.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int TreeWidth = 185;
+constexpr int CaptionHeight = 25;
+constexpr int CaptionIndent = 10;
+// The Windows inactive-caption colour; the desktops Qt runs on have no such system colour.
+const QColor InactiveCaption(0xBF, 0xCD, 0xDB);
+constexpr int PageRole = Qt::UserRole;
+
+const QString PageCaptions[] = {
+    QStringLiteral("Виды топлива"), QStringLiteral("Резервуары"), QStringLiteral("ТРК"),
+    QStringLiteral("Модем"), QStringLiteral("WWW"), QStringLiteral("Хост"),
+    QStringLiteral("Пользователи"), QStringLiteral("Регистрационная информация"), QStringLiteral("Принтер"),
+};
+
+// Shows a page's event to a function: the lists of the tank and pump grids are rebuilt then.
+class ShowWatcher : public QObject {
+public:
+    ShowWatcher(QObject* parent, std::function<void()> shown) : QObject(parent), FShown(std::move(shown)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            FShown();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> FShown;
+};
+
+QString decoded(const QByteArray& bytes)
+{
+    QStringDecoder decoder("windows-1251");
+    return decoder(bytes);
+}
+
+QByteArray encoded(const QString& text)
+{
+    QStringEncoder encoder("windows-1251");
+    return encoder(text);
+}
+
+} // namespace
+
+TConfigEditor::TConfigEditor(TTerminalConfig& config, TTankTables& tankTables, QWidget* parent)
+    : QWidget(parent), FConfig(config), FTankTables(tankTables)
+{
+    dsFuel = EditorTables::createFuelTable(this);
+    dsTank = EditorTables::createTankTable(this);
+    dsPump = EditorTables::createPumpTable(this);
+
+    buildTree();
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    right->addWidget(buildCaptionStrip());
+    pcConfig = new QStackedWidget(this);
+    pcConfig->setObjectName(QStringLiteral("pcConfig"));
+    right->addWidget(pcConfig, 1);
+    buildPages();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tvConfig);
+    layout->addLayout(right, 1);
+
+    ClearConfig();
+    tvConfig->expandAll();
+    QTreeWidgetItem* first = tvConfig->topLevelItem(0);
+    tvConfig->setCurrentItem(first);
+    tvConfigChange(first);
+}
+
+TConfigEditor::~TConfigEditor() = default;
+
+void TConfigEditor::buildTree()
+{
+    tvConfig = new QTreeWidget(this);
+    tvConfig->setObjectName(QStringLiteral("tvConfig"));
+    tvConfig->setFixedWidth(TreeWidth);
+    tvConfig->setHeaderHidden(true);
+    tvConfig->setColumnCount(1);
+    tvConfig->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvConfig->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Long topics scroll rather than being cut.
+    tvConfig->setIndentation(14);
+    tvConfig->setTextElideMode(Qt::ElideNone);
+    tvConfig->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tvConfig->header()->setStretchLastSection(false);
+    // The chosen topic stays highlighted when the focus moves to the page.
+    QPalette palette = tvConfig->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    tvConfig->setPalette(palette);
+
+    const struct {
+        QString group;
+        int page;
+        QList<std::pair<QString, int>> children;
+    } topics[] = {
+        {QStringLiteral("Регистрационная информация"), AzsInfoPage, {}},
+        {QStringLiteral("Конфигурация АЗС"),
+         FuelPage,
+         {{QStringLiteral("Виды топлива"), FuelPage}, {QStringLiteral("Резервуары"), TankPage},
+          {QStringLiteral("ТРК"), PumpPage}}},
+        {QStringLiteral("Устройства"),
+         ModemPage,
+         {{QStringLiteral("Модем"), ModemPage}, {QStringLiteral("Принтер"), PrinterPage}}},
+        {QStringLiteral("Связь"), WwwPage, {{QStringLiteral("WWW"), WwwPage}, {QStringLiteral("Хост"), HostPage}}},
+        {QStringLiteral("Сервис"), UsersPage, {{QStringLiteral("Пользователи"), UsersPage}}},
+    };
+    for (const auto& topic : topics) {
+        auto* group = new QTreeWidgetItem(tvConfig, {topic.group});
+        group->setData(0, PageRole, topic.page);
+        for (const auto& [text, page] : topic.children) {
+            auto* child = new QTreeWidgetItem(group, {text});
+            child->setData(0, PageRole, page);
+        }
+    }
+    connect(tvConfig, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { tvConfigChange(current); });
+}
+
+QWidget* TConfigEditor::buildCaptionStrip()
+{
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("pnlConfigCaption"));
+    strip->setFixedHeight(CaptionHeight);
+    strip->setAutoFillBackground(true);
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, InactiveCaption);
+    strip->setPalette(palette);
+
+    lblConfigCaption = new QLabel(strip);
+    lblConfigCaption->setObjectName(QStringLiteral("lblConfigCaption"));
+    QFont bold = lblConfigCaption->font();
+    bold.setBold(true);
+    lblConfigCaption->setFont(bold);
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(CaptionIndent, 0, 0, 0);
+    layout->addWidget(lblConfigCaption);
+    return strip;
+}
+
+void TConfigEditor::buildPages()
+{
+    auto gridPage = [this](const QString& name, GridView* grid) {
+        auto* page = new QWidget;
+        page->setObjectName(name);
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(grid);
+        return page;
+    };
+    DBGridEh4 = new GridView(dsFuel, GridView::EditorMode::KeepOpen);
+    DBGridEh4->setObjectName(QStringLiteral("DBGridEh4"));
+    grTank = new GridView(dsTank, GridView::EditorMode::KeepOpen);
+    grTank->setObjectName(QStringLiteral("grTank"));
+    grPump = new GridView(dsPump, GridView::EditorMode::OnDemand);
+    grPump->setObjectName(QStringLiteral("grPump"));
+
+    QWidget* tsTank = gridPage(QStringLiteral("tsTank"), grTank);
+    QWidget* tsConfigPump = gridPage(QStringLiteral("tsConfigPump"), grPump);
+    // In the order of the page indexes.
+    pcConfig->addWidget(gridPage(QStringLiteral("tsFuel"), DBGridEh4));
+    pcConfig->addWidget(tsTank);
+    pcConfig->addWidget(tsConfigPump);
+    pcConfig->addWidget(FSettings.createModemPage());
+    pcConfig->addWidget(FSettings.createWwwPage());
+    pcConfig->addWidget(FSettings.createHostPage());
+    pcConfig->addWidget(FSettings.createUsersPage());
+    pcConfig->addWidget(FSettings.createAzsInfoPage());
+    pcConfig->addWidget(FSettings.createPrinterPage());
+
+    tsTank->installEventFilter(new ShowWatcher(this, [this] { tsTankShow(); }));
+    tsConfigPump->installEventFilter(new ShowWatcher(this, [this] { tsConfigPumpShow(); }));
+    connect(grTank->delegate(), &GridDelegate::ellipsisClicked, this,
+            [this](const QModelIndex& index) { requestCalibration(index.row()); });
+}
+
+void TConfigEditor::tvConfigChange(QTreeWidgetItem* node)
+{
+    if (!node)
+        node = tvConfig->topLevelItem(0);
+    if (!node)
+        return;
+    const int page = node->data(0, PageRole).toInt();
+    pcConfig->setCurrentIndex(page);
+    lblConfigCaption->setText(PageCaptions[page]);
+}
+
+bool TConfigEditor::selectTopic(const QString& text)
+{
+    const QList<QTreeWidgetItem*> found = tvConfig->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty())
+        return false;
+    tvConfig->setCurrentItem(found.first());
+    return true;
+}
+
+void TConfigEditor::tsTankShow()
+{
+    ChoiceList fuels;
+    for (int row = 0; row < dsFuel->rowCount(); ++row) {
+        if (dsFuel->intValue(row, QStringLiteral("active")) != 0)
+            fuels.add(QString::number(dsFuel->intValue(row, QStringLiteral("idx"))),
+                      dsFuel->value(row, QStringLiteral("name")).toString());
+    }
+    dsTank->setChoices(EditorTables::TankFuelColumn, fuels);
+}
+
+void TConfigEditor::tsConfigPumpShow()
+{
+    ChoiceList tanks;
+    tanks.add(QStringLiteral("-1"), QStringLiteral("-"));
+    for (int row = 0; row < dsTank->rowCount(); ++row) {
+        if (dsTank->intValue(row, QStringLiteral("active")) == 0)
+            continue;
+        // A fuel index that names no fuel row shows no name rather than another fuel's.
+        QString fuelName;
+        const QVariant fuel = dsTank->value(row, QStringLiteral("fuel_idx"));
+        for (int fuelRow = 0; fuelRow < dsFuel->rowCount() && !fuel.isNull(); ++fuelRow) {
+            if (dsFuel->value(fuelRow, QStringLiteral("idx")) == fuel) {
+                fuelName = dsFuel->value(fuelRow, QStringLiteral("name")).toString();
+                break;
+            }
+        }
+        tanks.add(QString::number(dsTank->intValue(row, QStringLiteral("idx"))),
+                  QStringLiteral("%1 [%2]").arg(dsTank->value(row, QStringLiteral("npp")).toInt()).arg(fuelName));
+    }
+    for (int n = 0; n < ConfigLayout::NozzleCount; ++n)
+        dsPump->setChoices(EditorTables::PumpFirstNozzleColumn + n, tanks);
+}
+
+void TConfigEditor::requestCalibration(int row)
+{
+    grTank->commitPendingEdit();
+    if (row < 0 || row >= dsTank->rowCount())
+        return;
+    emit calibrationRequested(dsTank->intValue(row, QStringLiteral("idx")),
+                              dsTank->intValue(row, QStringLiteral("hmax")));
+}
+
+void TConfigEditor::ClearConfig()
+{
+    dsFuel->clear();
+    dsTank->clear();
+    dsPump->clear();
+    FTankTables.Reset();
+    FSettings.clear();
+}
+
+void TConfigEditor::ConfigToControls()
+{
+    for (int i = 0; i < ConfigLayout::FuelCount; ++i) {
+        const TFuelRec& fuel = FConfig.fuels[i];
+        dsFuel->appendRow({{QStringLiteral("idx"), i},
+                           {QStringLiteral("active"), int(fuel.active)},
+                           {QStringLiteral("code"), int(fuel.code)},
+                           {QStringLiteral("name"), decoded(TTerminalConfig::GetShortString(fuel.name))}});
+    }
+    for (int i = 0; i < ConfigLayout::TankCount; ++i) {
+        const TTankRec& tank = FConfig.tanks[i];
+        dsTank->appendRow({{QStringLiteral("idx"), i},
+                           {QStringLiteral("active"), int(tank.active)},
+                           {QStringLiteral("fuel_idx"), int(tank.fuel_idx)},
+                           {QStringLiteral("hmin"), int(tank.hmin)},
+                           {QStringLiteral("hmax"), int(tank.hmax)},
+                           {QStringLiteral("adapter_type"), int(tank.adapter_type)},
+                           {QStringLiteral("adapter_comport_no"), int(tank.adapter_comport_no)},
+                           {QStringLiteral("adapter_adr"), int(tank.adapter_adr)},
+                           {QStringLiteral("adapter_h0"), int(tank.adapter_h0)}});
+    }
+    for (int i = 0; i < ConfigLayout::PumpCount; ++i) {
+        const TPumpRec& pump = FConfig.pumps[i];
+        QVariantMap row = {{QStringLiteral("idx"), i},
+                           {QStringLiteral("active"), int(pump.active)},
+                           {QStringLiteral("adapter_type"), int(pump.adapter_type)},
+                           {QStringLiteral("adapter_comport_no"), int(pump.adapter_comport_no)},
+                           {QStringLiteral("adapter_adr"), int(pump.adapter_adr)}};
+        for (int n = 1; n <= ConfigLayout::NozzleCount; ++n)
+            row.insert(QStringLiteral("P%1").arg(n), int(pump.Nozzle(n)));
+        dsPump->appendRow(row);
+    }
+    FSettings.toControls(FConfig);
+    DBGridEh4->goToFirstRow();
+    grTank->goToFirstRow();
+    grPump->goToFirstRow();
+    // A grid page already on view would otherwise offer the lists of the last time it was shown.
+    if (pcConfig->currentIndex() == TankPage)
+        tsTankShow();
+    if (pcConfig->currentIndex() == PumpPage)
+        tsConfigPumpShow();
+}
+
+void TConfigEditor::ControlsToConfig()
+{
+    DBGridEh4->commitPendingEdit();
+    grTank->commitPendingEdit();
+    grPump->commitPendingEdit();
+    FConfig.Reset();
+
+    for (int row = 0; row < dsFuel->rowCount(); ++row) {
+        const int i = dsFuel->intValue(row, QStringLiteral("idx"));
+        if (i < 0 || i >= ConfigLayout::FuelCount)
+            continue;
+        TFuelRec& fuel = FConfig.fuels[i];
+        fuel.active = lowBits<quint8>(dsFuel->intValue(row, QStringLiteral("active")));
+        fuel.code = lowBits<quint16>(dsFuel->intValue(row, QStringLiteral("code")));
+        TTerminalConfig::SetShortString(encoded(dsFuel->value(row, QStringLiteral("name")).toString()), fuel.name);
+    }
+    for (int row = 0; row < dsTank->rowCount(); ++row) {
+        const int i = dsTank->intValue(row, QStringLiteral("idx"));
+        if (i < 0 || i >= ConfigLayout::TankCount)
+            continue;
+        TTankRec& tank = FConfig.tanks[i];
+        auto field = [&](const char* name) { return dsTank->intValue(row, QString::fromLatin1(name)); };
+        tank.active = lowBits<quint8>(field("active"));
+        tank.fuel_idx = lowBits<qint8>(field("fuel_idx"));
+        tank.hmin = lowBits<qint16>(field("hmin"));
+        tank.hmax = lowBits<qint16>(field("hmax"));
+        tank.adapter_type = lowBits<quint8>(field("adapter_type"));
+        tank.adapter_comport_no = lowBits<quint8>(field("adapter_comport_no"));
+        tank.adapter_adr = lowBits<quint8>(field("adapter_adr"));
+        tank.adapter_h0 = lowBits<qint16>(field("adapter_h0"));
+    }
+    for (int row = 0; row < dsPump->rowCount(); ++row) {
+        const int i = dsPump->intValue(row, QStringLiteral("idx"));
+        if (i < 0 || i >= ConfigLayout::PumpCount)
+            continue;
+        TPumpRec& pump = FConfig.pumps[i];
+        auto field = [&](const QString& name) { return dsPump->intValue(row, name); };
+        pump.active = lowBits<quint8>(field(QStringLiteral("active")));
+        pump.adapter_type = lowBits<quint8>(field(QStringLiteral("adapter_type")));
+        pump.adapter_comport_no = lowBits<quint8>(field(QStringLiteral("adapter_comport_no")));
+        pump.adapter_adr = lowBits<quint8>(field(QStringLiteral("adapter_adr")));
+        for (int n = 1; n <= ConfigLayout::NozzleCount; ++n)
+            pump.SetNozzle(n, lowBits<qint8>(field(QStringLiteral("P%1").arg(n))));
+    }
+    DBGridEh4->goToFirstRow();
+    grTank->goToFirstRow();
+    grPump->goToFirstRow();
+    FSettings.toConfig(FConfig);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The page "Конфигурация": a tree of topics choosing one of nine pages, the fuel, tank and
+// pump grids over three in-memory tables, and the settings pages. It moves the configuration
+// between its controls and a record it is given; it never talks to the controller.
+
+#include "SettingsPages.h"
+
+#include <QWidget>
+
+class GridView;
+class QLabel;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class RowTableModel;
+class TTankTables;
+class TTerminalConfig;
+
+class TConfigEditor : public QWidget {
+    Q_OBJECT
+public:
+    // Pages of pcConfig by index.
+    enum Page {
+        FuelPage = 0,
+        TankPage = 1,
+        PumpPage = 2,
+        ModemPage = 3,
+        WwwPage = 4,
+        HostPage = 5,
+        UsersPage = 6,
+        AzsInfoPage = 7,
+        PrinterPage = 8,
+    };
+
+    // Both must outlive the editor. Starts empty on "Регистрационная информация" and resets
+    // the tables, as ClearConfig does.
+    TConfigEditor(TTerminalConfig& config, TTankTables& tankTables, QWidget* parent = nullptr);
+    ~TConfigEditor() override;
+
+    // Empties the grids and every field, and resets the calibration tables.
+    void ClearConfig();
+    // Fills the empty editor from the record.
+    void ConfigToControls();
+    // Rebuilds the record from the editor, a value still being typed into a cell included.
+    void ControlsToConfig();
+
+    QTreeWidget* tree() const { return tvConfig; }
+    QStackedWidget* pages() const { return pcConfig; }
+    QLabel* captionLabel() const { return lblConfigCaption; }
+    GridView* fuelGrid() const { return DBGridEh4; }
+    GridView* tankGrid() const { return grTank; }
+    GridView* pumpGrid() const { return grPump; }
+    RowTableModel* fuelTable() const { return dsFuel; }
+    RowTableModel* tankTable() const { return dsTank; }
+    RowTableModel* pumpTable() const { return dsPump; }
+
+    // Shows the page of the first tree node whose text this is; false when there is none.
+    bool selectTopic(const QString& text);
+
+signals:
+    // The ellipsis of "Град. табл.": the current tank row's idx and hmax as the grid shows them.
+    void calibrationRequested(int tankIndex, int hmax);
+
+public slots:
+    // Shows the node's page and its caption; no node means the first one.
+    void tvConfigChange(QTreeWidgetItem* node);
+    // Rebuilds the fuel list of the tank grid from the active fuels.
+    void tsTankShow();
+    // Rebuilds the tank lists of the nozzle columns from the active tanks.
+    void tsConfigPumpShow();
+
+private:
+    void buildTree();
+    QWidget* buildCaptionStrip();
+    void buildPages();
+    void pageShown(int index);
+    void requestCalibration(int row);
+
+    TTerminalConfig& FConfig;
+    TTankTables& FTankTables;
+    SettingsPages FSettings;
+
+    QTreeWidget* tvConfig;
+    QLabel* lblConfigCaption;
+    QStackedWidget* pcConfig;
+    RowTableModel* dsFuel;
+    RowTableModel* dsTank;
+    RowTableModel* dsPump;
+    GridView* DBGridEh4;
+    GridView* grTank;
+    GridView* grPump;
+};

@@ -1,0 +1,53 @@
+// Shows the editor filled with the simulator's seeded station and saves each page as
+// <folder>/editor-<page>.png. Usage: tolv-editor-shots <folder>
+#include "ConfigEditor.h"
+#include "ConfigImage.h"
+#include "StationSeed.h"
+#include "TankTables.h"
+#include "TTerminalConfig.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTextStream>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        QTextStream(stderr) << "usage: tolv-editor-shots <folder>\n";
+        return 2;
+    }
+    // The main window's font.
+    QFont font(QStringLiteral("Tahoma"), 8);
+    font.setStyleHint(QFont::SansSerif);
+    QApplication::setFont(font);
+
+    TTerminalConfig config;
+    TTankTables tables;
+    ConfigImage::toConfig(StationSeed::configImage(), config);
+    TConfigEditor editor(config, tables);
+    editor.resize(760, 420);
+    editor.ConfigToControls();
+    editor.show();
+
+    const struct {
+        const char* topic;
+        const char* file;
+    } shots[] = {
+        {"Регистрационная информация", "azsinfo"}, {"Виды топлива", "fuel"}, {"Резервуары", "tank"},
+        {"ТРК", "pump"}, {"Модем", "modem"}, {"Принтер", "printer"}, {"WWW", "www"}, {"Хост", "host"},
+        {"Пользователи", "users"},
+    };
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    for (const auto& shot : shots) {
+        editor.selectTopic(QString::fromUtf8(shot.topic));
+        QApplication::processEvents();
+        const QString path = folder.filePath(QStringLiteral("editor-%1.png").arg(QString::fromLatin1(shot.file)));
+        if (!editor.grab().save(path)) {
+            QTextStream(stderr) << "cannot write " << path << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}

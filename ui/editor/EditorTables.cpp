@@ -1,0 +1,141 @@
+#include "EditorTables.h"
+
+#include "TTerminalConfig.h"
+
+namespace EditorTables {
+
+namespace {
+
+using Kind = ColumnSpec::Kind;
+using Type = FieldSpec::Type;
+
+FieldSpec integer(const QString& name)
+{
+    return {name, Type::Integer, 0, {}};
+}
+
+FieldSpec rowNumber()
+{
+    return {QStringLiteral("npp"), Type::Calculated, 0, [](int row) { return QVariant(row + 1); }};
+}
+
+ColumnSpec column(const QString& field, const QString& upper, const QString& title, int width, Kind kind,
+                  Qt::Alignment alignment = Qt::AlignRight)
+{
+    ColumnSpec spec;
+    spec.field = field;
+    spec.upperTitle = upper;
+    spec.title = title;
+    spec.width = width;
+    spec.kind = kind;
+    spec.alignment = kind == Kind::Check ? Qt::AlignHCenter : alignment;
+    return spec;
+}
+
+ColumnSpec choice(const QString& field, const QString& upper, const QString& title, int width,
+                  std::shared_ptr<ChoiceList> choices, Qt::Alignment alignment)
+{
+    ColumnSpec spec = column(field, upper, title, width, Kind::Choice, alignment);
+    spec.choices = std::move(choices);
+    return spec;
+}
+
+const QString Blank = QStringLiteral(" ");
+
+} // namespace
+
+RowTableModel* createFuelTable(QObject* parent)
+{
+    const QList<FieldSpec> fields = {
+        integer(QStringLiteral("idx")),
+        rowNumber(),
+        integer(QStringLiteral("active")),
+        integer(QStringLiteral("code")),
+        {QStringLiteral("name"), Type::Text, FuelNameLength, {}},
+    };
+    const QList<ColumnSpec> columns = {
+        column(QStringLiteral("npp"), {}, QStringLiteral("#"), 21, Kind::ReadOnly),
+        column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
+        column(QStringLiteral("code"), {}, QStringLiteral("Код"), 75, Kind::Number),
+        column(QStringLiteral("name"), {}, QStringLiteral("Наименование"), 272, Kind::Text, Qt::AlignLeft),
+    };
+    auto* model = new RowTableModel(fields, columns, parent);
+    model->setObjectName(QStringLiteral("dsFuel"));
+    return model;
+}
+
+RowTableModel* createTankTable(QObject* parent)
+{
+    const QList<FieldSpec> fields = {
+        integer(QStringLiteral("idx")),
+        rowNumber(),
+        integer(QStringLiteral("active")),
+        integer(QStringLiteral("fuel_idx")),
+        integer(QStringLiteral("hmin")),
+        integer(QStringLiteral("hmax")),
+        integer(QStringLiteral("adapter_type")),
+        integer(QStringLiteral("adapter_comport_no")),
+        integer(QStringLiteral("adapter_adr")),
+        integer(QStringLiteral("adapter_h0")),
+        {QStringLiteral("tbl"), Type::Calculated, 0, [](int) { return QVariant(CalibrationText); }},
+    };
+    const QString gauge = QStringLiteral("Уровнемер");
+    ColumnSpec calibration =
+        column(QStringLiteral("tbl"), {}, QStringLiteral("Град. табл."), 80, Kind::ReadOnly, Qt::AlignLeft);
+    calibration.ellipsis = true;
+    const QList<ColumnSpec> columns = {
+        column(QStringLiteral("npp"), {}, QStringLiteral("#"), 20, Kind::ReadOnly),
+        column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
+        // Rebuilt from the fuel table each time the page is shown.
+        choice(QStringLiteral("fuel_idx"), {}, QStringLiteral("Вид топлива"), 75, std::make_shared<ChoiceList>(),
+               Qt::AlignLeft),
+        column(QStringLiteral("hmin"), {}, QStringLiteral("Hmin"), 40, Kind::Number),
+        column(QStringLiteral("hmax"), {}, QStringLiteral("Hmax"), 40, Kind::Number),
+        choice(QStringLiteral("adapter_type"), gauge, QStringLiteral("Тип"), 81,
+               std::make_shared<ChoiceList>(Choices::levelGaugeTypes()), Qt::AlignLeft),
+        choice(QStringLiteral("adapter_comport_no"), gauge, QStringLiteral("Порт"), 40,
+               std::make_shared<ChoiceList>(Choices::ports()), Qt::AlignRight),
+        column(QStringLiteral("adapter_adr"), gauge, QStringLiteral("Адрес"), 40, Kind::Number),
+        column(QStringLiteral("adapter_h0"), gauge, QStringLiteral("H0"), 40, Kind::Number),
+        calibration,
+    };
+    auto* model = new RowTableModel(fields, columns, parent);
+    model->setObjectName(QStringLiteral("dsTank"));
+    return model;
+}
+
+RowTableModel* createPumpTable(QObject* parent)
+{
+    QList<FieldSpec> fields = {
+        integer(QStringLiteral("idx")),
+        rowNumber(),
+        integer(QStringLiteral("active")),
+        integer(QStringLiteral("adapter_type")),
+        integer(QStringLiteral("adapter_comport_no")),
+        integer(QStringLiteral("adapter_adr")),
+    };
+    const QString controller = QStringLiteral("Контроллер");
+    QList<ColumnSpec> columns = {
+        column(QStringLiteral("npp"), {}, QStringLiteral("#"), 20, Kind::ReadOnly),
+        column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
+        choice(QStringLiteral("adapter_type"), controller, QStringLiteral("Тип"), 81,
+               std::make_shared<ChoiceList>(Choices::pumpControllerTypes()), Qt::AlignLeft),
+        choice(QStringLiteral("adapter_comport_no"), controller, QStringLiteral("Порт"), 40,
+               std::make_shared<ChoiceList>(Choices::ports()), Qt::AlignRight),
+        column(QStringLiteral("adapter_adr"), controller, QStringLiteral("Адрес"), 40, Kind::Number),
+    };
+    // The nozzle widths are ours to choose: room for a tank number and a fuel name.
+    constexpr int NozzleWidth = 70;
+    for (int n = 1; n <= ConfigLayout::NozzleCount; ++n) {
+        const QString field = QStringLiteral("P%1").arg(n);
+        fields.append(integer(field));
+        // Each nozzle column gets its own copy of the tank list.
+        columns.append(choice(field, QStringLiteral("Пистолет->Резервуар"), QString::number(n), NozzleWidth,
+                              std::make_shared<ChoiceList>(), Qt::AlignLeft));
+    }
+    auto* model = new RowTableModel(fields, columns, parent);
+    model->setObjectName(QStringLiteral("dsPump"));
+    return model;
+}
+
+} // namespace EditorTables

@@ -1,0 +1,179 @@
+#include "GridDelegate.h"
+
+#include "RowTableModel.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+using Kind = ColumnSpec::Kind;
+
+const ColumnSpec* columnOf(const QModelIndex& index)
+{
+    const auto* model = qobject_cast<const RowTableModel*>(index.model());
+    return model ? &model->column(index.column()) : nullptr;
+}
+
+bool isCurrentRow(const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    return view && view->currentIndex().row() == index.row();
+}
+
+// A whole number of up to ten digits, or nothing.
+const QRegularExpression WholeNumber(QStringLiteral("-?\\d{0,10}"));
+
+} // namespace
+
+GridDelegate::GridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const
+{
+    const ColumnSpec* column = columnOf(index);
+    if (!column)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    switch (column->kind) {
+    case Kind::Choice: {
+        auto* box = new QComboBox(parent);
+        if (column->choices)
+            box->addItems(column->choices->texts());
+        return box;
+    }
+    case Kind::Number: {
+        auto* edit = new QLineEdit(parent);
+        edit->setValidator(new QRegularExpressionValidator(WholeNumber, edit));
+        edit->setAlignment(column->alignment | Qt::AlignVCenter);
+        edit->setFrame(false);
+        return edit;
+    }
+    case Kind::Text: {
+        auto* edit = new QLineEdit(parent);
+        const auto* model = qobject_cast<const RowTableModel*>(index.model());
+        if (const int length = model->textLength(index.column()); length > 0)
+            edit->setMaxLength(length);
+        edit->setFrame(false);
+        return edit;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const ColumnSpec* column = columnOf(index);
+    const QVariant value = index.data(Qt::EditRole);
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        // A value that is no key leaves the box empty, and the cell keeps it.
+        box->setCurrentIndex(column && column->choices ? column->choices->indexOfValue(value) : -1);
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        edit->setText(value.isNull() ? QString() : value.toString());
+        edit->selectAll();
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    const ColumnSpec* column = columnOf(index);
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        const int chosen = box->currentIndex();
+        if (chosen >= 0 && column && column->choices && chosen < column->choices->size())
+            model->setData(index, column->choices->at(chosen).key, Qt::EditRole);
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        if (edit->text() != index.data(Qt::EditRole).toString())
+            model->setData(index, edit->text(), Qt::EditRole);
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+QRect GridDelegate::ellipsisRect(const QRect& cell)
+{
+    const int side = qMin(cell.height(), 18);
+    return QRect(cell.right() - side + 1, cell.top() + (cell.height() - side) / 2, side, side);
+}
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const ColumnSpec* column = columnOf(index);
+    if (!column || (column->kind != Kind::Check && !column->ellipsis)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+    if (column->kind == Kind::Check) {
+        // The check box alone, in the middle of the cell.
+        const Qt::CheckState state = item.checkState;
+        item.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        item.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+        QStyleOptionViewItem check = item;
+        check.rect = QRect(0, 0, style->pixelMetric(QStyle::PM_IndicatorWidth, &item, item.widget),
+                           style->pixelMetric(QStyle::PM_IndicatorHeight, &item, item.widget));
+        check.rect.moveCenter(option.rect.center());
+        check.state &= ~QStyle::State_HasFocus;
+        check.state |= state == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, item.widget);
+        return;
+    }
+    // The button is shown on the current row only, so the other rows show their text whole.
+    if (!isCurrentRow(option, index)) {
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+        return;
+    }
+    const QRect button = ellipsisRect(option.rect);
+    item.rect.setRight(button.left() - 1);
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+    QStyleOptionButton push;
+    push.rect = button;
+    push.text = QStringLiteral("...");
+    push.state = QStyle::State_Enabled | QStyle::State_Raised;
+    push.fontMetrics = option.fontMetrics;
+    style->drawControl(QStyle::CE_PushButton, &push, painter, item.widget);
+}
+
+bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                               const QModelIndex& index)
+{
+    const ColumnSpec* column = columnOf(index);
+    if (!column || (column->kind != Kind::Check && !column->ellipsis))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+
+    bool activated = false;
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        activated = mouse->button() == Qt::LeftButton
+            && (column->kind == Kind::Check
+                || (isCurrentRow(option, index) && ellipsisRect(option.rect).contains(mouse->position().toPoint())));
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        // Swallowed so that a double click toggles twice, as two clicks do.
+        return column->kind == Kind::Check;
+    } else if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        activated = key == Qt::Key_Space || key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter;
+    }
+    if (!activated)
+        return false;
+    if (column->kind == Kind::Check) {
+        const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+    emit ellipsisClicked(index);
+    return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Cell editors and painting for the grids over a RowTableModel, chosen by the column's kind:
+// a combo box for choices, a line edit for numbers (empty allowed) and texts, a centred check
+// box, and an ellipsis button in columns that have one.
+
+#include <QStyledItemDelegate>
+
+class GridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit GridDelegate(QObject* parent = nullptr);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Where the ellipsis button sits in a cell.
+    static QRect ellipsisRect(const QRect& cell);
+
+signals:
+    void ellipsisClicked(const QModelIndex& index);
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+};

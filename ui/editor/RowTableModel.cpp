@@ -1,0 +1,200 @@
+#include "RowTableModel.h"
+
+RowTableModel::RowTableModel(QList<FieldSpec> fields, QList<ColumnSpec> columns, QObject* parent)
+    : QAbstractTableModel(parent), FFields(std::move(fields)), FColumns(std::move(columns))
+{
+    for (const ColumnSpec& column : FColumns) {
+        const int field = fieldIndex(column.field);
+        Q_ASSERT_X(field >= 0, "RowTableModel", "a column names an unknown field");
+        FColumnFields.append(field);
+    }
+}
+
+int RowTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(FRows.size());
+}
+
+int RowTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(FColumns.size());
+}
+
+int RowTableModel::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < FFields.size(); ++i) {
+        if (FFields.at(i).name == name)
+            return i;
+    }
+    return -1;
+}
+
+int RowTableModel::columnOfField(const QString& field) const
+{
+    for (int i = 0; i < FColumns.size(); ++i) {
+        if (FColumns.at(i).field == field)
+            return i;
+    }
+    return -1;
+}
+
+QVariant RowTableModel::cellValue(int row, int column) const
+{
+    const int field = FColumnFields.at(column);
+    const FieldSpec& spec = FFields.at(field);
+    if (spec.type == FieldSpec::Type::Calculated)
+        return spec.calculate ? spec.calculate(row) : QVariant();
+    return FRows.at(row).at(field);
+}
+
+QVariant RowTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= FRows.size())
+        return {};
+    const ColumnSpec& column = FColumns.at(index.column());
+    const QVariant value = cellValue(index.row(), index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column.kind == ColumnSpec::Kind::Check)
+            return {};
+        if (column.kind == ColumnSpec::Kind::Choice && column.choices)
+            return column.choices->displayText(value);
+        return value.isNull() ? QString() : value.toString();
+    case Qt::EditRole:
+        return value;
+    case Qt::CheckStateRole:
+        // Any value but 0 counts as on.
+        if (column.kind == ColumnSpec::Kind::Check)
+            return value.toInt() != 0 ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(column.alignment | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant RowTableModel::normalized(int field, const QVariant& value) const
+{
+    const FieldSpec& spec = FFields.at(field);
+    if (spec.type == FieldSpec::Type::Text) {
+        const QString text = value.toString();
+        return spec.maxLength > 0 ? text.left(spec.maxLength) : text;
+    }
+    if (value.isNull() || !value.isValid() || value.toString().trimmed().isEmpty())
+        return QVariant();
+    bool ok = false;
+    const qlonglong number = value.toLongLong(&ok);
+    if (!ok)
+        return QVariant();
+    // The table's fields are 32 bits wide; a longer number keeps its low-order bits.
+    return QVariant(int(qint32(quint32(quint64(number)))));
+}
+
+bool RowTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.row() >= FRows.size())
+        return false;
+    const ColumnSpec& column = FColumns.at(index.column());
+    const int field = FColumnFields.at(index.column());
+    if (FFields.at(field).type == FieldSpec::Type::Calculated)
+        return false;
+    QVariant stored;
+    if (role == Qt::CheckStateRole && column.kind == ColumnSpec::Kind::Check)
+        stored = QVariant(value.toInt() == Qt::Checked ? 1 : 0);
+    else if (role == Qt::EditRole && column.kind != ColumnSpec::Kind::ReadOnly)
+        stored = normalized(field, value);
+    else
+        return false;
+    FRows[index.row()][field] = stored;
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
+    return true;
+}
+
+Qt::ItemFlags RowTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    switch (FColumns.at(index.column()).kind) {
+    case ColumnSpec::Kind::ReadOnly:
+        break;
+    case ColumnSpec::Kind::Check:
+        result |= Qt::ItemIsUserCheckable;
+        break;
+    default:
+        result |= Qt::ItemIsEditable;
+    }
+    return result;
+}
+
+QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= FColumns.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const ColumnSpec& column = FColumns.at(section);
+    if (role == Qt::DisplayRole)
+        return column.title;
+    if (role == UpperTitleRole)
+        return column.upperTitle;
+    return {};
+}
+
+void RowTableModel::setChoices(int column, const ChoiceList& choices)
+{
+    ColumnSpec& spec = FColumns[column];
+    if (!spec.choices)
+        spec.choices = std::make_shared<ChoiceList>();
+    *spec.choices = choices;
+    if (!FRows.isEmpty())
+        emit dataChanged(index(0, column), index(int(FRows.size()) - 1, column), {Qt::DisplayRole});
+}
+
+QVariant RowTableModel::value(int row, const QString& field) const
+{
+    const int i = fieldIndex(field);
+    Q_ASSERT_X(i >= 0, "RowTableModel::value", "unknown field");
+    const FieldSpec& spec = FFields.at(i);
+    if (spec.type == FieldSpec::Type::Calculated)
+        return spec.calculate ? spec.calculate(row) : QVariant();
+    return FRows.at(row).at(i);
+}
+
+qint32 RowTableModel::intValue(int row, const QString& field) const
+{
+    return value(row, field).toInt();
+}
+
+void RowTableModel::setValue(int row, const QString& field, const QVariant& value)
+{
+    const int i = fieldIndex(field);
+    Q_ASSERT_X(i >= 0, "RowTableModel::setValue", "unknown field");
+    if (FFields.at(i).type == FieldSpec::Type::Calculated)
+        return;
+    FRows[row][i] = normalized(i, value);
+    for (int column = 0; column < FColumns.size(); ++column) {
+        if (FColumnFields.at(column) == i)
+            emit dataChanged(index(row, column), index(row, column));
+    }
+}
+
+void RowTableModel::appendRow(const QVariantMap& values)
+{
+    QList<QVariant> row(FFields.size());
+    for (int i = 0; i < FFields.size(); ++i) {
+        const auto found = values.constFind(FFields.at(i).name);
+        if (found != values.constEnd() && FFields.at(i).type != FieldSpec::Type::Calculated)
+            row[i] = normalized(i, found.value());
+    }
+    const int at = int(FRows.size());
+    beginInsertRows({}, at, at);
+    FRows.append(row);
+    endInsertRows();
+}
+
+void RowTableModel::clear()
+{
+    beginResetModel();
+    FRows.clear();
+    endResetModel();
+}

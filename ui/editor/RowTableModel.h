@@ -1,0 +1,83 @@
+#pragma once
+// An in-memory table of rows with named fields, shown through a list of grid columns.
+// Integer fields hold a 32-bit value or nothing; calculated fields are computed from the row.
+
+#include "ChoiceList.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+struct FieldSpec {
+    enum class Type { Integer, Text, Calculated };
+
+    QString name;
+    Type type = Type::Integer;
+    // Text fields: the most characters kept.
+    int maxLength = 0;
+    // Calculated fields: the value for a row position.
+    std::function<QVariant(int row)> calculate;
+};
+
+struct ColumnSpec {
+    enum class Kind { ReadOnly, Check, Number, Text, Choice };
+
+    QString field;
+    // An upper title spans the adjacent columns that share it.
+    QString upperTitle;
+    QString title;
+    int width = 0; // 0: left to the view
+    Kind kind = Kind::ReadOnly;
+    Qt::Alignment alignment = Qt::AlignRight;
+    // Choice columns; shared where columns offer the same list.
+    std::shared_ptr<ChoiceList> choices;
+    // Read-only columns with an ellipsis button.
+    bool ellipsis = false;
+};
+
+class RowTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The header's upper title of a column.
+    static constexpr int UpperTitleRole = Qt::UserRole + 1;
+
+    RowTableModel(QList<FieldSpec> fields, QList<ColumnSpec> columns, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    const ColumnSpec& column(int column) const { return FColumns.at(column); }
+    int columnOfField(const QString& field) const;
+    // The most characters a text column keeps; 0 when unbounded.
+    int textLength(int column) const { return FFields.at(FColumnFields.at(column)).maxLength; }
+    // A column's list changes in place; its cells are shown anew.
+    void setChoices(int column, const ChoiceList& choices);
+
+    // Fields by name; an integer field reads as an int or as a null QVariant.
+    QVariant value(int row, const QString& field) const;
+    void setValue(int row, const QString& field, const QVariant& value);
+    // 0 for an empty field.
+    qint32 intValue(int row, const QString& field) const;
+
+    // Fields not named stay empty.
+    void appendRow(const QVariantMap& values);
+    void clear();
+
+private:
+    int fieldIndex(const QString& name) const;
+    QVariant normalized(int field, const QVariant& value) const;
+    QVariant cellValue(int row, int column) const;
+
+    QList<FieldSpec> FFields;
+    QList<ColumnSpec> FColumns;
+    QList<int> FColumnFields;
+    QList<QList<QVariant>> FRows;
+};

@@ -1,0 +1,207 @@
+#include "SettingsPages.h"
+
+#include "ChoiceList.h"
+#include "LowBits.h"
+#include "SettingsControls.h"
+#include "TTerminalConfig.h"
+
+#include <QLabel>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QtMath>
+
+
+using namespace SettingsLayout;
+
+namespace {
+
+QWidget* newPage(const QString& name)
+{
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    return page;
+}
+
+void addLabel(QWidget* page, int top, const QString& text)
+{
+    auto* label = new QLabel(text, page);
+    // A font wider than the one the layout was drawn for may use the gap before the control.
+    const int needed = label->fontMetrics().horizontalAdvance(text) + 1;
+    label->setGeometry(LabelLeft, top, qBound(LabelWidth, needed, ControlLeft - LabelLeft), RowHeight);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+// Sections of the record, for a const record and a writable one alike.
+const auto modem = [](auto& config) -> auto& { return config.modem; };
+const auto www = [](auto& config) -> auto& { return config.www; };
+
+void place(QWidget* control, const QString& name, int top, int width)
+{
+    control->setObjectName(name);
+    control->setGeometry(ControlLeft, top, width, RowHeight);
+}
+
+} // namespace
+
+template <typename Access>
+void SettingsPages::addText(QWidget* page, int top, const QString& label, const QString& name, Access field,
+                            int maxLength, bool masked)
+{
+    addLabel(page, top, label);
+    auto* edit = new QLineEdit(page);
+    place(edit, name, top, TextWidth);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    if (masked)
+        edit->setEchoMode(QLineEdit::Password);
+    FBindings.append({[edit] { edit->clear(); },
+                      [edit, field](const TTerminalConfig& config) {
+                          QStringDecoder decoder("windows-1251");
+                          edit->setText(decoder(TTerminalConfig::GetShortString(field(config))));
+                      },
+                      [edit, field](TTerminalConfig& config) {
+                          QStringEncoder encoder("windows-1251");
+                          TTerminalConfig::SetShortString(encoder(edit->text()), field(config));
+                      }});
+}
+
+template <typename Section, typename Record, typename T>
+void SettingsPages::addNumber(QWidget* page, int top, const QString& label, const QString& name, Section section,
+                              T Record::*field, int width)
+{
+    addLabel(page, top, label);
+    auto* edit = new NumberEdit(page);
+    place(edit, name, top, width);
+    FBindings.append({[edit] { edit->clear(); },
+                      [edit, section, field](const TTerminalConfig& config) {
+                          edit->setValue(qint64(section(config).*field));
+                      },
+                      [edit, section, field](TTerminalConfig& config) {
+                          if (const auto number = edit->value())
+                              section(config).*field = lowBits<T>(qRound64(*number));
+                      }});
+}
+
+template <typename Section, typename Record, typename T>
+void SettingsPages::addChoice(QWidget* page, int top, const QString& label, const QString& name, Section section,
+                              T Record::*field, const ChoiceList& choices)
+{
+    addLabel(page, top, label);
+    auto* box = new ChoiceBox(choices, page);
+    place(box, name, top, ChoiceWidth);
+    FBindings.append({[box] { box->clearValue(); },
+                      [box, section, field](const TTerminalConfig& config) {
+                          box->setValue(qint64(section(config).*field));
+                      },
+                      [box, section, field](TTerminalConfig& config) {
+                          if (const auto key = box->value())
+                              section(config).*field = lowBits<T>(*key);
+                      }});
+}
+
+// The printer and the host share a record layout and a page layout.
+template <typename Section>
+void SettingsPages::addPortDevice(QWidget* page, const QString& prefix, const QString& speedPrefix, Section device)
+{
+    addChoice(page, 8, QStringLiteral("Состояние:"), prefix + QStringLiteral("Active"),
+              device, &TPortDeviceRec::active, Choices::onOff());
+    addChoice(page, 40, QStringLiteral("Порт:"), prefix + QStringLiteral("Port"),
+              device, &TPortDeviceRec::port, Choices::ports());
+    addChoice(page, 64, QStringLiteral("Скорость:"), speedPrefix + QStringLiteral("Br"),
+              device, &TPortDeviceRec::baudrate, Choices::lineSpeeds());
+    addChoice(page, 88, QStringLiteral("Четность:"), speedPrefix + QStringLiteral("Parity"),
+              device, &TPortDeviceRec::parity, Choices::parity());
+    addChoice(page, 112, QStringLiteral("Стоп-бит:"), speedPrefix + QStringLiteral("StopBits"),
+              device, &TPortDeviceRec::stopbits, Choices::stopBits());
+    addNumber(page, 136, QStringLiteral("Таймаут:"), prefix + QStringLiteral("Timeout"),
+              device, &TPortDeviceRec::timeout, ChoiceWidth);
+    addNumber(page, 176, QStringLiteral("Адрес:"), prefix + QStringLiteral("Adr"),
+              device, &TPortDeviceRec::adr, ChoiceWidth);
+}
+
+QWidget* SettingsPages::createAzsInfoPage()
+{
+    QWidget* page = newPage(QStringLiteral("tsAzsInfo"));
+    addText(page, 12, QStringLiteral("Организация:"), QStringLiteral("eAzsInfoOrg"),
+            [](auto& c) -> auto& { return c.azsinfo.organization; }, 40);
+    addText(page, 36, QStringLiteral("АЗС:"), QStringLiteral("eAzsInfoAzs"),
+            [](auto& c) -> auto& { return c.azsinfo.name; }, 20);
+    addText(page, 60, QStringLiteral("Адрес:"), QStringLiteral("eAzsInfoAddress"),
+            [](auto& c) -> auto& { return c.azsinfo.address; }, 40);
+    return page;
+}
+
+QWidget* SettingsPages::createModemPage()
+{
+    QWidget* page = newPage(QStringLiteral("tsModem"));
+    addChoice(page, 8, QStringLiteral("Состояние:"), QStringLiteral("eModemActive"),
+              modem, &TModemRec::active, Choices::onOff());
+    addChoice(page, 32, QStringLiteral("Порт:"), QStringLiteral("eModemPort"),
+              modem, &TModemRec::port, Choices::ports());
+    addText(page, 60, QStringLiteral("APN:"), QStringLiteral("eModemAPN"),
+            [](auto& c) -> auto& { return c.modem.apn; });
+    addText(page, 84, QStringLiteral("CUSD:"), QStringLiteral("eModemCusd"),
+            [](auto& c) -> auto& { return c.modem.cusd; });
+    addText(page, 108, QStringLiteral("Админ. тел:"), QStringLiteral("eModemAdminTel"),
+            [](auto& c) -> auto& { return c.modem.admin_tel; });
+    return page;
+}
+
+QWidget* SettingsPages::createPrinterPage()
+{
+    QWidget* page = newPage(QStringLiteral("TabSheet1"));
+    addPortDevice(page, QStringLiteral("ePrinter"), QStringLiteral("cbPrinter"),
+                  [](auto& c) -> auto& { return c.printer; });
+    return page;
+}
+
+QWidget* SettingsPages::createWwwPage()
+{
+    QWidget* page = newPage(QStringLiteral("tsWWW"));
+    addChoice(page, 8, QStringLiteral("Состояние:"), QStringLiteral("eWwwActive"),
+              www, &TWwwRec::active, Choices::onOff());
+    addText(page, 36, QStringLiteral("Сервер:"), QStringLiteral("eWWWServer"),
+            [](auto& c) -> auto& { return c.www.server; });
+    addNumber(page, 60, QStringLiteral("Порт:"), QStringLiteral("eWWWPort"),
+              www, &TWwwRec::port, TextWidth);
+    addText(page, 84, QStringLiteral("Каталог:"), QStringLiteral("eWWWDir"),
+            [](auto& c) -> auto& { return c.www.dir; });
+    addNumber(page, 108, QStringLiteral("Период обмена:"), QStringLiteral("eWWWSyncTime"),
+              www, &TWwwRec::sync_time, TextWidth);
+    return page;
+}
+
+QWidget* SettingsPages::createHostPage()
+{
+    QWidget* page = newPage(QStringLiteral("tsHost"));
+    addPortDevice(page, QStringLiteral("eHost"), QStringLiteral("cbHost"), [](auto& c) -> auto& { return c.host; });
+    return page;
+}
+
+QWidget* SettingsPages::createUsersPage()
+{
+    QWidget* page = newPage(QStringLiteral("tsUsers"));
+    addText(page, 12, QStringLiteral("Администратор:"), QStringLiteral("eUsersAdmin"),
+            [](auto& c) -> auto& { return c.users.admin_psw; }, 0, true);
+    addText(page, 36, QStringLiteral("Оператор:"), QStringLiteral("eUsersOper"),
+            [](auto& c) -> auto& { return c.users.oper_psw; }, 0, true);
+    return page;
+}
+
+void SettingsPages::clear()
+{
+    for (const Binding& binding : FBindings)
+        binding.clear();
+}
+
+void SettingsPages::toControls(const TTerminalConfig& config)
+{
+    for (const Binding& binding : FBindings)
+        binding.load(config);
+}
+
+void SettingsPages::toConfig(TTerminalConfig& config) const
+{
+    for (const Binding& binding : FBindings)
+        binding.store(config);
+}
