@@ -1,0 +1,56 @@
+#include "CalibrationText.h"
+
+#include "TankTables.h"
+
+#include <QLocale>
+
+namespace Calibration {
+
+int rowCount(qint32 hMax)
+{
+    // Integer division truncates toward zero, so -9..-1 still give one row.
+    const int rows = hMax / TankTable::LevelStep + 1;
+    return qMin(rows, TankTable::Points);
+}
+
+int lastLabelledRow(int rowCount, qint32 hMax)
+{
+    if (hMax < 0)
+        return -1;
+    return qMin(rowCount - 1, hMax / TankTable::LevelStep);
+}
+
+QString volumeText(qint32 volume)
+{
+    return QStringLiteral("%1").arg(volume, 7);
+}
+
+QString groupedNumber(qint64 value, const QString& groupSeparator)
+{
+    // Grouped by hand: QLocale::toString leaves the separator out in the C locale.
+    const QString digits = QString::number(value).remove(QLatin1Char('-'));
+    QString grouped = value < 0 ? QStringLiteral("-") : QString();
+    for (int i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += groupSeparator;
+        grouped += digits.at(i);
+    }
+    return grouped;
+}
+
+QString levelLabel(int level, const QString& groupSeparator)
+{
+    return groupedNumber(level, groupSeparator).rightJustified(5, QLatin1Char(' '));
+}
+
+QString levelLabel(int level)
+{
+    return levelLabel(level, QLocale::system().groupSeparator());
+}
+
+QString caption(qint32 number)
+{
+    return QStringLiteral("Р#%1: Градуировочная таблица").arg(number);
+}
+
+} // namespace Calibration
