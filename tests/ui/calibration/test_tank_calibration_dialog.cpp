@@ -69,6 +69,8 @@ private slots:
     void errorKeepsDialogOpenAndMarksLine();
     void lineValuesMoveWithTheirLines();
     void gutterCoversVisibleRowsOnly();
+    void gutterLabelsOnlyRowsUpToHMax_data();
+    void gutterLabelsOnlyRowsUpToHMax();
     void curveFollowsText();
     void executeReportsHowItClosed_data();
     void executeReportsHowItClosed();
@@ -290,6 +292,36 @@ void TestTankCalibrationDialog::gutterCoversVisibleRowsOnly()
         QCOMPARE(editor->cursorRect(at).top(),
                  rows.firstTop + (row - rows.firstRow) * rows.lineHeight);
     }
+}
+
+void TestTankCalibrationDialog::gutterLabelsOnlyRowsUpToHMax_data()
+{
+    QTest::addColumn<qint32>("hMax");
+    QTest::addColumn<bool>("labelled");
+
+    QTest::newRow("0: level 0 labelled") << 0 << true;
+    QTest::newRow("-5: one row, no label") << -5 << false;
+}
+
+void TestTankCalibrationDialog::gutterLabelsOnlyRowsUpToHMax()
+{
+    QFETCH(qint32, hMax);
+    QFETCH(bool, labelled);
+
+    TTankTable table = tableOf(hMax, {7});
+    RecordingDialog dialog(table);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QWidget* gutter = editorOf(dialog)->gutter();
+    const QImage image = gutter->grab().toImage();
+    const QRgb face = gutter->palette().color(QPalette::Button).rgb();
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ink += image.pixel(x, y) != face;
+    }
+    QCOMPARE(ink > 0, labelled);
+    QCOMPARE(editorOf(dialog)->lines(), QStringList{"      7"});
 }
 
 void TestTankCalibrationDialog::curveFollowsText()
