@@ -25,9 +25,17 @@ QWidget* newPage(const QString& name)
 void addLabel(QWidget* page, int top, const QString& text)
 {
     auto* label = new QLabel(text, page);
-    // A font wider than the one the layout was drawn for may use the gap before the control.
-    const int needed = label->fontMetrics().horizontalAdvance(text) + 1;
-    label->setGeometry(LabelLeft, top, qBound(LabelWidth, needed, ControlLeft - LabelLeft), RowHeight);
+    // A font wider than the one the layout was drawn for may use the gap before the control,
+    // and beyond that gets smaller, so that no label is cut.
+    constexpr int Room = ControlLeft - LabelLeft - 1;
+    constexpr qreal SmallestPoints = 6;
+    QFont font = label->font();
+    while (QFontMetrics(font).horizontalAdvance(text) > Room && font.pointSizeF() > SmallestPoints)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    if (font != label->font())
+        label->setFont(font);
+    const int needed = QFontMetrics(font).horizontalAdvance(text) + 1;
+    label->setGeometry(LabelLeft, top, qBound(LabelWidth, needed, Room + 1), RowHeight);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
