@@ -14,18 +14,19 @@ namespace {
 
 using namespace ConfigLayout;
 
-// Names are ASCII; letter case does not count.
-bool sameName(const char* a, const char* b)
+// utf8 forced: the texts are Windows-1251 whatever the declaration names, and a Latin-1
+// declaration must not have them converted.
+constexpr unsigned ParseOptions = pugi::parse_default;
+constexpr pugi::xml_encoding ParseEncoding = pugi::encoding_utf8;
+
+// Names are ASCII and compared without regard to letter case; lowerName is in lower case.
+bool sameName(const char* name, const char* lowerName)
 {
-    for (;; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
+    for (;; ++name, ++lowerName) {
+        const char x = *name, y = *lowerName;
+        if (x != y && !(y >= 'a' && y <= 'z' && char(x | 0x20) == y))
             return false;
-        if (x == '\0')
+        if (y == '\0')
             return true;
     }
 }
@@ -83,14 +84,18 @@ struct FieldValue {
     operator T() const { return T(std::make_unsigned_t<T>(value)); }
 };
 
+// -1 when not an integer.
+FieldValue intValue(pugi::xml_attribute a)
+{
+    qint64 value;
+    return {parseInt64(a.value(), value) ? value : -1};
+}
+
 // The default when absent, -1 when not an integer.
 FieldValue readInt(pugi::xml_node node, const char* name, qint64 absent)
 {
     const pugi::xml_attribute a = attribute(node, name);
-    if (!a)
-        return {absent};
-    qint64 value;
-    return {parseInt64(a.value(), value) ? value : -1};
+    return a ? intValue(a) : FieldValue{absent};
 }
 
 QByteArray readText(pugi::xml_node node, const char* name, const QByteArray& absent = {})
@@ -145,11 +150,22 @@ void readTable(pugi::xml_node tbl, int index, TTankTables& tables)
 {
     TTankTable& table = tables[index];
     table.Number = index + 1;
+    // The bulk of a file: one pass over each point's attributes; the first of a name counts.
     forEachElement(tbl, [&table](pugi::xml_node point) {
-        const qint32 level = readInt(point, "level", -1);
-        const qint32 j = level / TankTable::LevelStep;
+        FieldValue level{-1}, volume{-1};
+        bool haveLevel = false, haveVolume = false;
+        for (pugi::xml_attribute a = point.first_attribute(); a; a = a.next_attribute()) {
+            if (!haveLevel && sameName(a.name(), "level")) {
+                level = intValue(a);
+                haveLevel = true;
+            } else if (!haveVolume && sameName(a.name(), "volume")) {
+                volume = intValue(a);
+                haveVolume = true;
+            }
+        }
+        const qint32 j = qint32(level) / TankTable::LevelStep;
         if (j >= 0 && j < TankTable::Points)
-            table.Volumes[size_t(j)] = readInt(point, "volume", -1);
+            table.Volumes[size_t(j)] = volume;
     });
     table.Loaded = true;
     table.Modified = true;
@@ -181,7 +197,7 @@ void readTanks(pugi::xml_node tanks, TTerminalConfig& config, TTankTables& table
 
 void readPumps(pugi::xml_node pumps, TTerminalConfig& config)
 {
-    static const char* const nozzleNames[NozzleCount] = {"P1", "P2", "P3", "P4", "P5"};
+    static const char* const nozzleNames[NozzleCount] = {"p1", "p2", "p3", "p4", "p5"};
     forEachElement(pumps, [&config](pugi::xml_node item) {
         const qint32 index = readInt(item, "index", -1);
         if (index < 0 || index >= PumpCount)
@@ -256,6 +272,18 @@ TConfigDocument::~TConfigDocument() = default;
 
 TConfigDocument TConfigDocument::fromFile(const QString& fileName)
 {
+    TConfigDocument document;
+    // pugixml reads the file itself: one buffer, parsed in place.
+#ifdef Q_OS_WIN
+    const pugi::xml_parse_result result = document.FDocument->load_file(
+        reinterpret_cast<const wchar_t*>(fileName.utf16()), ParseOptions, ParseEncoding);
+#else
+    const pugi::xml_parse_result result =
+        document.FDocument->load_file(QFile::encodeName(fileName).constData(), ParseOptions, ParseEncoding);
+#endif
+    if (result)
+        return document;
+    // Failed: read it again to name the cause and the position of a syntax error.
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(nativeName(fileName), file.errorString()));
@@ -268,10 +296,8 @@ TConfigDocument TConfigDocument::fromFile(const QString& fileName)
 TConfigDocument TConfigDocument::fromBytes(const QByteArray& bytes, const QString& sourceName)
 {
     TConfigDocument document;
-    // utf8 forced: the texts are Windows-1251 whatever the declaration names, and a Latin-1
-    // declaration must not have them converted.
     const pugi::xml_parse_result result =
-        document.FDocument->load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
+        document.FDocument->load_buffer(bytes.constData(), size_t(bytes.size()), ParseOptions, ParseEncoding);
     if (!result) {
         const qsizetype offset = qBound(qsizetype(0), qsizetype(result.offset), bytes.size());
         const QByteArray before = QByteArray::fromRawData(bytes.constData(), offset);

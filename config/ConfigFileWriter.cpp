@@ -21,6 +21,22 @@ private:
     QByteArray& FOut;
 };
 
+// The device remembers a failed write; QSaveFile then refuses to commit.
+class DeviceWriter : public pugi::xml_writer {
+public:
+    explicit DeviceWriter(QIODevice& device) : FDevice(device) {}
+    void write(const void* data, size_t size) override
+    {
+        if (FFailed || FDevice.write(static_cast<const char*>(data), qint64(size)) != qint64(size))
+            FFailed = true;
+    }
+    bool failed() const { return FFailed; }
+
+private:
+    QIODevice& FDevice;
+    bool FFailed = false;
+};
+
 void addInt(pugi::xml_node node, const char* name, qint64 value)
 {
     node.append_attribute(name).set_value(static_cast<long long>(value));
@@ -83,11 +99,7 @@ void addPump(pugi::xml_node pumps, int index, const TPumpRec& pump)
     }
 }
 
-} // namespace
-
-namespace ConfigFile {
-
-QByteArray toXml(const TTerminalConfig& config, const TTankTables& tables)
+void saveXml(const TTerminalConfig& config, const TTankTables& tables, pugi::xml_writer& writer)
 {
     pugi::xml_document document;
     pugi::xml_node declaration = document.append_child(pugi::node_declaration);
@@ -145,11 +157,19 @@ QByteArray toXml(const TTerminalConfig& config, const TTankTables& tables)
     addText(users, "admin_psw", config.users.admin_psw);
     addText(users, "oper_psw", config.users.oper_psw);
 
-    QByteArray out;
-    out.reserve(64 * 1024);
-    ByteArrayWriter writer(out);
     // utf8 output copies the Windows-1251 bytes through unchanged.
     document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
+}
+
+} // namespace
+
+namespace ConfigFile {
+
+QByteArray toXml(const TTerminalConfig& config, const TTankTables& tables)
+{
+    QByteArray out;
+    ByteArrayWriter writer(out);
+    saveXml(config, tables, writer);
     return out;
 }
 
@@ -164,7 +184,6 @@ void SaveToFile(const QString& fileName, const TTerminalConfig& config, TTankTab
             throw Failure(QStringLiteral("Р#%1: %2").arg(tables[i].Number).arg(failure.message()));
         }
     }
-    const QByteArray xml = toXml(config, tables);
 
     QSaveFile file(fileName);
     const auto fail = [&file, &fileName]() {
@@ -173,12 +192,10 @@ void SaveToFile(const QString& fileName, const TTerminalConfig& config, TTankTab
     };
     if (!file.open(QIODevice::WriteOnly))
         throw fail();
-    if (file.write(xml) != xml.size()) {
-        const Failure failure = fail();
-        file.cancelWriting();
-        throw failure;
-    }
-    if (!file.commit())
+    DeviceWriter writer(file);
+    saveXml(config, tables, writer);
+    // Without commit the temporary file is removed and the target left as it was.
+    if (writer.failed() || !file.commit())
         throw fail();
 }
 
