@@ -44,23 +44,23 @@ TfmTankCalibration::TfmTankCalibration(TTankTable& table, QWidget* parent)
     setMinimumSize(MinimumSize);
 
     auto* Panel1 = new QWidget(this);
-    FSplitter = new QSplitter(Qt::Horizontal, Panel1);
-    Editor = new CalibrationEditor(FSplitter);
+    auto* splitter = new QSplitter(Qt::Horizontal, Panel1);
+    Editor = new CalibrationEditor(splitter);
     Editor->setObjectName(QStringLiteral("Editor"));
     Editor->setFont(fontOr(QStringLiteral("Courier New"), 13,
                            QFontDatabase::systemFont(QFontDatabase::FixedFont)));
-    FCurveView = new CalibrationCurveView(FSplitter);
+    FCurveView = new CalibrationCurveView(splitter);
     FCurveView->setObjectName(QStringLiteral("CurveView"));
-    FSplitter->addWidget(Editor);
-    FSplitter->addWidget(FCurveView);
-    FSplitter->setCollapsible(0, false);
+    splitter->addWidget(Editor);
+    splitter->addWidget(FCurveView);
+    splitter->setCollapsible(0, false);
     // Widening the dialog widens the curve; the text keeps its width.
-    FSplitter->setStretchFactor(0, 0);
-    FSplitter->setStretchFactor(1, 1);
-    FSplitter->setSizes({EditorWidth, InitialSize.width() - EditorWidth});
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({EditorWidth, InitialSize.width() - EditorWidth});
     auto* panel1Layout = new QVBoxLayout(Panel1);
     panel1Layout->setContentsMargins(0, 0, 0, 0);
-    panel1Layout->addWidget(FSplitter);
+    panel1Layout->addWidget(splitter);
 
     auto* Panel2 = new QWidget(this);
     Panel2->setFixedHeight(ButtonStripHeight);

@@ -11,7 +11,6 @@ class CalibrationCurveView;
 class CalibrationEditor;
 class QPainter;
 class QPushButton;
-class QSplitter;
 
 class TfmTankCalibration : public QDialog {
     Q_OBJECT
@@ -41,7 +40,6 @@ private:
     int FRowCount;
     CalibrationEditor* Editor;
     CalibrationCurveView* FCurveView;
-    QSplitter* FSplitter;
     QPushButton* btnOk;
     QPushButton* Button2;
 };
