@@ -1,0 +1,101 @@
+// The cost of adding one received chunk to the terminal log, at the start of a run and after
+// 10 MB have been received, in 64-byte chunks of controller output (hex lines with CR LF).
+// The log is never trimmed, so the later cost must stay close to the first.
+
+#include "TerminalPage.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kChunkBytes = 64;
+constexpr qint64 kFillBytes = 10 * 1024 * 1024;
+constexpr int kMeasuredChunks = 4000;
+
+// The lines an "rdfile" prints: an offset, then 32 bytes as hex.
+QByteArray controllerOutput(qint64 size)
+{
+    QByteArray out;
+    out.reserve(size + 128);
+    for (int line = 0; out.size() < size; ++line) {
+        out += QByteArray::number(line * 32, 16).rightJustified(6, '0') + ':';
+        for (int i = 0; i < 32; ++i)
+            out += QByteArray::number((line * 7 + i * 13) & 0xFF, 16).rightJustified(2, '0');
+        out += "\r\n";
+    }
+    out.truncate(size);
+    return out;
+}
+
+struct Cost {
+    double appendUs;     // median of AppendLog alone
+    double withPaintUs;  // median of AppendLog and the repaint the event loop then does
+};
+
+double medianUs(std::vector<qint64>& ns)
+{
+    std::nth_element(ns.begin(), ns.begin() + ns.size() / 2, ns.end());
+    return ns[ns.size() / 2] / 1000.0;
+}
+
+// Medians, since other programs on the machine make single chunks slow now and then.
+Cost measure(TerminalPage& page, const QByteArray& data, qint64& offset)
+{
+    std::vector<qint64> append;
+    std::vector<qint64> withPaint;
+    for (int i = 0; i < kMeasuredChunks; ++i, offset += kChunkBytes) {
+        QElapsedTimer timer;
+        timer.start();
+        page.AppendLog(data.mid(offset % data.size(), kChunkBytes));
+        append.push_back(timer.nsecsElapsed());
+        QCoreApplication::processEvents();
+        withPaint.push_back(timer.nsecsElapsed());
+    }
+    return {medianUs(append), medianUs(withPaint)};
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    TerminalPage page;
+    page.resize(775, 420);
+    page.show();
+    QCoreApplication::processEvents();
+
+    const QByteArray data = controllerOutput(kFillBytes);
+    qint64 offset = 0;
+
+    const Cost first = measure(page, data, offset);
+    QElapsedTimer fill;
+    fill.start();
+    while (offset < kFillBytes) {
+        page.AppendLog(data.mid(offset % data.size(), kChunkBytes));
+        offset += kChunkBytes;
+        if ((offset / kChunkBytes) % 256 == 0)
+            QCoreApplication::processEvents();
+    }
+    const double fillSeconds = fill.elapsed() / 1000.0;
+    const Cost later = measure(page, data, offset);
+
+    const int lines = page.findChild<QPlainTextEdit*>(QStringLiteral("mLog"))->document()->blockCount();
+    std::printf("terminal log, %d-byte chunks, median of %d chunks per figure\n", kChunkBytes, kMeasuredChunks);
+    std::printf("  at start:          append %7.1f us/chunk, with repaint %7.1f us/chunk\n", first.appendUs,
+                first.withPaintUs);
+    std::printf("  after %4.1f MB:    append %7.1f us/chunk, with repaint %7.1f us/chunk\n",
+                offset / 1024.0 / 1024.0, later.appendUs, later.withPaintUs);
+    std::printf("  ratio later/first: append %7.2f,          with repaint %7.2f\n", later.appendUs / first.appendUs,
+                later.withPaintUs / first.withPaintUs);
+    std::printf("  log lines: %d; filling 10 MB took %.1f s\n", lines, fillSeconds);
+    return 0;
+}
