@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds, starts the simulator on a pty, and takes pictures of the main window's two pages and
+# of the connection dialog under Xvfb, into docs/screenshots/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+build=build
+out=docs/screenshots
+mkdir -p "$out"
+
+work=$(mktemp -d)
+sim_pid=""
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$build/sim/tolv-sim" --state "$work/state" --link "$work/com7" >"$work/sim.out" &
+sim_pid=$!
+for _ in $(seq 50); do
+  [ -e "$work/com7" ] && break
+  sleep 0.1
+done
+[ -e "$work/com7" ] || { echo "the simulator did not start" >&2; cat "$work/sim.out" >&2; exit 1; }
+
+printf '[conn]\nport=7\n\n[ports]\nCOM7=%s\n' "$work/com7" >"$work/tolv_conf.ini"
+xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
+  "$build/ui/tolv_conf_screenshots" "$work/tolv_conf.ini" "$out"

@@ -1,0 +1,90 @@
+// Shows the main window as the program does, drives it a little and saves PNG pictures of
+// both pages and of the connection dialog. Meant to run under Xvfb against the simulator:
+//   tolv_conf_screenshots SETTINGS_FILE OUTPUT_FOLDER
+
+#include "TfmConn.h"
+#include "TfmMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void settle(int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool save(QWidget* window, const QString& path)
+{
+    // The X server's pixels, so the picture is what the screen shows.
+    const QPixmap picture = window->screen()->grabWindow(window->winId());
+    const bool saved = picture.save(path, "PNG");
+    std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(path));
+    return saved;
+}
+
+void typeLine(QComboBox* commandLine, const QString& text)
+{
+    commandLine->setEditText(text);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(commandLine->lineEdit(), &enter);
+    settle(700);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SETTINGS_FILE OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const QString settingsPath = QString::fromLocal8Bit(argv[1]);
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+
+    TfmMain window(settingsPath);
+    window.show();
+    settle(800);
+    const QString status = window.findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text();
+    std::printf("status bar: %s\n", qPrintable(status));
+
+    bool ok = save(&window, out.filePath(QStringLiteral("main-configuration.png")));
+
+    auto* pages = window.findChild<QTabWidget*>(QStringLiteral("pc"));
+    pages->setCurrentIndex(1);
+    auto* commandLine = window.findChild<QComboBox*>(QStringLiteral("cbTx"));
+    typeLine(commandLine, QStringLiteral("help"));
+    typeLine(commandLine, QStringLiteral("rdfile config 0 96"));
+    typeLine(commandLine, QStringLiteral("версия"));
+    commandLine->setEditText(QStringLiteral("rdfile tanks.tbl 0 32"));
+    settle(300);
+    ok = save(&window, out.filePath(QStringLiteral("main-terminal.png"))) && ok;
+
+    pages->setCurrentIndex(0);
+    QTimer::singleShot(600, &window, [&] {
+        auto* dialog = window.findChild<TfmConn*>();
+        if (!dialog) {
+            ok = false;
+            return;
+        }
+        ok = save(dialog, out.filePath(QStringLiteral("connection-dialog.png"))) && ok;
+        dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    });
+    window.acConfigExecute();
+    return ok ? 0 : 1;
+}
