@@ -1,0 +1,146 @@
+#include "CliArguments.h"
+
+namespace {
+
+bool takesValue(const QString& option)
+{
+    return option == QLatin1String("--port") || option == QLatin1String("--device") || option == QLatin1String("-o")
+           || option == QLatin1String("--timeout");
+}
+
+int portNumber(const QString& text)
+{
+    bool ok = false;
+    const int port = text.toInt(&ok);
+    if (!ok || port < 1)
+        throw UsageError(QStringLiteral("--port ждёт номер порта (1 для COM1), а не \"%1\"").arg(text));
+    return port;
+}
+
+int milliseconds(const QString& text)
+{
+    bool ok = false;
+    const int ms = text.toInt(&ok);
+    if (!ok || ms < 1)
+        throw UsageError(QStringLiteral("--timeout ждёт число миллисекунд, а не \"%1\"").arg(text));
+    return ms;
+}
+
+} // namespace
+
+CliArguments CliArguments::parse(const QStringList& arguments)
+{
+    CliArguments result;
+    QStringList positional;
+    QString output;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString option = arguments.at(i);
+        QString value;
+        const qsizetype equals = option.indexOf(QLatin1Char('='));
+        if (option.startsWith(QLatin1String("--")) && equals > 0) {
+            value = option.mid(equals + 1);
+            option.truncate(equals);
+        } else if (takesValue(option)) {
+            if (i + 1 >= arguments.size())
+                throw UsageError(QStringLiteral("%1 без значения").arg(option));
+            value = arguments.at(++i);
+        }
+        if (option == QLatin1String("-h") || option == QLatin1String("--help") || option == QLatin1String("help"))
+            return CliArguments{};
+        if (option == QLatin1String("--port"))
+            result.port = portNumber(value);
+        else if (option == QLatin1String("--device"))
+            result.device = value;
+        else if (option == QLatin1String("--timeout"))
+            result.timeoutMs = milliseconds(value);
+        else if (option == QLatin1String("-o") || option == QLatin1String("--output"))
+            output = value;
+        else if (option.startsWith(QLatin1Char('-')) && option.size() > 1)
+            throw UsageError(QStringLiteral("неизвестный параметр %1").arg(option));
+        else
+            positional.append(option);
+    }
+
+    if (positional.isEmpty())
+        throw UsageError(QStringLiteral("не указана команда: read, write или show"));
+    const QString command = positional.takeFirst();
+    if (command == QLatin1String("read"))
+        result.command = Command::Read;
+    else if (command == QLatin1String("write"))
+        result.command = Command::Write;
+    else if (command == QLatin1String("show"))
+        result.command = Command::Show;
+    else
+        throw UsageError(QStringLiteral("неизвестная команда \"%1\"").arg(command));
+
+    if (result.port != 0 && !result.device.isEmpty())
+        throw UsageError(QStringLiteral("--port и --device вместе не указываются"));
+    if (result.command == Command::Read) {
+        if (output.isEmpty())
+            throw UsageError(QStringLiteral("read: не указан файл -o ФАЙЛ.cfg"));
+        if (!positional.isEmpty())
+            throw UsageError(QStringLiteral("read: лишний аргумент \"%1\"").arg(positional.first()));
+        result.file = output;
+        return result;
+    }
+    if (!output.isEmpty())
+        throw UsageError(QStringLiteral("-o относится только к команде read"));
+    if (positional.size() != 1)
+        throw UsageError(positional.isEmpty() ? QStringLiteral("%1: не указан файл .cfg").arg(command)
+                                              : QStringLiteral("%1: лишний аргумент \"%2\"").arg(command, positional.at(1)));
+    if (result.command == Command::Show && (result.port != 0 || !result.device.isEmpty() || result.timeoutMs))
+        throw UsageError(QStringLiteral("show не обращается к контроллеру: --port, --device и --timeout не нужны"));
+    result.file = positional.first();
+    return result;
+}
+
+QString CliArguments::helpText()
+{
+    return QStringLiteral(
+        "tolv-conf-cli — конфигурация контроллера АЗС из командной строки.\n"
+        "Те же чтение, запись и файлы \".cfg\", что и в окне tolv-conf, без окна.\n"
+        "\n"
+        "Использование:\n"
+        "  tolv-conf-cli read  [--port N | --device ПУТЬ] [--timeout МС] -o ФАЙЛ.cfg\n"
+        "  tolv-conf-cli write ФАЙЛ.cfg [--port N | --device ПУТЬ] [--timeout МС]\n"
+        "  tolv-conf-cli show  ФАЙЛ.cfg\n"
+        "  tolv-conf-cli --help\n"
+        "\n"
+        "Команды:\n"
+        "  read   Считывает из контроллера конфигурацию и градуировочные таблицы всех\n"
+        "         активных резервуаров и сохраняет их в ФАЙЛ.cfg — тот же файл, что дают\n"
+        "         в окне \"Считать из контроллера\" и затем сохранение. Существующий файл\n"
+        "         заменяется; при ошибке он остаётся прежним.\n"
+        "  write  Загружает ФАЙЛ.cfg и записывает в контроллер конфигурацию, команду\n"
+        "         \"reload\", затем таблицы, которые есть в файле, — те же команды в том же\n"
+        "         порядке, что и загрузка файла в окне и \"Загрузить в контроллер\".\n"
+        "  show   Печатает содержимое ФАЙЛ.cfg: регистрационные данные, виды топлива,\n"
+        "         резервуары с их топливом, ТРК с пистолетами, модем, принтер, WWW, хост.\n"
+        "         Пароли скрыты. Тексты переводятся из Windows-1251 в кодировку терминала.\n"
+        "\n"
+        "Порт (линия 9600 8N1):\n"
+        "  --port N       Порт COMN, как в окне \"Связь\": устройство берётся из раздела\n"
+        "                 [ports] файла настроек окна (строки вида COM1=/dev/ttyUSB0), иначе\n"
+        "                 COM1-32 = /dev/ttyS0-31, COM33-64 = /dev/ttyUSB0-31,\n"
+        "                 COM65-96 = /dev/ttyACM0-31.\n"
+        "  --device ПУТЬ  Устройство напрямую, например /dev/ttyUSB0.\n"
+        "  --timeout МС   Молчание контроллера, после которого команда не удалась\n"
+        "                 (\"Таймаут\"); по умолчанию 10000.\n"
+        "  Без обоих параметров — порт \"port\" раздела [conn] файла настроек (по умолчанию 1).\n"
+        "  Файл настроек — tolv_conf.ini рядом с программой, тот же, что у окна; его\n"
+        "  \"legacy_oper_psw\" даёт пароль оператора файлам старого формата.\n"
+        "\n"
+        "Вывод:\n"
+        "  Стандартный вывод несёт только запрошенные данные (show). Ход обмена — число\n"
+        "  выполненных команд из общего числа — выводится в стандартный поток ошибок.\n"
+        "  Ошибка — одна строка в потоке ошибок с тем же текстом, что показывает окно\n"
+        "  (\"Таймаут\", \"Порт закрыт\", ошибка порта, ошибка файла).\n"
+        "  Ctrl-C останавливает обмен между командами и сообщает, что успело записаться;\n"
+        "  второе Ctrl-C прерывает сразу.\n"
+        "\n"
+        "Код завершения:\n"
+        "  0    успешно\n"
+        "  1    ошибка обмена с контроллером или файла\n"
+        "  2    неверная командная строка\n"
+        "  130  прервано Ctrl-C\n");
+}

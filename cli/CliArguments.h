@@ -1,0 +1,31 @@
+#pragma once
+// The command line of tolv-conf-cli: one of read, write, show, or help, with its options.
+
+#include <QString>
+#include <QStringList>
+
+struct CliArguments {
+    enum class Command { Help, Read, Write, Show };
+
+    Command command = Command::Help;
+    // 0 when no --port was given; then --device, or else the settings file's port, applies.
+    int port = 0;
+    QString device;
+    // Silence after which a command fails; 0 keeps the controller's 10 s.
+    int timeoutMs = 0;
+    // The ".cfg" file: written by read, read by write and show.
+    QString file;
+
+    // Raises UsageError naming what is wrong.
+    static CliArguments parse(const QStringList& arguments);
+    static QString helpText();
+};
+
+class UsageError {
+public:
+    explicit UsageError(QString message) : FMessage(std::move(message)) {}
+    const QString& message() const { return FMessage; }
+
+private:
+    QString FMessage;
+};

@@ -1,0 +1,26 @@
+# Install rules and the ".deb": both programs, the menu entry and its icon.
+include(GNUInstallDirs)
+
+foreach(program tolv_conf tolv-conf-cli)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/tolv-conf.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The chip of "read from the controller" stands for the whole program.
+install(FILES ${PROJECT_SOURCE_DIR}/ui/icons/read-controller.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME tolv-conf.svg)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tolv-conf)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Configuration tool for a filling-station controller over its serial service port")
+set(CPACK_PACKAGE_CONTACT "tolv-conf maintainers <tolv-conf@localhost>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+# dpkg-shlibdeps names the Debian Qt and pugixml runtime packages the programs link against;
+# the platform plugins are loaded at run time, so they are named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
+include(CPack)

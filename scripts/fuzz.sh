@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build-fuzz/ and runs each for the given time.
+#   scripts/fuzz.sh [seconds per target] [target ...]
+# Corpora grow in fuzz/corpus/<target>/ (seeds are kept there); crashes land in
+# build-fuzz/crashes/<target>/; a summary line per target goes to build-fuzz/fuzz-summary.txt.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-600}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_config_file fuzz_rdfile_hex fuzz_command_chunks fuzz_received_lines)
+
+build=build-fuzz
+cmake -S . -B "$build" -G Ninja -DTOLV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$build" --target "${targets[@]}" -j"${JOBS:-2}"
+
+# Qt's own leaks at exit are no finding of ours.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export QT_QPA_PLATFORM=offscreen
+status=0
+for target in "${targets[@]}"; do
+  corpus=fuzz/corpus/$target
+  crashes=$build/crashes/$target
+  mkdir -p "$corpus" "$crashes"
+  started=$(date +%s)
+  set +e
+  # One child at a time that is restarted after a crash, so one finding does not end the run.
+  "$build/fuzz/$target" "$corpus" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+      -max_total_time="$seconds" -max_len=4096 -timeout=20 \
+      -artifact_prefix="$crashes/" >"$build/$target.log" 2>&1
+  rc=$?
+  set -e
+  ended=$(date +%s)
+  found=$(find "$crashes" -type f | wc -l)
+  runs=$(grep -o '^#[0-9]*' "$build/$target.log" | tail -1 | tr -d '#')
+  line="$(date -u +%FT%TZ) $target: $((ended - started)) s, $runs runs, exit $rc, $found artifact(s) in $crashes"
+  echo "$line" | tee -a "$build/fuzz-summary.txt"
+  [ "$rc" -ne 0 ] && status=1
+done
+exit $status
