@@ -105,11 +105,12 @@ void TConfigEditor::buildTree()
     tvConfig->setColumnCount(1);
     tvConfig->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvConfig->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Long topics scroll rather than being cut.
+    // The tree stays fully expanded, so it needs no expand buttons; without them the longest
+    // topic fits the width.
+    tvConfig->setRootIsDecorated(false);
+    tvConfig->setItemsExpandable(false);
     tvConfig->setIndentation(14);
     tvConfig->setTextElideMode(Qt::ElideNone);
-    tvConfig->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    tvConfig->header()->setStretchLastSection(false);
     // The chosen topic stays highlighted when the focus moves to the page.
     QPalette palette = tvConfig->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QTextStream>
 
@@ -42,7 +43,11 @@ int main(int argc, char* argv[])
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     for (const auto& shot : shots) {
         editor.selectTopic(QString::fromUtf8(shot.topic));
-        QApplication::processEvents();
+        // Let the layout and the scroll bars settle.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 200)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
         const QString path = folder.filePath(QStringLiteral("editor-%1.png").arg(QString::fromLatin1(shot.file)));
         if (!editor.grab().save(path)) {
             QTextStream(stderr) << "cannot write " << path << "\n";
