@@ -6,38 +6,38 @@ namespace EditorTables {
 
 namespace {
 
-using Kind = ColumnSpec::Kind;
-using Type = FieldSpec::Type;
+using Kind = GridColumn::Kind;
+using Type = TableField::Type;
 
-FieldSpec integer(const QString& name)
+TableField integer(const QString& name)
 {
     return {name, Type::Integer, 0, {}};
 }
 
-FieldSpec rowNumber()
+TableField rowNumber()
 {
     return {QStringLiteral("npp"), Type::Calculated, 0, [](int row) { return QVariant(row + 1); }};
 }
 
-ColumnSpec column(const QString& field, const QString& upper, const QString& title, int width, Kind kind,
+GridColumn column(const QString& field, const QString& upper, const QString& title, int width, Kind kind,
                   Qt::Alignment alignment = Qt::AlignRight)
 {
-    ColumnSpec spec;
-    spec.field = field;
-    spec.upperTitle = upper;
-    spec.title = title;
-    spec.width = width;
-    spec.kind = kind;
-    spec.alignment = kind == Kind::Check ? Qt::AlignHCenter : alignment;
-    return spec;
+    GridColumn result;
+    result.field = field;
+    result.upperTitle = upper;
+    result.title = title;
+    result.width = width;
+    result.kind = kind;
+    result.alignment = kind == Kind::Check ? Qt::AlignHCenter : alignment;
+    return result;
 }
 
-ColumnSpec choice(const QString& field, const QString& upper, const QString& title, int width,
+GridColumn choice(const QString& field, const QString& upper, const QString& title, int width,
                   std::shared_ptr<ChoiceList> choices, Qt::Alignment alignment)
 {
-    ColumnSpec spec = column(field, upper, title, width, Kind::Choice, alignment);
-    spec.choices = std::move(choices);
-    return spec;
+    GridColumn result = column(field, upper, title, width, Kind::Choice, alignment);
+    result.choices = std::move(choices);
+    return result;
 }
 
 const QString Blank = QStringLiteral(" ");
@@ -46,14 +46,14 @@ const QString Blank = QStringLiteral(" ");
 
 RowTableModel* createFuelTable(QObject* parent)
 {
-    const QList<FieldSpec> fields = {
+    const QList<TableField> fields = {
         integer(QStringLiteral("idx")),
         rowNumber(),
         integer(QStringLiteral("active")),
         integer(QStringLiteral("code")),
         {QStringLiteral("name"), Type::Text, FuelNameLength, {}},
     };
-    const QList<ColumnSpec> columns = {
+    const QList<GridColumn> columns = {
         column(QStringLiteral("npp"), {}, QStringLiteral("#"), 21, Kind::ReadOnly),
         column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
         column(QStringLiteral("code"), {}, QStringLiteral("Код"), 75, Kind::Number),
@@ -66,7 +66,7 @@ RowTableModel* createFuelTable(QObject* parent)
 
 RowTableModel* createTankTable(QObject* parent)
 {
-    const QList<FieldSpec> fields = {
+    const QList<TableField> fields = {
         integer(QStringLiteral("idx")),
         rowNumber(),
         integer(QStringLiteral("active")),
@@ -80,10 +80,10 @@ RowTableModel* createTankTable(QObject* parent)
         {QStringLiteral("tbl"), Type::Calculated, 0, [](int) { return QVariant(CalibrationText); }},
     };
     const QString gauge = QStringLiteral("Уровнемер");
-    ColumnSpec calibration =
+    GridColumn calibration =
         column(QStringLiteral("tbl"), {}, QStringLiteral("Град. табл."), 80, Kind::ReadOnly, Qt::AlignLeft);
     calibration.ellipsis = true;
-    const QList<ColumnSpec> columns = {
+    const QList<GridColumn> columns = {
         column(QStringLiteral("npp"), {}, QStringLiteral("#"), 20, Kind::ReadOnly),
         column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
         // Rebuilt from the fuel table each time the page is shown.
@@ -106,7 +106,7 @@ RowTableModel* createTankTable(QObject* parent)
 
 RowTableModel* createPumpTable(QObject* parent)
 {
-    QList<FieldSpec> fields = {
+    QList<TableField> fields = {
         integer(QStringLiteral("idx")),
         rowNumber(),
         integer(QStringLiteral("active")),
@@ -115,7 +115,7 @@ RowTableModel* createPumpTable(QObject* parent)
         integer(QStringLiteral("adapter_adr")),
     };
     const QString controller = QStringLiteral("Контроллер");
-    QList<ColumnSpec> columns = {
+    QList<GridColumn> columns = {
         column(QStringLiteral("npp"), {}, QStringLiteral("#"), 20, Kind::ReadOnly),
         column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
         choice(QStringLiteral("adapter_type"), controller, QStringLiteral("Тип"), 81,

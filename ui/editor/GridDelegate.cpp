@@ -13,9 +13,9 @@
 
 namespace {
 
-using Kind = ColumnSpec::Kind;
+using Kind = GridColumn::Kind;
 
-const ColumnSpec* columnOf(const QModelIndex& index)
+const GridColumn* columnOf(const QModelIndex& index)
 {
     const auto* model = qobject_cast<const RowTableModel*>(index.model());
     return model ? &model->column(index.column()) : nullptr;
@@ -37,7 +37,7 @@ GridDelegate::GridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const
 {
-    const ColumnSpec* column = columnOf(index);
+    const GridColumn* column = columnOf(index);
     if (!column)
         return QStyledItemDelegate::createEditor(parent, option, index);
     switch (column->kind) {
@@ -69,7 +69,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    const ColumnSpec* column = columnOf(index);
+    const GridColumn* column = columnOf(index);
     const QVariant value = index.data(Qt::EditRole);
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
         // A value that is no key leaves the box empty, and the cell keeps it.
@@ -86,7 +86,7 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    const ColumnSpec* column = columnOf(index);
+    const GridColumn* column = columnOf(index);
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
         const int chosen = box->currentIndex();
         if (chosen >= 0 && column && column->choices && chosen < column->choices->size())
@@ -109,7 +109,7 @@ QRect GridDelegate::ellipsisRect(const QRect& cell)
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const ColumnSpec* column = columnOf(index);
+    const GridColumn* column = columnOf(index);
     if (!column || (column->kind != Kind::Check && !column->ellipsis)) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
@@ -151,7 +151,7 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                const QModelIndex& index)
 {
-    const ColumnSpec* column = columnOf(index);
+    const GridColumn* column = columnOf(index);
     if (!column || (column->kind != Kind::Check && !column->ellipsis))
         return QStyledItemDelegate::editorEvent(event, model, option, index);
 

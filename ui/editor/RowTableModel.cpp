@@ -1,9 +1,9 @@
 #include "RowTableModel.h"
 
-RowTableModel::RowTableModel(QList<FieldSpec> fields, QList<ColumnSpec> columns, QObject* parent)
+RowTableModel::RowTableModel(QList<TableField> fields, QList<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), FFields(std::move(fields)), FColumns(std::move(columns))
 {
-    for (const ColumnSpec& column : FColumns) {
+    for (const GridColumn& column : FColumns) {
         const int field = fieldIndex(column.field);
         Q_ASSERT_X(field >= 0, "RowTableModel", "a column names an unknown field");
         FColumnFields.append(field);
@@ -41,9 +41,9 @@ int RowTableModel::columnOfField(const QString& field) const
 QVariant RowTableModel::cellValue(int row, int column) const
 {
     const int field = FColumnFields.at(column);
-    const FieldSpec& spec = FFields.at(field);
-    if (spec.type == FieldSpec::Type::Calculated)
-        return spec.calculate ? spec.calculate(row) : QVariant();
+    const TableField& definition = FFields.at(field);
+    if (definition.type == TableField::Type::Calculated)
+        return definition.calculate ? definition.calculate(row) : QVariant();
     return FRows.at(row).at(field);
 }
 
@@ -51,20 +51,20 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= FRows.size())
         return {};
-    const ColumnSpec& column = FColumns.at(index.column());
+    const GridColumn& column = FColumns.at(index.column());
     const QVariant value = cellValue(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
-        if (column.kind == ColumnSpec::Kind::Check)
+        if (column.kind == GridColumn::Kind::Check)
             return {};
-        if (column.kind == ColumnSpec::Kind::Choice && column.choices)
+        if (column.kind == GridColumn::Kind::Choice && column.choices)
             return column.choices->displayText(value);
         return value.isNull() ? QString() : value.toString();
     case Qt::EditRole:
         return value;
     case Qt::CheckStateRole:
         // Any value but 0 counts as on.
-        if (column.kind == ColumnSpec::Kind::Check)
+        if (column.kind == GridColumn::Kind::Check)
             return value.toInt() != 0 ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
@@ -76,10 +76,10 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const
 
 QVariant RowTableModel::normalized(int field, const QVariant& value) const
 {
-    const FieldSpec& spec = FFields.at(field);
-    if (spec.type == FieldSpec::Type::Text) {
+    const TableField& definition = FFields.at(field);
+    if (definition.type == TableField::Type::Text) {
         const QString text = value.toString();
-        return spec.maxLength > 0 ? text.left(spec.maxLength) : text;
+        return definition.maxLength > 0 ? text.left(definition.maxLength) : text;
     }
     if (value.isNull() || !value.isValid() || value.toString().trimmed().isEmpty())
         return QVariant();
@@ -95,14 +95,14 @@ bool RowTableModel::setData(const QModelIndex& index, const QVariant& value, int
 {
     if (!index.isValid() || index.row() >= FRows.size())
         return false;
-    const ColumnSpec& column = FColumns.at(index.column());
+    const GridColumn& column = FColumns.at(index.column());
     const int field = FColumnFields.at(index.column());
-    if (FFields.at(field).type == FieldSpec::Type::Calculated)
+    if (FFields.at(field).type == TableField::Type::Calculated)
         return false;
     QVariant stored;
-    if (role == Qt::CheckStateRole && column.kind == ColumnSpec::Kind::Check)
+    if (role == Qt::CheckStateRole && column.kind == GridColumn::Kind::Check)
         stored = QVariant(value.toInt() == Qt::Checked ? 1 : 0);
-    else if (role == Qt::EditRole && column.kind != ColumnSpec::Kind::ReadOnly)
+    else if (role == Qt::EditRole && column.kind != GridColumn::Kind::ReadOnly)
         stored = normalized(field, value);
     else
         return false;
@@ -117,9 +117,9 @@ Qt::ItemFlags RowTableModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     switch (FColumns.at(index.column()).kind) {
-    case ColumnSpec::Kind::ReadOnly:
+    case GridColumn::Kind::ReadOnly:
         break;
-    case ColumnSpec::Kind::Check:
+    case GridColumn::Kind::Check:
         result |= Qt::ItemIsUserCheckable;
         break;
     default:
@@ -132,7 +132,7 @@ QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= FColumns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
-    const ColumnSpec& column = FColumns.at(section);
+    const GridColumn& column = FColumns.at(section);
     if (role == Qt::DisplayRole)
         return column.title;
     if (role == UpperTitleRole)
@@ -142,10 +142,10 @@ QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int
 
 void RowTableModel::setChoices(int column, const ChoiceList& choices)
 {
-    ColumnSpec& spec = FColumns[column];
-    if (!spec.choices)
-        spec.choices = std::make_shared<ChoiceList>();
-    *spec.choices = choices;
+    GridColumn& definition = FColumns[column];
+    if (!definition.choices)
+        definition.choices = std::make_shared<ChoiceList>();
+    *definition.choices = choices;
     if (!FRows.isEmpty())
         emit dataChanged(index(0, column), index(int(FRows.size()) - 1, column), {Qt::DisplayRole});
 }
@@ -154,9 +154,9 @@ QVariant RowTableModel::value(int row, const QString& field) const
 {
     const int i = fieldIndex(field);
     Q_ASSERT_X(i >= 0, "RowTableModel::value", "unknown field");
-    const FieldSpec& spec = FFields.at(i);
-    if (spec.type == FieldSpec::Type::Calculated)
-        return spec.calculate ? spec.calculate(row) : QVariant();
+    const TableField& definition = FFields.at(i);
+    if (definition.type == TableField::Type::Calculated)
+        return definition.calculate ? definition.calculate(row) : QVariant();
     return FRows.at(row).at(i);
 }
 
@@ -169,7 +169,7 @@ void RowTableModel::setValue(int row, const QString& field, const QVariant& valu
 {
     const int i = fieldIndex(field);
     Q_ASSERT_X(i >= 0, "RowTableModel::setValue", "unknown field");
-    if (FFields.at(i).type == FieldSpec::Type::Calculated)
+    if (FFields.at(i).type == TableField::Type::Calculated)
         return;
     FRows[row][i] = normalized(i, value);
     for (int column = 0; column < FColumns.size(); ++column) {
@@ -183,7 +183,7 @@ void RowTableModel::appendRow(const QVariantMap& values)
     QList<QVariant> row(FFields.size());
     for (int i = 0; i < FFields.size(); ++i) {
         const auto found = values.constFind(FFields.at(i).name);
-        if (found != values.constEnd() && FFields.at(i).type != FieldSpec::Type::Calculated)
+        if (found != values.constEnd() && FFields.at(i).type != TableField::Type::Calculated)
             row[i] = normalized(i, found.value());
     }
     const int at = int(FRows.size());

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-struct FieldSpec {
+struct TableField {
     enum class Type { Integer, Text, Calculated };
 
     QString name;
@@ -23,7 +23,7 @@ struct FieldSpec {
     std::function<QVariant(int row)> calculate;
 };
 
-struct ColumnSpec {
+struct GridColumn {
     enum class Kind { ReadOnly, Check, Number, Text, Choice };
 
     QString field;
@@ -45,7 +45,7 @@ public:
     // The header's upper title of a column.
     static constexpr int UpperTitleRole = Qt::UserRole + 1;
 
-    RowTableModel(QList<FieldSpec> fields, QList<ColumnSpec> columns, QObject* parent = nullptr);
+    RowTableModel(QList<TableField> fields, QList<GridColumn> columns, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -54,7 +54,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    const ColumnSpec& column(int column) const { return FColumns.at(column); }
+    const GridColumn& column(int column) const { return FColumns.at(column); }
     int columnOfField(const QString& field) const;
     // The most characters a text column keeps; 0 when unbounded.
     int textLength(int column) const { return FFields.at(FColumnFields.at(column)).maxLength; }
@@ -76,8 +76,8 @@ private:
     QVariant normalized(int field, const QVariant& value) const;
     QVariant cellValue(int row, int column) const;
 
-    QList<FieldSpec> FFields;
-    QList<ColumnSpec> FColumns;
+    QList<TableField> FFields;
+    QList<GridColumn> FColumns;
     QList<int> FColumnFields;
     QList<QList<QVariant>> FRows;
 };
