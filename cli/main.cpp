@@ -110,9 +110,12 @@ void connectTerminal(TTerminal& terminal, const CliArguments& arguments, const S
         terminal.SetCommandTimeoutMs(arguments.timeoutMs);
 }
 
-QString lineName(const TTerminal& terminal)
+QString lineName(const TTerminal& terminal, const CliArguments& arguments)
 {
-    return QStringLiteral("COM%1 = %2").arg(terminal.ComPort()).arg(terminal.DevicePath());
+    if (!arguments.device.isEmpty())
+        return arguments.device;
+    const QString device = terminal.DevicePath();
+    return QStringLiteral("COM%1 = %2").arg(terminal.ComPort()).arg(device.isEmpty() ? QStringLiteral("нет устройства") : device);
 }
 
 int run(const CliArguments& arguments)
@@ -148,10 +151,10 @@ int run(const CliArguments& arguments)
             session.writeToController(config, tables);
     } catch (const Interrupted& stop) {
         progress.finish();
-        return fail(QStringLiteral("%1 (%2): %3").arg(what, lineName(terminal), stop.message()), Stopped);
+        return fail(QStringLiteral("%1 (%2): %3").arg(what, lineName(terminal, arguments), stop.message()), Stopped);
     } catch (const Failure& failure) {
         progress.finish();
-        return fail(QStringLiteral("%1 (%2): %3").arg(what, lineName(terminal), failure.message()));
+        return fail(QStringLiteral("%1 (%2): %3").arg(what, lineName(terminal, arguments), failure.message()));
     }
     return Success;
 }

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pty.h>
@@ -53,10 +54,10 @@ public:
             const ssize_t n = ::write(FMaster, bytes.constData() + done, size_t(bytes.size() - done));
             if (n > 0)
                 done += n;
-            else if (errno == EAGAIN)
+            else if (errno == EAGAIN || errno == EINTR)
                 pump();
             else
-                std::abort();
+                harnessFailure("write to the pty master failed");
             discardSent();
         }
         FWritten += bytes.size();
@@ -66,10 +67,10 @@ public:
 
     void waitDelivered()
     {
-        QDeadlineTimer deadline(2000);
+        QDeadlineTimer deadline(10000);
         while (FReceived < FWritten) {
             if (deadline.hasExpired())
-                std::abort();
+                harnessFailure("the terminal did not deliver what was written");
             pump();
         }
     }
@@ -80,6 +81,13 @@ public:
         char buffer[4096];
         while (read(FMaster, buffer, sizeof buffer) > 0) {
         }
+    }
+
+    // A fault of this harness, told apart from a finding in the code under test.
+    [[noreturn]] static void harnessFailure(const char* what)
+    {
+        std::fprintf(stderr, "fuzz harness: %s (errno %d)\n", what, errno);
+        std::abort();
     }
 
     static void pump()

@@ -33,7 +33,11 @@ for target in "${targets[@]}"; do
   rc=$?
   set -e
   ended=$(date +%s)
-  found=$(find "$crashes" -type f | wc -l)
+  # Fork mode keeps no stack trace; one plain run per finding writes it beside the input.
+  for input in "$crashes"/crash-* "$crashes"/timeout-* "$crashes"/oom-*; do
+    [ -f "$input" ] && [ ! -f "$input.log" ] && { "$build/fuzz/$target" "$input" >"$input.log" 2>&1 || true; }
+  done
+  found=$(find "$crashes" -type f ! -name '*.log' | wc -l)
   runs=$(grep -o '^#[0-9]*' "$build/$target.log" | tail -1 | tr -d '#')
   line="$(date -u +%FT%TZ) $target: $((ended - started)) s, $runs runs, exit $rc, $found artifact(s) in $crashes"
   echo "$line" | tee -a "$build/fuzz-summary.txt"

@@ -1,0 +1,85 @@
+// The command line: what each form asks for, and the forms refused before any port is touched.
+#include "CliArguments.h"
+
+#include <QTest>
+
+using Command = CliArguments::Command;
+
+class TestCliArguments : public QObject {
+    Q_OBJECT
+private slots:
+    void accepted_data();
+    void accepted();
+    void refused_data();
+    void refused();
+};
+
+void TestCliArguments::accepted_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("timeoutMs");
+
+    QTest::newRow("read by port") << QStringList{"read", "--port", "3", "-o", "a.cfg"} << int(Command::Read) << 3
+                                  << QString() << "a.cfg" << 0;
+    QTest::newRow("read by device, options first")
+        << QStringList{"--device=/dev/ttyUSB0", "-o", "a.cfg", "read"} << int(Command::Read) << 0 << "/dev/ttyUSB0"
+        << "a.cfg" << 0;
+    QTest::newRow("read from the settings' port") << QStringList{"read", "--output=b.cfg"} << int(Command::Read) << 0
+                                                  << QString() << "b.cfg" << 0;
+    QTest::newRow("write with time-out") << QStringList{"write", "a.cfg", "--port=2", "--timeout", "400"}
+                                         << int(Command::Write) << 2 << QString() << "a.cfg" << 400;
+    QTest::newRow("show") << QStringList{"show", "a.cfg"} << int(Command::Show) << 0 << QString() << "a.cfg" << 0;
+    QTest::newRow("help wins over the rest") << QStringList{"read", "--help", "--port", "x"} << int(Command::Help) << 0
+                                             << QString() << QString() << 0;
+    QTest::newRow("nothing but help") << QStringList{"help"} << int(Command::Help) << 0 << QString() << QString() << 0;
+}
+
+void TestCliArguments::accepted()
+{
+    QFETCH(QStringList, arguments);
+    const CliArguments parsed = CliArguments::parse(arguments);
+    QTEST(int(parsed.command), "command");
+    QTEST(parsed.port, "port");
+    QTEST(parsed.device, "device");
+    QTEST(parsed.file, "file");
+    QTEST(parsed.timeoutMs, "timeoutMs");
+}
+
+void TestCliArguments::refused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("no command") << QStringList{} << "команда";
+    QTest::newRow("unknown command") << QStringList{"dump", "a.cfg"} << "dump";
+    QTest::newRow("read without file") << QStringList{"read", "--port", "1"} << "-o";
+    QTest::newRow("write without file") << QStringList{"write", "--port", "1"} << "write";
+    QTest::newRow("two files") << QStringList{"write", "a.cfg", "b.cfg"} << "b.cfg";
+    QTest::newRow("port zero") << QStringList{"read", "--port", "0", "-o", "a.cfg"} << "--port";
+    QTest::newRow("port not a number") << QStringList{"read", "--port", "COM1", "-o", "a.cfg"} << "COM1";
+    QTest::newRow("port and device") << QStringList{"read", "--port", "1", "--device", "/dev/x", "-o", "a"} << "--device";
+    QTest::newRow("value missing") << QStringList{"write", "a.cfg", "--port"} << "--port";
+    QTest::newRow("unknown option") << QStringList{"show", "a.cfg", "--verbose"} << "--verbose";
+    QTest::newRow("show needs no line") << QStringList{"show", "a.cfg", "--port", "1"} << "show";
+    QTest::newRow("-o with write") << QStringList{"write", "a.cfg", "-o", "b.cfg"} << "-o";
+    QTest::newRow("time-out not a number") << QStringList{"write", "a.cfg", "--timeout", "1s"} << "--timeout";
+}
+
+void TestCliArguments::refused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
+    try {
+        CliArguments::parse(arguments);
+        QFAIL("accepted");
+    } catch (const UsageError& error) {
+        QVERIFY2(error.message().contains(named), qPrintable(error.message()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCliArguments)
+#include "test_cli_arguments.moc"
