@@ -73,7 +73,6 @@ private:
     void buildTree();
     QWidget* buildCaptionStrip();
     void buildPages();
-    void pageShown(int index);
     void requestCalibration(int row);
 
     TTerminalConfig& FConfig;
