@@ -1,6 +1,8 @@
 #pragma once
 // The connection settings dialog: the COM port number, and on POSIX systems the device that
-// number opens on this machine.
+// number opens on this machine; beside it the machine's serial ports with their numbers.
+
+#include "PortList.h"
 
 #include <QDialog>
 
@@ -9,36 +11,45 @@
 
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 
 class TfmConn : public QDialog {
     Q_OBJECT
 public:
     using DeviceResolver = std::function<QString(int comPort)>;
+    using PortLister = std::function<QList<PortDevice>(const MappedDevices& mapped)>;
 
-    // Without a resolver no device is shown.
-    explicit TfmConn(QWidget* parent = nullptr, DeviceResolver resolver = {});
+    // Without a resolver no device is shown and ports have their default numbers. Without a
+    // lister the ports are those of this machine.
+    explicit TfmConn(QWidget* parent = nullptr, DeviceResolver resolver = {}, PortLister ports = {});
 
     void setComPort(int comPort);
     // Empty while the editor holds no whole number.
     std::optional<int> comPort() const;
     // The device the number in the editor opens, in full.
     const QString& deviceText() const { return FDeviceText; }
+    const QList<PortEntry>& ports() const { return FPorts; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void eComPortChange();
+    void lvPortsChange();
 
 private:
+    void fillPorts();
     void showDevice();
 
     QLabel* Label4;
     QLineEdit* eComPort;
     QLabel* lbDevice;
+    QLabel* lbPorts;
+    QListWidget* lvPorts;
     QPushButton* btnOk;
     QPushButton* Button2;
     DeviceResolver FResolver;
+    QList<PortEntry> FPorts;
     QString FDeviceText;
 };

@@ -1,12 +1,18 @@
-// The connection dialog: the number editor guards "OK", Enter and Esc close it, and the
-// device a number opens is shown beside it.
+// The connection dialog: the number editor guards "OK", Enter and Esc close it, the device a
+// number opens is shown beside it, and the machine's ports can be chosen from a list.
 
+#include "PortNames.h"
 #include "TfmConn.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+
+Q_DECLARE_METATYPE(QList<PortDevice>)
 
 class TestFmConn : public QObject {
     Q_OBJECT
@@ -15,6 +21,28 @@ private:
     static QString resolve(int comPort)
     {
         return comPort == 3 ? QStringLiteral("/tmp/a/rather/long/folder/name/for/the/simulator/device") : comPort == 1 ? QStringLiteral("/dev/ttyS0") : QString();
+    }
+    // As the main window resolves numbers with a "ports" section that maps COM7.
+    static QString resolveMapped(int comPort)
+    {
+        return comPort == 7 ? QStringLiteral("/dev/pts/5") : defaultDevicePath(comPort);
+    }
+    static QList<PortDevice> noPorts(const MappedDevices&) { return {}; }
+    static QList<PortDevice> somePorts(const MappedDevices&)
+    {
+        return {{"/dev/ttyS0", ""}, {"/dev/ttyUSB0", "FT232R USB UART"}, {"/dev/pts/5", ""}, {"/dev/ttyXR0", "XR21V"}};
+    }
+    static int rowOf(QListWidget* list, const QString& start)
+    {
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row)->text().startsWith(start))
+                return row;
+        }
+        return -1;
+    }
+    static void clickRow(QListWidget* list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
     }
 
 private slots:
@@ -35,7 +63,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, okEnabled);
         QFETCH(QString, shown);
-        TfmConn dialog;
+        TfmConn dialog(nullptr, {}, noPorts);
         dialog.setComPort(7);
         auto* editor = dialog.findChild<QLineEdit*>(QStringLiteral("eComPort"));
         auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btnOk"));
@@ -59,7 +87,7 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(int, result);
-        TfmConn dialog;
+        TfmConn dialog(nullptr, {}, noPorts);
         dialog.setComPort(4);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -73,7 +101,7 @@ private slots:
 
     void enterWithEmptyEditorDoesNotAccept()
     {
-        TfmConn dialog;
+        TfmConn dialog(nullptr, {}, noPorts);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         auto* editor = dialog.findChild<QLineEdit*>(QStringLiteral("eComPort"));
@@ -96,7 +124,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, device);
-        TfmConn dialog(nullptr, resolve);
+        TfmConn dialog(nullptr, resolve, noPorts);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         auto* editor = dialog.findChild<QLineEdit*>(QStringLiteral("eComPort"));
@@ -112,20 +140,117 @@ private slots:
 
     void noResolverNoDevice()
     {
-        TfmConn dialog;
+        TfmConn dialog(nullptr, {}, noPorts);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(!dialog.findChild<QLabel*>(QStringLiteral("lbDevice"))->isVisible());
     }
 
-    void everythingFitsTheFixedSize()
+    void choosingAPortSetsTheNumber()
     {
-        TfmConn dialog(nullptr, resolve);
+        TfmConn dialog(nullptr, resolveMapped, somePorts);
+        dialog.setComPort(1);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lvPorts"));
+        auto* editor = dialog.findChild<QLineEdit*>(QStringLiteral("eComPort"));
+        QCOMPARE(list->currentRow(), rowOf(list, "COM1:"));
+
+        clickRow(list, rowOf(list, "COM33:"));
+        QCOMPARE(editor->text(), QStringLiteral("33"));
+        QCOMPARE(dialog.deviceText(), QStringLiteral("/dev/ttyUSB0"));
+        clickRow(list, rowOf(list, "COM7:"));
+        QCOMPARE(editor->text(), QStringLiteral("7"));
+        QCOMPARE(dialog.deviceText(), QStringLiteral("/dev/pts/5"));
+
+        // Enter in the list still presses "OK".
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.comPort(), std::optional<int>(7));
+    }
+
+    void typedNumberSelectsItsPort_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("default number") << "33" << "COM33:";
+        QTest::newRow("mapped number") << "7" << "COM7:";
+        QTest::newRow("number of no listed port") << "12" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void typedNumberSelectsItsPort()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, selected);
+        TfmConn dialog(nullptr, resolveMapped, somePorts);
+        dialog.setComPort(1);
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lvPorts"));
+        auto* editor = dialog.findChild<QLineEdit*>(QStringLiteral("eComPort"));
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, typed);
+        QCOMPARE(editor->text(), typed);
+        QCOMPARE(list->currentRow(), selected.isEmpty() ? -1 : rowOf(list, selected));
+        QCOMPARE(list->selectedItems().size(), selected.isEmpty() ? 0 : 1);
+    }
+
+    void portWithoutNumberCannotBeChosen()
+    {
+        TfmConn dialog(nullptr, resolveMapped, somePorts);
+        dialog.setComPort(33);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lvPorts"));
+        const int row = rowOf(list, QStringLiteral("без номера: /dev/ttyXR0"));
+        QVERIFY(row >= 0);
+        QVERIFY(!(list->item(row)->flags() & (Qt::ItemIsSelectable | Qt::ItemIsEnabled)));
+        clickRow(list, row);
+        QCOMPARE(dialog.comPort(), std::optional<int>(33));
+        QCOMPARE(list->currentRow(), rowOf(list, "COM33:"));
+    }
+
+    void dialogGrowsOnlyForTheList_data()
+    {
+        QTest::addColumn<QList<PortDevice>>("devices");
+        QTest::addColumn<bool>("wider");
+        QTest::newRow("no ports") << QList<PortDevice>{} << false;
+        QTest::newRow("one short") << QList<PortDevice>{{"/dev/ttyS0", ""}} << false;
+        QList<PortDevice> many;
+        for (int i = 0; i < 10; ++i)
+            many.append({QStringLiteral("/dev/ttyS%1").arg(i), ""});
+        QTest::newRow("more than fit") << many << false;
+        QTest::newRow("long description")
+            << QList<PortDevice>{{"/dev/ttyUSB0", "FT232R USB UART (Future Technology Devices)"}} << true;
+        QTest::newRow("very long path")
+            << QList<PortDevice>{{"/dev/ttyUSB1", QString(200, QLatin1Char('x'))}} << true;
+    }
+    void dialogGrowsOnlyForTheList()
+    {
+        QFETCH(QList<PortDevice>, devices);
+        QFETCH(bool, wider);
+        TfmConn dialog(nullptr, resolve, [&](const MappedDevices&) { return devices; });
         dialog.setComPort(3);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QCOMPARE(dialog.size(), QSize(248, 106));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Настройки подключения"));
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lvPorts"));
+        auto* title = dialog.findChild<QLabel*>(QStringLiteral("lbPorts"));
+
+        QCOMPARE(dialog.width() > 248, wider);
+        QVERIFY(dialog.width() <= 248 * 2 + 32);
+        QVERIFY(dialog.height() >= 106);
+        QVERIFY(dialog.height() <= 106 + title->height() + list->height() + 2 * dialog.layout()->spacing());
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+
+        // Up to six ports are all in view; more scroll.
+        QCOMPARE(list->verticalScrollBar()->maximum() > 0, list->count() > 6);
+        for (int row = 0; row < std::min(int(list->count()), 6); ++row)
+            QVERIFY(list->visualItemRect(list->item(row)).bottom() <= list->viewport()->rect().bottom());
+        // A label is cut only when the dialog would otherwise pass its widest.
+        const int widest = list->sizeHintForColumn(0);
+        QCOMPARE(widest > list->viewport()->width(), devices.size() == 1 && devices.first().description.size() > 100);
+
         for (QWidget* child : dialog.findChildren<QWidget*>()) {
             if (!child->isVisible() || child->parentWidget() != &dialog)
                 continue;
