@@ -1,12 +1,19 @@
 #include "TerminalPage.h"
 
+#include "Failure.h"
 #include "LineConstants.h"
+#include "LogFile.h"
 #include "UiFonts.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -18,6 +25,14 @@ namespace {
 constexpr int kCommandStripHeight = 35;
 constexpr int kCommandLineWidth = 705;
 constexpr QSize kSendButtonSize(25, 21);
+
+QString askForLogFile(QWidget* parent)
+{
+    const QString suggested = QDir::home().filePath(
+        QStringLiteral("terminal-%1.txt").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить журнал терминала"), suggested,
+                                        QStringLiteral("Текстовые файлы (*.txt *.log);;Все файлы (*)"));
+}
 } // namespace
 
 TerminalPage::TerminalPage(QWidget* parent)
@@ -34,6 +49,24 @@ TerminalPage::TerminalPage(QWidget* parent)
     mLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // The log grows for the whole run; an undo stack beside it would grow with it.
     mLog->setUndoRedoEnabled(false);
+
+    // The editing entries of a text box's own menu would only damage a record of the line.
+    mLog->setContextMenuPolicy(Qt::ActionsContextMenu);
+    acLogCopy = addLogAction(QStringLiteral("Копировать"), QKeySequence::Copy);
+    acLogCopy->setEnabled(false);
+    connect(acLogCopy, &QAction::triggered, mLog, &QPlainTextEdit::copy);
+    connect(mLog, &QPlainTextEdit::copyAvailable, acLogCopy, &QAction::setEnabled);
+    acLogSelectAll = addLogAction(QStringLiteral("Выделить всё"), QKeySequence::SelectAll);
+    connect(acLogSelectAll, &QAction::triggered, mLog, &QPlainTextEdit::selectAll);
+    auto* separator = new QAction(mLog);
+    separator->setSeparator(true);
+    mLog->addAction(separator);
+    acLogClear = addLogAction(QStringLiteral("Очистить"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(acLogClear, &QAction::triggered, this, &TerminalPage::acLogClearExecute);
+    acLogSave = addLogAction(QStringLiteral("Сохранить в файл…"), QKeySequence::Save);
+    connect(acLogSave, &QAction::triggered, this, &TerminalPage::acLogSaveExecute);
+    FChooseFileName = [this] { return askForLogFile(this); };
+    FShowFailure = [this](const QString& message) { QMessageBox::critical(this, window()->windowTitle(), message); };
 
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFixedHeight(kCommandStripHeight);
@@ -85,6 +118,42 @@ void TerminalPage::AppendLog(const QByteArray& data)
 
     if (follow)
         bar->setValue(bar->maximum());
+}
+
+QAction* TerminalPage::addLogAction(const QString& text, const QKeySequence& keys)
+{
+    auto* action = new QAction(text, mLog);
+    action->setShortcut(keys);
+    // Ctrl+S and Ctrl+L belong to the log only while it has the focus.
+    action->setShortcutContext(Qt::WidgetShortcut);
+    mLog->addAction(action);
+    return action;
+}
+
+QStringList TerminalPage::logLines() const
+{
+    // Block by block: the document's plain text would turn a received 0xA0 into a blank.
+    QStringList lines;
+    for (QTextBlock block = mLog->document()->begin(); block.isValid(); block = block.next())
+        lines.append(block.text());
+    return lines;
+}
+
+void TerminalPage::acLogClearExecute()
+{
+    mLog->clear();
+}
+
+void TerminalPage::acLogSaveExecute()
+{
+    const QString path = FChooseFileName();
+    if (path.isEmpty())
+        return;
+    try {
+        writeLogFile(path, logFileBytes(logLines()));
+    } catch (const Failure& failure) {
+        FShowFailure(failure.message());
+    }
 }
 
 void TerminalPage::btnSendClick()

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QAction;
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -20,9 +21,16 @@ public:
     // Sends the bytes of one typed line; false when it failed and the failure has been shown.
     using SendFunction = std::function<bool(const QByteArray& data)>;
 
+    // The name to save the log under; empty when the engineer cancelled.
+    using FileNameChooser = std::function<QString()>;
+    using FailureDisplay = std::function<void(const QString& message)>;
+
     explicit TerminalPage(QWidget* parent = nullptr);
 
     void setSendFunction(SendFunction send) { FSend = std::move(send); }
+    // By default a file dialog and a message box.
+    void setFileNameChooser(FileNameChooser choose) { FChooseFileName = std::move(choose); }
+    void setFailureDisplay(FailureDisplay show) { FShowFailure = std::move(show); }
 
     // One received chunk, in the order received.
     void AppendLog(const QByteArray& data);
@@ -31,12 +39,22 @@ public:
 
 public slots:
     void btnSendClick();
+    // The log's context menu, also on its keys while the log has the focus.
+    void acLogClearExecute();
+    void acLogSaveExecute();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QAction* addLogAction(const QString& text, const QKeySequence& keys);
+    QStringList logLines() const;
+
     QPlainTextEdit* mLog;
+    QAction* acLogCopy;
+    QAction* acLogSelectAll;
+    QAction* acLogClear;
+    QAction* acLogSave;
     QWidget* Panel2;
     QComboBox* cbTx;
     QPushButton* btnSend;
@@ -45,4 +63,6 @@ private:
     CommandHistory FHistory;
     QStringEncoder FEncoder{"windows-1251"};
     SendFunction FSend;
+    FileNameChooser FChooseFileName;
+    FailureDisplay FShowFailure;
 };

@@ -1,15 +1,23 @@
 // The terminal page driven through its real widgets: received chunks into log lines, the
-// command line, its history, and the view following new text.
+// command line, its history, the view following new text, and the log's menu.
 
 #include "TerminalPage.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace {
 
@@ -34,6 +42,10 @@ private:
         QPushButton* send = page.findChild<QPushButton*>(QStringLiteral("btnSend"));
         QByteArrayList sent;
         bool sendSucceeds = true;
+        QTemporaryDir dir;
+        QString saveAs = dir.filePath(QStringLiteral("журнал.txt"));
+        int namesAsked = 0;
+        QStringList failures;
 
         Fixture()
         {
@@ -42,6 +54,28 @@ private:
                     sent.append(data);
                 return sendSucceeds;
             });
+            page.setFileNameChooser([this] {
+                ++namesAsked;
+                return saveAs;
+            });
+            page.setFailureDisplay([this](const QString& message) { failures.append(message); });
+        }
+
+        QByteArray saved() const
+        {
+            QFile file(saveAs);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+        }
+
+        bool showWithLogFocused()
+        {
+            page.resize(500, 300);
+            page.show();
+            page.activateWindow();
+            if (!QTest::qWaitForWindowActive(&page))
+                return false;
+            log->setFocus();
+            return log->hasFocus();
         }
 
         void type(const QString& text)
@@ -179,6 +213,163 @@ private slots:
         bar->setValue(bar->maximum());
         receiveLines(50);
         QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    void saveWritesTheLogAsShown_data()
+    {
+        QTest::addColumn<QByteArrayList>("chunks");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("echo, cyrillic output and prompt")
+            << QByteArrayList{"ver\r\n", "\xe2\xe5\xf0\xf1\xe8\xff 1.0\r\n>"}
+            << QByteArray("ver\r\n\xe2\xe5\xf0\xf1\xe8\xff 1.0\r\n>\r\n");
+        QTest::newRow("lone lf lines") << QByteArrayList{"a\nb\n"} << QByteArray("a\r\nb\r\n");
+        QTest::newRow("empty lines kept") << QByteArrayList{"a\r\n\r\n\r\nb"} << QByteArray("a\r\n\r\n\r\nb\r\n");
+        QTest::newRow("nbsp and control bytes as received") << QByteArrayList{"\xa0x\x07\xa0"}
+                                                            << QByteArray("\xa0x\x07\xa0\r\n");
+        QTest::newRow("a wrapped long line stays one") << QByteArrayList{QByteArray(400, 'w')}
+                                                       << QByteArray(400, 'w') + "\r\n";
+        QTest::newRow("empty log") << QByteArrayList{} << QByteArray();
+    }
+    void saveWritesTheLogAsShown()
+    {
+        QFETCH(QByteArrayList, chunks);
+        QFETCH(QByteArray, file);
+        Fixture f;
+        f.page.resize(300, 200);
+        f.page.show();
+        for (const QByteArray& chunk : chunks)
+            f.page.AppendLog(chunk);
+        f.page.acLogSaveExecute();
+        QCOMPARE(f.failures, QStringList());
+        QCOMPARE(f.saved(), file);
+    }
+
+    void saveReplacesAnEarlierFile()
+    {
+        Fixture f;
+        f.page.AppendLog(QByteArray(100, 'a') + "\r\n");
+        f.page.acLogSaveExecute();
+        f.page.acLogClearExecute();
+        f.page.AppendLog("b\r\n");
+        f.page.acLogSaveExecute();
+        QCOMPARE(f.saved(), QByteArray("b\r\n"));
+    }
+
+    void saveCancelledWritesNothing()
+    {
+        Fixture f;
+        f.saveAs.clear();
+        f.page.AppendLog("x\r\n");
+        f.page.acLogSaveExecute();
+        QCOMPARE(f.namesAsked, 1);
+        QCOMPARE(f.failures, QStringList());
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void saveFailureShownWithItsReason()
+    {
+        Fixture f;
+        f.saveAs = f.dir.filePath(QStringLiteral("нет такой папки/журнал.txt"));
+        f.page.AppendLog("x\r\n");
+        f.page.acLogSaveExecute();
+        QCOMPARE(f.failures.size(), 1);
+        QVERIFY2(f.failures.first().contains(QDir::toNativeSeparators(f.saveAs)), qPrintable(f.failures.first()));
+        QVERIFY(!QFile::exists(f.saveAs));
+    }
+
+    void clearingStartsAFreshLine()
+    {
+        Fixture f;
+        f.page.AppendLog("ab\r\ncd");
+        f.page.acLogClearExecute();
+        QCOMPARE(logLines(f.log), QStringList{""});
+        f.page.AppendLog("ef\r\ngh");
+        QCOMPARE(logLines(f.log), (QStringList{"ef", "gh"}));
+    }
+
+    void menuHoldsTheFourActions()
+    {
+        Fixture f;
+        QVERIFY(f.showWithLogFocused());
+        f.page.AppendLog("abc\r\n");
+
+        const auto openMenu = [&] {
+            QStringList entries;
+            QList<bool> enabled;
+            QTimer::singleShot(0, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                for (QAction* action : menu->actions()) {
+                    if (action->isSeparator())
+                        continue;
+                    entries.append(action->text() + QLatin1Char('\t') + action->shortcut().toString());
+                    enabled.append(action->isEnabled());
+                }
+                menu->close();
+            });
+            const QPoint at = f.log->viewport()->rect().center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, f.log->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(f.log->viewport(), &event);
+            return std::make_pair(entries, enabled);
+        };
+
+        const auto [entries, enabled] = openMenu();
+        QCOMPARE(entries, (QStringList{QStringLiteral("Копировать\tCtrl+C"), QStringLiteral("Выделить всё\tCtrl+A"),
+                                       QStringLiteral("Очистить\tCtrl+L"),
+                                       QStringLiteral("Сохранить в файл…\tCtrl+S")}));
+        // Nothing selected, nothing to copy.
+        QCOMPARE(enabled, (QList<bool>{false, true, true, true}));
+
+        f.log->selectAll();
+        QCOMPARE(openMenu().second, (QList<bool>{true, true, true, true}));
+    }
+
+    void logKeys_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<bool>("onLog");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("namesAsked");
+        QTest::addColumn<QString>("selected");
+        const QStringList kept{"abc", "de"};
+        QTest::newRow("ctrl+l clears") << QKeySequence("Ctrl+L") << true << QStringList{""} << 0 << "";
+        QTest::newRow("ctrl+s saves") << QKeySequence("Ctrl+S") << true << kept << 1 << "";
+        QTest::newRow("ctrl+a selects all") << QKeySequence("Ctrl+A") << true << kept << 0
+                                            << QStringLiteral("abc\u2029de");
+        QTest::newRow("ctrl+l on the command line") << QKeySequence("Ctrl+L") << false << kept << 0 << "";
+        QTest::newRow("ctrl+s on the command line") << QKeySequence("Ctrl+S") << false << kept << 0 << "";
+    }
+    void logKeys()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(bool, onLog);
+        QFETCH(QStringList, lines);
+        QFETCH(int, namesAsked);
+        QFETCH(QString, selected);
+        Fixture f;
+        QVERIFY(f.showWithLogFocused());
+        f.page.AppendLog("abc\r\nde");
+        QWidget* target = f.log;
+        if (!onLog) {
+            target = f.line->lineEdit();
+            target->setFocus();
+        }
+        QTest::keySequence(target, keys);
+        QCOMPARE(logLines(f.log), lines);
+        QCOMPARE(f.namesAsked, namesAsked);
+        QCOMPARE(f.log->textCursor().selectedText(), selected);
+    }
+
+    void copyPutsTheSelectionOnTheClipboard()
+    {
+        Fixture f;
+        QVERIFY(f.showWithLogFocused());
+        f.page.AppendLog(QByteArray("\xf2\xe5\xf1\xf2\r\nx"));
+        QApplication::clipboard()->clear();
+        QTest::keySequence(f.log, QKeySequence("Ctrl+A"));
+        QTest::keySequence(f.log, QKeySequence("Ctrl+C"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("тест\nx"));
     }
 };
 
