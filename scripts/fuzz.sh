@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each for the given time.
-#   scripts/fuzz.sh [seconds per target] [target ...]
+#   scripts/fuzz.sh [seconds per target] [target ...]      (FUZZ_FORK=0: stop at the first finding)
 # Corpora grow in fuzz/corpus/<target>/ (seeds are kept there); crashes land in
 # build-fuzz/crashes/<target>/; a summary line per target goes to build-fuzz/fuzz-summary.txt.
 set -euo pipefail
@@ -26,8 +26,11 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$crashes"
   started=$(date +%s)
   set +e
-  # One child at a time that is restarted after a crash, so one finding does not end the run.
-  "$build/fuzz/$target" "$corpus" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+  # One child at a time that is restarted after a crash, so one finding does not end the run;
+  # FUZZ_FORK=0 stops at the first finding instead, with its stack trace in the log.
+  fork=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+  [ "${FUZZ_FORK:-1}" = 0 ] && fork=()
+  "$build/fuzz/$target" "$corpus" "${fork[@]}" \
       -max_total_time="$seconds" -max_len=4096 -timeout=20 \
       -artifact_prefix="$crashes/" >"$build/$target.log" 2>&1
   rc=$?
