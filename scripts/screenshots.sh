@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds, starts the simulator on a pty, and takes pictures of the main window's two pages and
-# of the connection dialog under Xvfb, into docs/screenshots/.
+# Builds, starts the simulator on a pty, and takes pictures of the main window's two pages, the
+# terminal log's menu and the connection dialog with its port list under Xvfb, into
+# docs/screenshots/. BUILD_DIR names a build that is already made and skips the set-up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
-build=build
+build=${BUILD_DIR:-build}
+[ -n "${BUILD_DIR:-}" ] || scripts/setup.sh
 out=docs/screenshots
 mkdir -p "$out"
 

@@ -1,5 +1,6 @@
 // Shows the main window as the program does, drives it a little and saves PNG pictures of
-// both pages and of the connection dialog. Meant to run under Xvfb against the simulator:
+// both pages, of the terminal log's menu and of the connection dialog with its port list.
+// Meant to run under Xvfb against the simulator:
 //   tolv_conf_screenshots SETTINGS_FILE OUTPUT_FOLDER
 
 #include "TfmConn.h"
@@ -12,9 +13,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <cstdio>
@@ -32,6 +37,16 @@ bool save(QWidget* window, const QString& path)
 {
     // The X server's pixels, so the picture is what the screen shows.
     const QPixmap picture = window->screen()->grabWindow(window->winId());
+    const bool saved = picture.save(path, "PNG");
+    std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(path));
+    return saved;
+}
+
+// The screen under the window, so that a popup open over it is in the picture.
+bool saveArea(QWidget* window, const QString& path)
+{
+    const QRect area = window->frameGeometry();
+    const QPixmap picture = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     const bool saved = picture.save(path, "PNG");
     std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(path));
     return saved;
@@ -74,6 +89,23 @@ int main(int argc, char* argv[])
     commandLine->setEditText(QStringLiteral("rdfile tanks.tbl 0 32"));
     settle(300);
     ok = save(&window, out.filePath(QStringLiteral("main-terminal.png"))) && ok;
+
+    // The menu runs its own loop; the picture is taken from inside it.
+    auto* log = window.findChild<QPlainTextEdit*>(QStringLiteral("mLog"));
+    QTextCursor selection(log->document()->findBlockByNumber(2));
+    selection.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    log->setTextCursor(selection);
+    log->setFocus();
+    QTimer::singleShot(500, &window, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ok = menu && saveArea(&window, out.filePath(QStringLiteral("terminal-menu.png"))) && ok;
+        if (menu)
+            menu->close();
+    });
+    const QPoint at(log->viewport()->width() / 3, log->viewport()->height() / 4);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, log->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(log->viewport(), &menuEvent);
+    settle(200);
 
     pages->setCurrentIndex(0);
     QTimer::singleShot(600, &window, [&] {
