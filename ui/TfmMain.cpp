@@ -1,16 +1,24 @@
 #include "TfmMain.h"
 
+#include "ConfigEditor.h"
+#include "ConfigFile.h"
 #include "Failure.h"
 #include "PortNames.h"
 #include "SettingsFile.h"
 #include "TTerminal.h"
 #include "TTerminalConfig.h"
+#include "TankTables.h"
 #include "TerminalPage.h"
 #include "TfmConn.h"
+#include "TfmTankCalibration.h"
+#include "TransferProgress.h"
 #include "UiFonts.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,6 +30,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -56,6 +66,39 @@ QLabel* newPanel(const char* name, int width)
     panel->setObjectName(QLatin1String(name));
     panel->setFixedWidth(width);
     return panel;
+}
+
+int commandsToWrite(int bytes)
+{
+    return (bytes + Line::WriteChunkBytes - 1) / Line::WriteChunkBytes;
+}
+
+// Failing to open a device for lack of rights is what a new Linux user meets first.
+bool isPermissionFailure(const QString& text)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(text);
+    return false;
+#else
+    return text.endsWith(QString::fromLocal8Bit(std::strerror(EACCES)));
+#endif
+}
+
+QString askForFile(QWidget* parent, TfmMain::FileDialogKind kind, const QString& startFolder)
+{
+    QFileDialog dialog(parent);
+    const bool save = kind == TfmMain::FileDialogKind::Save;
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("*.cfg"));
+    dialog.setDefaultSuffix(QStringLiteral("cfg"));
+    // Replacing an existing file asks nothing, as the engineer expects of this tool.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!startFolder.isEmpty())
+        dialog.setDirectory(startFolder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 std::optional<QString> failureOf(const std::function<void()>& work)
@@ -95,6 +138,10 @@ TfmMain::TfmMain(QString settingsPath, int timerIntervalMs, QWidget* parent)
     setWindowTitle(QStringLiteral("tolv-conf v1.1"));
     setFont(windowFont());
     FShowFailure = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
+    FChooseFile = [this](FileDialogKind kind, const QString& startFolder) {
+        return askForFile(this, kind, startFolder);
+    };
+    FEditCalibration = [this](TTankTable& table) { TfmTankCalibration::Execute(table, this); };
 
     createActions();
     createToolBar();
@@ -161,17 +208,10 @@ void TfmMain::createPages()
     pc = new QTabWidget(this);
     pc->setObjectName(QStringLiteral("pc"));
 
-    // Placeholder: the configuration editor takes this page's place.
-    tsConfig = new QWidget;
-    tsConfig->setObjectName(QStringLiteral("tsConfig"));
-
+    // The page "Конфигурация" comes with the editor's start-up, once the record exists.
     tsTerminal = new TerminalPage;
     tsTerminal->setObjectName(QStringLiteral("tsTerminal"));
-
-    pc->addTab(tsConfig, QStringLiteral("Конфигурация"));
     pc->addTab(tsTerminal, QStringLiteral("Терминал"));
-    pc->setCurrentWidget(tsConfig);
-    connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
     setCentralWidget(pc);
 }
 
@@ -183,6 +223,8 @@ void TfmMain::createStatusBar()
     StatusPanel1 = newPanel("StatusPanel1", kSecondPanelWidth);
     bar->addWidget(StatusPanel0);
     bar->addWidget(StatusPanel1);
+    FProgress = new TransferProgress;
+    bar->addWidget(FProgress);
 }
 
 void TfmMain::FormCreate()
@@ -195,12 +237,22 @@ void TfmMain::FormCreate()
         setPortStatus(QStringLiteral("COM%1 - %2").arg(QString::number(sender->ComPort()), text));
     };
     FTerminal->OnData = [this](TTerminal*, const QByteArray& data) { tsTerminal->AppendLog(data); };
+    FTerminal->OnProgress = [this](const QByteArray& fileName, int, int) { FProgress->advance(fileName); };
     tsTerminal->setSendFunction(
         [this](const QByteArray& data) { return reportFailures([this, &data] { FTerminal->Send(data); }); });
 
     FConfig = std::make_unique<TTerminalConfig>();
+    FTankTables = std::make_unique<TTankTables>();
     LoadSettings();
-    // The configuration editor's own start-up goes here.
+
+    // The editor starts empty on its first topic, with the tables reset.
+    tsConfig = new TConfigEditor(*FConfig, *FTankTables);
+    tsConfig->setObjectName(QStringLiteral("tsConfig"));
+    connect(tsConfig, &TConfigEditor::calibrationRequested, this, &TfmMain::DBGridEh1Columns10EditButtonClick);
+    pc->insertTab(0, tsConfig, QStringLiteral("Конфигурация"));
+    pc->setCurrentWidget(tsConfig);
+    connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
+
     UpdateActions();
     Timer1Timer();
     Timer1->start();
@@ -211,6 +263,10 @@ void TfmMain::FormDestroy()
     Timer1->stop();
     FTerminal->OnClose = nullptr;
     FTerminal.reset();
+    // The editor refers to the record and the tables; it goes first.
+    delete tsConfig;
+    tsConfig = nullptr;
+    FTankTables.reset();
     FConfig.reset();
 }
 
@@ -245,14 +301,20 @@ void TfmMain::Timer1Timer()
         if (!FTerminal->Active())
             FTerminal->Open();
         setPortStatus(QStringLiteral("COM%1 открыт").arg(FTerminal->ComPort()));
+        StatusPanel0->setToolTip(QString());
     } catch (const Failure& failure) {
         setPortStatus(failure.message());
+        StatusPanel0->setToolTip(isPermissionFailure(failure.message())
+                                     ? QStringLiteral("Нет прав на порт %1. Добавьте пользователя в группу dialout "
+                                                      "(sudo usermod -aG dialout $USER) и войдите в систему заново.")
+                                           .arg(FTerminal->DevicePath())
+                                     : QString());
     }
 }
 
 void TfmMain::UpdateActions()
 {
-    const bool enabled = !FBusy && pc->currentWidget() == tsConfig;
+    const bool enabled = !FBusy && tsConfig && pc->currentWidget() == tsConfig;
     for (QAction* action : {acIcRead, acIcWrite, acWriteToFile, acLoadFromFile})
         action->setEnabled(enabled);
 }
@@ -275,7 +337,17 @@ bool TfmMain::reportFailures(const std::function<void()>& work)
     return !failure;
 }
 
-void TfmMain::runBusy(const std::function<void()>& work)
+void TfmMain::setFileChooser(FileChooser chooser)
+{
+    FChooseFile = std::move(chooser);
+}
+
+void TfmMain::setCalibrationDialog(CalibrationDialog dialog)
+{
+    FEditCalibration = std::move(dialog);
+}
+
+bool TfmMain::runBusy(const std::function<void()>& work)
 {
     // Restores rather than clears, so that a bracket inside a bracket keeps the outer one busy.
     struct BusyScope {
@@ -289,6 +361,8 @@ void TfmMain::runBusy(const std::function<void()>& work)
         ~BusyScope()
         {
             window.FBusy = wasBusy;
+            if (!wasBusy)
+                window.FProgress->end();
             window.UpdateActions();
         }
     };
@@ -300,26 +374,94 @@ void TfmMain::runBusy(const std::function<void()>& work)
     // Shown after the bracket has ended, with the actions enabled again.
     if (failure)
         FShowFailure(*failure);
+    return !failure;
+}
+
+void TfmMain::ReadFromController()
+{
+    tsConfig->ClearConfig();
+    FTerminal->ReadConfig(*FConfig);
 }
 
 void TfmMain::acIcReadExecute()
 {
-    runBusy([] {});
+    runBusy([this] {
+        FProgress->begin(1);
+        ReadFromController();
+        tsConfig->ConfigToControls();
+    });
 }
 
 void TfmMain::acIcWriteExecute()
 {
-    runBusy([] {});
+    runBusy([this] {
+        tsConfig->ControlsToConfig();
+        int tablesToWrite = 0;
+        for (int i = 0; i < TTankTables::Count; ++i)
+            tablesToWrite += (*FTankTables)[i].Modified ? 1 : 0;
+        FProgress->begin(commandsToWrite(ConfigLayout::ImageSize) + tablesToWrite * commandsToWrite(TankTable::Bytes));
+        FTankTables->WriteToController(*FTerminal, *FConfig);
+    });
 }
 
 void TfmMain::acWriteToFileExecute()
 {
-    runBusy([] {});
+    const QString fileName = chooseFile(FileDialogKind::Save);
+    if (fileName.isEmpty())
+        return;
+    runBusy([this, &fileName] {
+        tsConfig->ControlsToConfig();
+        int tablesToRead = 0;
+        for (int i = 0; i < TTankTables::Count; ++i)
+            tablesToRead += FConfig->tanks[i].active != 0 && !(*FTankTables)[i].Loaded ? 1 : 0;
+        FProgress->begin(tablesToRead);
+        ConfigFile::SaveToFile(fileName, *FConfig, *FTankTables, *FTerminal);
+        rememberFolderOf(fileName);
+    });
 }
 
 void TfmMain::acLoadFromFileExecute()
 {
-    runBusy([] {});
+    const QString fileName = chooseFile(FileDialogKind::Load);
+    if (fileName.isEmpty())
+        return;
+    runBusy([this, &fileName] {
+        // The whole file is read and checked before the editor is emptied.
+        const TConfigDocument document = TConfigDocument::fromFile(fileName);
+        tsConfig->ClearConfig();
+        document.Apply(*FConfig, *FTankTables, SettingsFile(FSettingsPath).legacyOperPassword());
+        tsConfig->ConfigToControls();
+        rememberFolderOf(fileName);
+    });
+}
+
+void TfmMain::DBGridEh1Columns10EditButtonClick(int tankIndex, int hmax)
+{
+    // No exchange may start while another runs on the line.
+    if (FBusy || tankIndex < 0 || tankIndex >= TTankTables::Count)
+        return;
+    TTankTable& table = (*FTankTables)[tankIndex];
+    if (!table.Loaded) {
+        const bool loaded = runBusy([this, tankIndex] {
+            FProgress->begin(1);
+            FTankTables->ReadTankTable(*FTerminal, tankIndex);
+        });
+        // Zeros in place of a table that could not be read would pass for the calibration.
+        if (!loaded)
+            return;
+    }
+    table.HMax = hmax;
+    FEditCalibration(table);
+}
+
+QString TfmMain::chooseFile(FileDialogKind kind)
+{
+    return FChooseFile(kind, FLastFolder);
+}
+
+void TfmMain::rememberFolderOf(const QString& fileName)
+{
+    FLastFolder = QFileInfo(fileName).absolutePath();
 }
 
 void TfmMain::acConfigExecute()

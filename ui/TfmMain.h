@@ -14,7 +14,11 @@ class QLabel;
 class QTabWidget;
 class QTimer;
 class QToolBar;
+class TConfigEditor;
 class TerminalPage;
+class TransferProgress;
+class TTankTables;
+struct TTankTable;
 class TTerminal;
 class TTerminalConfig;
 
@@ -35,13 +39,26 @@ public:
     using FailureDisplay = std::function<void(const QString& text)>;
     void setFailureDisplay(FailureDisplay display);
 
+    // Asks for the ".cfg" file to save to or load from, starting in startFolder; empty when
+    // the user cancels. A file dialog unless replaced.
+    enum class FileDialogKind { Save, Load };
+    using FileChooser = std::function<QString(FileDialogKind kind, const QString& startFolder)>;
+    void setFileChooser(FileChooser chooser);
+
+    // Opens a calibration table for editing; the modal dialog unless replaced.
+    using CalibrationDialog = std::function<void(TTankTable& table)>;
+    void setCalibrationDialog(CalibrationDialog dialog);
+
     TTerminal& terminal() { return *FTerminal; }
     TTerminalConfig& config() { return *FConfig; }
+    TTankTables& tankTables() { return *FTankTables; }
+    TConfigEditor& editor() { return *tsConfig; }
+    const TransferProgress& progress() const { return *FProgress; }
     bool busy() const { return FBusy; }
 
     // Runs a long action with the data actions disabled; on every path they are enabled
-    // again, and then a failure is shown.
-    void runBusy(const std::function<void()>& work);
+    // again, and then a failure is shown. False when the work failed.
+    bool runBusy(const std::function<void()>& work);
 
 public slots:
     void Timer1Timer();
@@ -52,6 +69,7 @@ public slots:
     void acConfigExecute();
     void acWriteToFileExecute();
     void acLoadFromFileExecute();
+    void DBGridEh1Columns10EditButtonClick(int tankIndex, int hmax);
 
 private:
     void createActions();
@@ -64,6 +82,9 @@ private:
     void LoadSettings();
     void SaveSettings();
     void pcChange();
+    void ReadFromController();
+    QString chooseFile(FileDialogKind kind);
+    void rememberFolderOf(const QString& fileName);
 
     // Runs work and shows its failure; false when it failed.
     bool reportFailures(const std::function<void()>& work);
@@ -74,7 +95,12 @@ private:
 
     std::unique_ptr<TTerminal> FTerminal;
     std::unique_ptr<TTerminalConfig> FConfig;
+    std::unique_ptr<TTankTables> FTankTables;
     bool FBusy = false;
+    // Where the file dialogs start: the folder of the file last loaded or saved.
+    QString FLastFolder;
+    FileChooser FChooseFile;
+    CalibrationDialog FEditCalibration;
     // Section "ports" of the settings file; empty on Windows, where numbers name the ports.
     QMap<int, QString> FDevicePaths;
     FailureDisplay FShowFailure;
@@ -86,9 +112,10 @@ private:
     QAction* acIcWrite;
     QToolBar* ToolBar1;
     QTabWidget* pc;
-    QWidget* tsConfig;
+    TConfigEditor* tsConfig = nullptr;
     TerminalPage* tsTerminal;
     QLabel* StatusPanel0;
     QLabel* StatusPanel1;
+    TransferProgress* FProgress;
     QTimer* Timer1;
 };

@@ -113,6 +113,8 @@ private:
     {
         auto window = std::make_unique<TfmMain>(settingsPath, timerMs);
         window->setFailureDisplay([this](const QString& text) { FShown.append(text); });
+        // No native dialog in a test: the engineer cancels.
+        window->setFileChooser([](TfmMain::FileDialogKind, const QString&) { return QString(); });
         return window;
     }
 

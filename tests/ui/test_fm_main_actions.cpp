@@ -1,0 +1,260 @@
+// The window's data actions end to end against the simulator: read, write, the calibration
+// table behind the tank grid, and ".cfg" files through the two file actions.
+#include "ConfigEditor.h"
+#include "ControllerSimulator.h"
+#include "RowTableModel.h"
+#include "TankTables.h"
+#include "TTerminal.h"
+#include "TfmMain.h"
+#include "TransferProgress.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <memory>
+
+namespace {
+
+SimulatorFaults silent()
+{
+    SimulatorFaults faults;
+    faults.silentAfterCommands = 0;
+    return faults;
+}
+
+QList<QByteArray> startingWith(const QList<QByteArray>& commands, const QByteArray& prefix)
+{
+    QList<QByteArray> result;
+    for (const QByteArray& command : commands)
+        if (command.startsWith(prefix))
+            result << command;
+    return result;
+}
+
+} // namespace
+
+class TestFmMainActions : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    // Fresh for every test: a write must not leak into the next test's station.
+    std::unique_ptr<QTemporaryDir> FState;
+    std::unique_ptr<ControllerSimulator> FSimulator;
+    std::unique_ptr<TfmMain> FWindow;
+    QStringList FShown;
+    QList<TfmMain::FileDialogKind> FAskedKinds;
+    QStringList FAskedFolders;
+    QString FChosenFile;
+    int FCalibrationOpened = 0;
+
+    ControllerSimulator& simulator() { return *FSimulator; }
+    TfmMain& window() { return *FWindow; }
+    TConfigEditor& editor() { return FWindow->editor(); }
+
+    QString text(const char* control) const
+    {
+        return FWindow->findChild<QLineEdit*>(QLatin1String(control))->text();
+    }
+
+    void expectRows(int fuels, int tanks, int pumps)
+    {
+        QCOMPARE(editor().fuelTable()->rowCount(), fuels);
+        QCOMPARE(editor().tankTable()->rowCount(), tanks);
+        QCOMPARE(editor().pumpTable()->rowCount(), pumps);
+    }
+
+private slots:
+    void init()
+    {
+        SimulatorOptions options;
+        FState = std::make_unique<QTemporaryDir>();
+        options.stateDir = FState->path();
+        FSimulator = std::make_unique<ControllerSimulator>(options);
+        const QByteArray device = QFile::encodeName(FSimulator->start());
+        const QString settings = FDir.filePath(QStringLiteral("tolv_conf.ini"));
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[conn]\r\nport=7\r\nlegacy_oper_psw=111111\r\n[ports]\r\nCOM7=" + device + "\r\n");
+        file.close();
+
+        FShown.clear();
+        FAskedKinds.clear();
+        FAskedFolders.clear();
+        FCalibrationOpened = 0;
+        FWindow = std::make_unique<TfmMain>(settings);
+        window().terminal().SetCommandTimeoutMs(400);
+        window().setFailureDisplay([this](const QString& text) { FShown << text; });
+        window().setFileChooser([this](TfmMain::FileDialogKind kind, const QString& folder) {
+            FAskedKinds << kind;
+            FAskedFolders << folder;
+            return FChosenFile;
+        });
+        window().setCalibrationDialog([this](TTankTable& table) {
+            ++FCalibrationOpened;
+            table.Volumes[5] += 7;
+            table.Modified = true;
+        });
+        QVERIFY(window().terminal().Active());
+        simulator().clearCommands();
+    }
+
+    void cleanup()
+    {
+        FWindow.reset();
+        FSimulator.reset();
+    }
+
+    void readFillsTheEditor()
+    {
+        expectRows(0, 0, 0);
+        window().acIcReadExecute();
+        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        expectRows(10, 16, 8);
+        QStringDecoder decoder("windows-1251");
+        const QByteArray image = simulator().file("config");
+        QCOMPARE(text("eAzsInfoOrg"), QString(decoder(image.mid(1, quint8(image.at(0))))));
+        QCOMPARE(simulator().commands(), QList<QByteArray>{"rdfile config 0 0"});
+        QCOMPARE(window().progress().done(), 1);
+        QVERIFY(!window().progress().isVisible());
+    }
+
+    void writeAfterFailedReadSendsTheResetConfiguration()
+    {
+        simulator().setFaults(silent());
+        window().acIcReadExecute();
+        QCOMPARE(FShown, QStringList{QStringLiteral("Таймаут")});
+        expectRows(0, 0, 0);
+        QVERIFY(!window().busy());
+
+        simulator().setFaults(SimulatorFaults());
+        simulator().clearCommands();
+        window().acIcWriteExecute();
+        QCOMPARE(FShown.size(), 1);
+
+        // Everything zero but the "none" markers of tank fuels and nozzles.
+        QByteArray expected(898, '\0');
+        for (int tank = 0; tank < 16; ++tank)
+            expected[270 + 16 * tank + 1] = char(0xFF);
+        for (int pump = 0; pump < 8; ++pump)
+            for (int nozzle = 0; nozzle < 5; ++nozzle)
+                expected[526 + 17 * pump + 4 + nozzle] = char(0xFF);
+        QCOMPARE(simulator().file("config"), expected);
+        const QList<QByteArray> commands = simulator().commands();
+        QCOMPARE(commands.size(), 30);
+        QCOMPARE(commands.last(), QByteArray("reload"));
+    }
+
+    void editedTableIsWrittenAfterTheConfiguration()
+    {
+        window().acIcReadExecute();
+        const QByteArray tablesBefore = simulator().file("tanks.tbl");
+        simulator().clearCommands();
+
+        window().DBGridEh1Columns10EditButtonClick(1, 3990);
+        QCOMPARE(FCalibrationOpened, 1);
+        QCOMPARE(simulator().commands(), QList<QByteArray>{"rdfile tanks.tbl 1600 1600"});
+        const TTankTable& table = window().tankTables()[1];
+        QVERIFY(table.Loaded);
+        QCOMPARE(table.HMax, 3990);
+
+        simulator().clearCommands();
+        window().acIcWriteExecute();
+        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        const QList<QByteArray> commands = simulator().commands();
+        QCOMPARE(commands.size(), 29 + 1 + 50);
+        QCOMPARE(commands.at(29), QByteArray("reload"));
+        const QList<QByteArray> tableWrites = startingWith(commands, "wrfile tanks.tbl ");
+        QCOMPARE(tableWrites.size(), 50);
+        QVERIFY(tableWrites.first().startsWith("wrfile tanks.tbl 1600 "));
+        QVERIFY(tableWrites.last().startsWith("wrfile tanks.tbl 3168 "));
+        QCOMPARE(window().progress().done(), 29 + 50);
+
+        QByteArray expected = tablesBefore;
+        const qint32 volume = qFromLittleEndian<qint32>(expected.constData() + 1600 + 4 * 5) + 7;
+        qToLittleEndian<qint32>(volume, expected.data() + 1600 + 4 * 5);
+        QCOMPARE(simulator().file("tanks.tbl"), expected);
+        QVERIFY(!table.Modified);
+    }
+
+    void unreadableTableDoesNotOpenTheEditor()
+    {
+        window().acIcReadExecute();
+        simulator().setFaults(silent());
+        window().DBGridEh1Columns10EditButtonClick(0, 2500);
+        QCOMPARE(FShown, QStringList{QStringLiteral("Таймаут")});
+        QCOMPARE(FCalibrationOpened, 0);
+        QVERIFY(!window().tankTables()[0].Loaded);
+        QVERIFY(!window().busy());
+    }
+
+    void calibrationIsIgnoredWhileBusy()
+    {
+        window().runBusy([this] { window().DBGridEh1Columns10EditButtonClick(0, 2500); });
+        QCOMPARE(FCalibrationOpened, 0);
+        QVERIFY(simulator().commands().isEmpty());
+    }
+
+    void saveAndLoadThroughTheActions()
+    {
+        window().acIcReadExecute();
+        simulator().clearCommands();
+        FChosenFile = FDir.filePath(QStringLiteral("station.cfg"));
+        window().acWriteToFileExecute();
+        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        QVERIFY(QFile::exists(FChosenFile));
+        // The tables of the four active tanks come from the controller before the save.
+        QCOMPARE(startingWith(simulator().commands(), "rdfile tanks.tbl ").size(), 4);
+
+        simulator().setFaults(silent());
+        window().acLoadFromFileExecute();
+        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        expectRows(10, 16, 8);
+        int modified = 0;
+        for (int i = 0; i < TTankTables::Count; ++i)
+            modified += window().tankTables()[i].Modified ? 1 : 0;
+        QCOMPARE(modified, 4);
+        QCOMPARE(FAskedKinds, QList({TfmMain::FileDialogKind::Save, TfmMain::FileDialogKind::Load}));
+        QCOMPARE(FAskedFolders, QStringList({QString(), FDir.path()}));
+    }
+
+    void cancelledDialogChangesNothing()
+    {
+        window().acIcReadExecute();
+        FChosenFile.clear();
+        window().acLoadFromFileExecute();
+        window().acWriteToFileExecute();
+        expectRows(10, 16, 8);
+        QVERIFY(FShown.isEmpty());
+    }
+
+    void olderLayoutFileShowsOnThePages()
+    {
+        FChosenFile = QStringLiteral(TOLV_CONFIG_FIXTURES "/legacy.cfg");
+        window().acLoadFromFileExecute();
+        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        QCOMPARE(text("eAzsInfoOrg"), QStringLiteral("ООО Ромашка"));
+        QCOMPARE(text("eModemAPN"), QStringLiteral("internet.mts.ru"));
+        QCOMPARE(text("eWWWServer"), QStringLiteral("azs.example.ru"));
+        QCOMPARE(text("eWWWPort"), QStringLiteral("8080"));
+        QCOMPARE(text("eUsersAdmin"), QStringLiteral("4321"));
+        // Older files carry no operator password: the settings file's stands in.
+        QCOMPARE(text("eUsersOper"), QStringLiteral("111111"));
+    }
+
+    void malformedFileLeavesTheEditorAsItWas()
+    {
+        window().acIcReadExecute();
+        FChosenFile = QStringLiteral(TOLV_CONFIG_FIXTURES "/malformed.cfg");
+        window().acLoadFromFileExecute();
+        QCOMPARE(FShown.size(), 1);
+        QVERIFY2(FShown.first().contains(QStringLiteral("malformed.cfg")), qPrintable(FShown.first()));
+        expectRows(10, 16, 8);
+    }
+};
+
+QTEST_MAIN(TestFmMainActions)
+#include "test_fm_main_actions.moc"
