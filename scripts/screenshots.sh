@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds, starts the simulator on a pty, and takes pictures of the main window's two pages, the
-# terminal log's menu and the connection dialog with its port list under Xvfb, into
-# docs/screenshots/. BUILD_DIR names a build that is already made and skips the set-up.
+# Builds, starts the simulator on a pty, and takes pictures under Xvfb into docs/screenshots/:
+# the main window's two pages, the terminal log's menu, the connection dialog with its port
+# list, every page of the configuration editor and the calibration table dialog. BUILD_DIR names a build that is already made and skips the set-up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,3 +29,5 @@ done
 printf '[conn]\nport=7\n\n[ports]\nCOM7=%s\n' "$work/com7" >"$work/tolv_conf.ini"
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
   "$build/ui/tolv_conf_screenshots" "$work/tolv_conf.ini" "$out"
+xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$build/ui/editor_screenshots" "$out"
+xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$build/ui/calibration_screenshots" "$out"

@@ -1,5 +1,5 @@
 // Renders the calibration dialog for the documentation: a horizontal cylinder tank,
-// once as opened and once with a failing line marked. Usage: calibration_screenshots DIR
+// once as opened and once with a failing line marked. Usage: calibration_screenshots <folder>
 
 #include "CalibrationEditor.h"
 #include "TfmTankCalibration.h"

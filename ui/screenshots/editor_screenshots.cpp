@@ -1,5 +1,5 @@
 // Shows the editor filled with the simulator's seeded station and saves each page as
-// <folder>/editor-<page>.png. Usage: tolv-editor-shots <folder>
+// <folder>/editor-<page>.png. Usage: editor_screenshots <folder>
 #include "ConfigEditor.h"
 #include "ConfigImage.h"
 #include "StationSeed.h"
@@ -16,7 +16,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        QTextStream(stderr) << "usage: tolv-editor-shots <folder>\n";
+        QTextStream(stderr) << "usage: editor_screenshots <folder>\n";
         return 2;
     }
     // The main window's font.
