@@ -1,6 +1,6 @@
 // The ".cfg" file: what is written, how every value is read back, and the failure paths.
 #include "ConfigFile.h"
-#include "Failure.h"
+#include "FailureText.h"
 #include "TTerminal.h"
 #include "TankTables.h"
 #include "TTerminalConfig.h"
@@ -657,12 +657,7 @@ void TestConfigFile::unreadableFileFails()
     QFETCH(QString, fileName);
     QFETCH(QString, message);
 
-    QString raised;
-    try {
-        TConfigDocument::fromFile(fileName);
-    } catch (const Failure& failure) {
-        raised = failure.message();
-    }
+    const QString raised = failureText([&] { TConfigDocument::fromFile(fileName); });
     QVERIFY2(raised.contains(QDir::toNativeSeparators(fileName)), qPrintable(raised));
     QVERIFY2(raised.contains(message), qPrintable(raised));
 }
@@ -680,12 +675,7 @@ void TestConfigFile::saveNeedingAnUnreadableTableWritesNothing()
     tables[0].Loaded = true;
     DeadTerminal dead;
 
-    QString raised;
-    try {
-        ConfigFile::SaveToFile(path, config, tables, dead.terminal);
-    } catch (const Failure& failure) {
-        raised = failure.message();
-    }
+    const QString raised = failureText([&] { ConfigFile::SaveToFile(path, config, tables, dead.terminal); });
     QVERIFY2(raised.startsWith(QStringLiteral("Р#3: COM1")), qPrintable(raised));
     QVERIFY(!tables[2].Loaded);
     QCOMPARE(readFile(path), QByteArray("old"));
@@ -710,12 +700,7 @@ void TestConfigFile::failedWriteLeavesTheOldFile()
     small.rlim_cur = 4096;
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    QString raised;
-    try {
-        ConfigFile::SaveToFile(path, config, tables, dead.terminal);
-    } catch (const Failure& failure) {
-        raised = failure.message();
-    }
+    const QString raised = failureText([&] { ConfigFile::SaveToFile(path, config, tables, dead.terminal); });
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -731,12 +716,7 @@ void TestConfigFile::saveToAMissingFolderFails()
     TTerminalConfig config;
     TTankTables tables;
     DeadTerminal dead;
-    QString raised;
-    try {
-        ConfigFile::SaveToFile(path, config, tables, dead.terminal);
-    } catch (const Failure& failure) {
-        raised = failure.message();
-    }
+    const QString raised = failureText([&] { ConfigFile::SaveToFile(path, config, tables, dead.terminal); });
     QVERIFY2(raised.contains(QDir::toNativeSeparators(path)), qPrintable(raised));
 }
 

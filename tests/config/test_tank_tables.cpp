@@ -2,6 +2,7 @@
 // needs tables from it.
 #include "ConfigFile.h"
 #include "Failure.h"
+#include "FailureText.h"
 #include "SimulatedLine.h"
 #include "TankTables.h"
 
@@ -26,15 +27,6 @@ QByteArray tablesFile(int size = TTankTables::Count * TankTable::Bytes)
         for (int j = 0; j < TankTable::Points; ++j)
             qToLittleEndian<qint32>(volumeOf(i, j), bytes.data() + i * TankTable::Bytes + 4 * j);
     return bytes.left(size);
-}
-
-QList<QByteArray> nonEmpty(const QList<QByteArray>& lines)
-{
-    QList<QByteArray> result;
-    for (const QByteArray& line : lines)
-        if (!line.isEmpty())
-            result.append(line);
-    return result;
 }
 
 // The offsets of the "wrfile tanks.tbl" commands, in order.
@@ -129,7 +121,7 @@ void TestTankTables::readTankTable()
     TTankTables tables;
     tables.ReadTankTable(line.terminal(), index);
 
-    QCOMPARE(nonEmpty(line.simulator().commands()),
+    QCOMPARE(line.commandsSent(),
              QList<QByteArray>{"rdfile tanks.tbl " + QByteArray::number(TankTable::Bytes * index) + " 1600"});
     QVERIFY(tables[index].Loaded);
     QVERIFY(!tables[index].Modified);
@@ -159,7 +151,7 @@ void TestTankTables::failedReadIsRaisedAndReadAgain()
     // Loaded: not asked again.
     line.simulator().clearCommands();
     tables.EnsureLoaded(line.terminal(), 2);
-    QCOMPARE(nonEmpty(line.simulator().commands()), QList<QByteArray>{});
+    QCOMPARE(line.commandsSent(), QList<QByteArray>{});
 }
 
 void TestTankTables::writeToController_data()
@@ -186,7 +178,7 @@ void TestTankTables::writeToController()
 
     tables.WriteToController(line.terminal(), config);
 
-    const QList<QByteArray> commands = nonEmpty(line.simulator().commands());
+    const QList<QByteArray> commands = line.commandsSent();
     QCOMPARE(commands.value(29), QByteArray("reload"));
     QList<int> expected;
     for (int index : modified)
@@ -214,18 +206,13 @@ void TestTankTables::failedTableWriteKeepsTheRestModified()
     // The configuration (29 + reload), table 2 (50), then table 5 falls silent at its 11th chunk.
     line.simulator().setFaults(silentAfter(30 + 50 + 10));
 
-    QString raised;
-    try {
-        tables.WriteToController(line.terminal(), TTerminalConfig());
-    } catch (const Failure& failure) {
-        raised = failure.message();
-    }
+    const QString raised = failureText([&] { tables.WriteToController(line.terminal(), TTerminalConfig()); });
     QVERIFY(!raised.isEmpty());
     QVERIFY(!tables[2].Modified);
     QVERIFY(tables[5].Modified);
     QVERIFY(tables[9].Modified);
     QTest::qWait(100);
-    QCOMPARE(tableWriteOffsets(nonEmpty(line.simulator().commands())), chunkOffsets(2) + chunkOffsets(5, 11));
+    QCOMPARE(tableWriteOffsets(line.commandsSent()), chunkOffsets(2) + chunkOffsets(5, 11));
 }
 
 void TestTankTables::failedConfigWriteWritesNoTable()
@@ -239,7 +226,7 @@ void TestTankTables::failedConfigWriteWritesNoTable()
     QVERIFY_THROWS_EXCEPTION(Failure, tables.WriteToController(line.terminal(), TTerminalConfig()));
     QVERIFY(tables[0].Modified);
     QTest::qWait(100);
-    QCOMPARE(tableWriteOffsets(nonEmpty(line.simulator().commands())), QList<int>{});
+    QCOMPARE(tableWriteOffsets(line.commandsSent()), QList<int>{});
 }
 
 void TestTankTables::saveReadsTheTablesItNeeds()
@@ -259,7 +246,7 @@ void TestTankTables::saveReadsTheTablesItNeeds()
     const QString path = dir.filePath("station.cfg");
     ConfigFile::SaveToFile(path, config, tables, line.terminal());
 
-    QCOMPARE(nonEmpty(line.simulator().commands()),
+    QCOMPARE(line.commandsSent(),
              (QList<QByteArray>{"rdfile tanks.tbl 1600 1600", "rdfile tanks.tbl 9600 1600"}));
     QVERIFY(tables[1].Loaded && tables[6].Loaded);
     QVERIFY(!tables[1].Modified);
@@ -286,12 +273,7 @@ void TestTankTables::saveFailsOnATableThatCannotBeRead()
 
     QTemporaryDir dir;
     const QString path = dir.filePath("station.cfg");
-    QString raised;
-    try {
-        ConfigFile::SaveToFile(path, config, tables, line.terminal());
-    } catch (const Failure& failure) {
-        raised = failure.message();
-    }
+    const QString raised = failureText([&] { ConfigFile::SaveToFile(path, config, tables, line.terminal()); });
     QCOMPARE(raised, QStringLiteral("Р#3: Таймаут"));
     QVERIFY(tables[0].Loaded); // read before the failure, kept
     QVERIFY(!tables[2].Loaded);

@@ -26,6 +26,16 @@ public:
     TTerminal& terminal() { return FTerminal; }
     const QString& device() const { return FDevice; }
 
+    // The command lines the controller received, without the bare Enters.
+    QList<QByteArray> commandsSent()
+    {
+        QList<QByteArray> result;
+        for (const QByteArray& line : FSimulator.commands())
+            if (!line.isEmpty())
+                result.append(line);
+        return result;
+    }
+
     // Short enough for a silent controller not to slow the tests down.
     static constexpr int kTestTimeoutMs = 400;
 

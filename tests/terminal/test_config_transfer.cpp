@@ -31,15 +31,6 @@ TTerminalConfig markedConfig()
     return config;
 }
 
-QList<QByteArray> nonEmpty(const QList<QByteArray>& lines)
-{
-    QList<QByteArray> result;
-    for (const QByteArray& line : lines)
-        if (!line.isEmpty())
-            result.append(line);
-    return result;
-}
-
 } // namespace
 
 class TestConfigTransfer : public QObject {
@@ -80,7 +71,7 @@ void TestConfigTransfer::readConfig()
 
     TTerminalConfig whole;
     ConfigImage::toConfig(patternImage(ImageSize), whole);
-    QCOMPARE(nonEmpty(line.simulator().commands()), QList<QByteArray>{"rdfile config 0 0"});
+    QCOMPARE(line.commandsSent(), QList<QByteArray>{"rdfile config 0 0"});
     QCOMPARE(recordBytes(config).left(filledRecordBytes), recordBytes(whole).left(filledRecordBytes));
     QCOMPARE(recordBytes(config).mid(filledRecordBytes), before.mid(filledRecordBytes));
 }
@@ -110,7 +101,7 @@ void TestConfigTransfer::writeConfig()
 
     line.terminal().WriteConfig(config);
 
-    const QList<QByteArray> commands = nonEmpty(line.simulator().commands());
+    const QList<QByteArray> commands = line.commandsSent();
     QCOMPARE(commands.size(), 30);
     for (int k = 0; k < 29; ++k)
         QVERIFY2(commands[k].startsWith("wrfile config " + QByteArray::number(32 * k) + ' '), commands[k]);
@@ -145,7 +136,7 @@ void TestConfigTransfer::failedChunkStopsTheWrite()
     // The silent controller swallows the 10th; nothing else may follow it.
     QTest::qWait(200);
 
-    const QList<QByteArray> commands = nonEmpty(line.simulator().commands());
+    const QList<QByteArray> commands = line.commandsSent();
     QCOMPARE(commands.size(), 10);
     QVERIFY(commands[9].startsWith("wrfile config 288 "));
     QCOMPARE(line.simulator().reloadCount(), 0);
@@ -165,7 +156,7 @@ void TestConfigTransfer::failedReloadIsRaised()
 
     const TTerminalConfig config;
     QVERIFY_THROWS_EXCEPTION(Failure, line.terminal().WriteConfig(config));
-    const QList<QByteArray> commands = nonEmpty(line.simulator().commands());
+    const QList<QByteArray> commands = line.commandsSent();
     QCOMPARE(commands.size(), 30);
     QCOMPARE(commands.last(), QByteArray("reload"));
     QCOMPARE(line.simulator().file("config"), ConfigImage::fromConfig(config));

@@ -1,5 +1,6 @@
 // rdfile / wrfile: the hex rules and the 32-byte chunking, through the simulator's shell.
 #include "Failure.h"
+#include "FailureText.h"
 #include "SimulatedLine.h"
 
 #include <QTest>
@@ -69,12 +70,7 @@ void TestFileTransfer::decodeReply()
     line.simulator().setResponder(
         [output](const QByteArray& command) { return Chunks{command + "\r\r\n" + output + ">"}; }, 0);
     QByteArray stream("old content");
-    QString raised;
-    try {
-        line.terminal().ReadFile("config", 0, 0, stream);
-    } catch (const Failure& failure) {
-        raised = failure.message();
-    }
+    const QString raised = failureText([&] { line.terminal().ReadFile("config", 0, 0, stream); });
     QCOMPARE(raised, error);
     QCOMPARE(stream, bytes);
 }

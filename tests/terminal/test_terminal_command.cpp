@@ -1,5 +1,6 @@
 // The command exchange against a scripted controller on a real pty.
 #include "Failure.h"
+#include "FailureText.h"
 #include "SimulatedLine.h"
 #include "TTerminalCommand.h"
 
@@ -69,12 +70,7 @@ void TestTerminalCommand::reply()
     int done = 0;
     command.OnDone = [&done](TTerminalCommand*) { ++done; };
 
-    QString raised;
-    try {
-        command.Execute("ver");
-    } catch (const Failure& failure) {
-        raised = failure.message();
-    }
+    const QString raised = failureText([&] { command.Execute("ver"); });
     QCOMPARE(raised, error);
     QCOMPARE(command.ErrorText(), error);
     QCOMPARE(command.Succeeded(), error.isEmpty());
