@@ -1,7 +1,11 @@
-// Renders the calibration dialog for the documentation: a horizontal cylinder tank,
-// once as opened and once with a failing line marked. Usage: calibration_screenshots <folder>
+// Renders the calibration dialog for the documentation: the simulator's first tank, once as
+// opened and once with a failing line marked. Usage: calibration_screenshots <folder>
 
 #include "CalibrationEditor.h"
+#include "ControllerSimulator.h"
+#include "TTerminal.h"
+#include "TTerminalConfig.h"
+#include "TankTables.h"
 #include "TfmTankCalibration.h"
 
 #include <QApplication>
@@ -9,8 +13,6 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTimer>
-
-#include <cmath>
 
 namespace {
 
@@ -23,23 +25,21 @@ protected:
     void showInputError(const QString&) override {}
 };
 
-// Litres in a horizontal cylinder of the given diameter and length (mm) filled to level.
-qint32 cylinderVolume(double level, double diameter, double length)
+// Tank 1's table as the seeded simulator holds it, read over a pty like a real controller's.
+TTankTable simulatorTable()
 {
-    const double r = diameter / 2;
-    const double h = std::clamp(level, 0.0, diameter);
-    const double segment = r * r * std::acos((r - h) / r) - (r - h) * std::sqrt(2 * r * h - h * h);
-    return qint32(std::lround(segment * length / 1e6));
-}
-
-TTankTable cylinderTable()
-{
-    TTankTable table;
-    table.Number = 3;
-    table.Loaded = true;
-    table.HMax = 2500;
-    for (int row = 0; row < TankTable::Points; ++row)
-        table.Volumes[size_t(row)] = cylinderVolume(row * TankTable::LevelStep, 2500, 6000);
+    ControllerSimulator simulator(SimulatorOptions{});
+    const QString device = simulator.start();
+    TTerminal terminal;
+    terminal.SetDeviceResolver([device](int) { return device; });
+    terminal.SetComPort(1);
+    terminal.Open();
+    TTerminalConfig config;
+    terminal.ReadConfig(config);
+    TTankTables tables;
+    tables.ReadTankTable(terminal, 0);
+    TTankTable table = tables[0];
+    table.HMax = config.tanks[0].hmax;
     return table;
 }
 
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
 
-    TTankTable table = cylinderTable();
+    TTankTable table = simulatorTable();
     {
         QuietDialog dialog(table);
         dialog.show();
