@@ -5,7 +5,7 @@ namespace {
 bool takesValue(const QString& option)
 {
     return option == QLatin1String("--port") || option == QLatin1String("--device") || option == QLatin1String("-o")
-           || option == QLatin1String("--timeout");
+           || option == QLatin1String("--output") || option == QLatin1String("--timeout");
 }
 
 int portNumber(const QString& text)

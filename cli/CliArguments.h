@@ -11,7 +11,7 @@ struct CliArguments {
     // 0 when no --port was given; then --device, or else the settings file's port, applies.
     int port = 0;
     QString device;
-    // Silence after which a command fails; 0 keeps the controller's 10 s.
+    // Silence after which a command fails; 0 keeps the program's 10 s.
     int timeoutMs = 0;
     // The ".cfg" file: written by read, read by write and show.
     QString file;

@@ -1,8 +1,8 @@
 #include "ConfigReport.h"
 
 #include "TTerminalConfig.h"
+#include "WindowsText.h"
 
-#include <QStringDecoder>
 #include <QStringList>
 
 namespace {
@@ -10,10 +10,15 @@ namespace {
 const QString kMask = QStringLiteral("****");
 const QString kNone = QStringLiteral("-");
 
+// Control characters from a file could move the cursor or recolour the user's terminal.
 template <int N>
 QString textOf(const TShortString<N>& field)
 {
-    return QStringDecoder("windows-1251").decode(TTerminalConfig::GetShortString(field));
+    QString text = fromWindows1251(TTerminalConfig::GetShortString(field));
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    return text;
 }
 
 template <int N>
@@ -54,7 +59,7 @@ QString fuelName(const TTerminalConfig& config, int fuel)
         return QStringLiteral("%1 (нет такого топлива)").arg(fuel + 1);
     const TFuelRec& record = config.fuels[fuel];
     const QString name = textOf(record.name);
-    return record.active ? name : QStringLiteral("%1 (топливо %2 не активно)").arg(name).arg(fuel + 1);
+    return record.active ? name : QStringLiteral("%1 (топливо %2 не активно)").arg(name, QString::number(fuel + 1));
 }
 
 QString tankName(const TTerminalConfig& config, int tank)
@@ -97,7 +102,7 @@ QString ConfigReport::text(const TTerminalConfig& config)
         if (!fuel.active)
             continue;
         ++count;
-        out << QStringLiteral("  %1. %2, код %3").arg(i + 1, 2).arg(quoted(fuel.name)).arg(fuel.code);
+        out << QStringLiteral("  %1. %2, код %3").arg(QStringLiteral("%1").arg(i + 1, 2), quoted(fuel.name), QString::number(fuel.code));
     }
     if (count == 0)
         out << QStringLiteral("  нет");
@@ -110,10 +115,8 @@ QString ConfigReport::text(const TTerminalConfig& config)
             continue;
         ++count;
         QString line = QStringLiteral("  %1. топливо %2, Hmin %3, Hmax %4")
-                           .arg(i + 1, 2)
-                           .arg(fuelName(config, tank.fuel_idx))
-                           .arg(tank.hmin)
-                           .arg(tank.hmax);
+                           .arg(QStringLiteral("%1").arg(i + 1, 2), fuelName(config, tank.fuel_idx),
+                                QString::number(tank.hmin), QString::number(tank.hmax));
         if (tank.adapter_type)
             line += QStringLiteral("; уровнемер тип %1, порт %2, адрес %3, H0 %4")
                         .arg(tank.adapter_type)

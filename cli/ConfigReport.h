@@ -1,6 +1,6 @@
 #pragma once
 // The record as readable text for "show": the sections in the order of the editor's tree,
-// names and ports as the editor shows them, passwords masked.
+// ports by the editor's names, passwords masked.
 
 #include <QString>
 

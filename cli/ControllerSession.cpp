@@ -15,11 +15,6 @@ namespace {
 
 volatile std::sig_atomic_t gStopRequested = 0;
 
-int chunksFor(int bytes)
-{
-    return (bytes + Line::WriteChunkBytes - 1) / Line::WriteChunkBytes;
-}
-
 QString tankNames(const QList<int>& indexes)
 {
     QStringList names;
@@ -76,10 +71,10 @@ void ControllerSession::writeToController(const TTerminalConfig& config, TTankTa
             FTables.append(i);
     }
     FConfigChunks = 0;
-    FConfigChunksTotal = chunksFor(ConfigLayout::ImageSize);
+    FConfigChunksTotal = Line::WriteCommandsFor(ConfigLayout::ImageSize);
     FTablesStarted = 0;
     FTableChunks = 0;
-    FTableChunksTotal = chunksFor(TankTable::Bytes);
+    FTableChunksTotal = Line::WriteCommandsFor(TankTable::Bytes);
     // The image's chunks, "reload", then each changed table's chunks.
     FTotal = FConfigChunksTotal + 1 + int(FTables.size()) * FTableChunksTotal;
     tables.WriteToController(FTerminal, config);

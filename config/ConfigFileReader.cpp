@@ -304,10 +304,8 @@ TConfigDocument TConfigDocument::fromBytes(const QByteArray& bytes, const QStrin
         const qsizetype line = before.count('\n') + 1;
         const qsizetype column = offset - (before.lastIndexOf('\n') + 1) + 1;
         throw Failure(QStringLiteral("Файл \"%1\" не является правильным XML: строка %2, позиция %3: %4")
-                          .arg(sourceName)
-                          .arg(line)
-                          .arg(column)
-                          .arg(QString::fromLatin1(result.description())));
+                          .arg(sourceName, QString::number(line), QString::number(column),
+                               QString::fromLatin1(result.description())));
     }
     return document;
 }

@@ -1,5 +1,6 @@
 #include "SettingsFile.h"
 
+#include "ConfigFile.h"
 #include "Failure.h"
 
 #include <QDir>
@@ -217,7 +218,7 @@ int SettingsFile::port() const
 
 QByteArray SettingsFile::legacyOperPassword() const
 {
-    return value(FText, kConnSection, kLegacyOperPasswordKey).value_or(QByteArray(DefaultLegacyOperPassword));
+    return value(FText, kConnSection, kLegacyOperPasswordKey).value_or(ConfigFile::DefaultLegacyOperPsw);
 }
 
 QMap<int, QString> SettingsFile::devicePaths() const

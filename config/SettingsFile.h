@@ -9,7 +9,6 @@
 class SettingsFile {
 public:
     static constexpr int DefaultPort = 1;
-    static constexpr const char* DefaultLegacyOperPassword = "370524";
 
     // The program's path with ".ini" in place of its extension.
     static QString pathForProgram(const QString& programPath);
@@ -17,11 +16,9 @@ public:
     // Reads the file now; a missing or unreadable file reads as empty.
     explicit SettingsFile(QString path);
 
-    const QString& path() const { return FPath; }
-
     // "port" of section "conn"; DefaultPort when missing or not a whole number.
     int port() const;
-    // "legacy_oper_psw" of section "conn", as its bytes.
+    // "legacy_oper_psw" of section "conn", as its bytes; ConfigFile::DefaultLegacyOperPsw when missing.
     QByteArray legacyOperPassword() const;
     // Section "ports": "COM<n>" keys mapped to device paths; only meaningful on POSIX systems.
     QMap<int, QString> devicePaths() const;

@@ -20,7 +20,7 @@ namespace {
 
 ShellReply errorReply(const QByteArray& line)
 {
-    return ShellReply{{line}, false};
+    return ShellReply{{line}};
 }
 
 bool toOffset(const QByteArray& word, qint64& value)
@@ -86,8 +86,7 @@ ShellReply ControllerShell::execute(const QByteArray& commandLine)
         return {{"rdfile NAME OFFSET LENGTH  print LENGTH bytes of a file as hex (0 = to the end)",
                  "wrfile NAME OFFSET HEX     write hex bytes into a file at OFFSET",
                  "reload                     apply the configuration",
-                 "help                       this list"},
-                false};
+                 "help                       this list"}};
     }
     return errorReply(UnknownCommand);
 }
@@ -103,8 +102,8 @@ ShellReply ControllerShell::readFile(const QList<QByteArray>& words) const
         return errorReply(NoSuchFile);
 
     const QByteArray& content = *found;
-    const qint64 end = length == 0 ? content.size() : qMin<qint64>(content.size(), offset + length);
-    ShellReply reply{{}, true};
+    const qint64 end = length == 0 || length > content.size() - offset ? content.size() : offset + length;
+    ShellReply reply;
     for (qint64 at = offset; at < end; at += Sim::HexBytesPerLine) {
         const qint64 count = qMin<qint64>(Sim::HexBytesPerLine, end - at);
         reply.lines.append(content.mid(at, count).toHex().toUpper());
@@ -124,6 +123,9 @@ ShellReply ControllerShell::writeFile(const QList<QByteArray>& words)
 
     const QByteArray data = QByteArray::fromHex(words[3]);
     QByteArray& content = m_files[words[1]];
+    // A file grows by what is written at its end, not by a gap.
+    if (offset > content.size())
+        return errorReply(BadArguments);
     if (content.size() < offset + data.size())
         content.resize(offset + data.size(), '\0');
     content.replace(offset, data.size(), data);

@@ -10,7 +10,6 @@
 
 struct ShellReply {
     QList<QByteArray> lines;   // output lines, without line ends
-    bool isFileRead = false;   // the lines are hex text printed by rdfile
 };
 
 class ControllerShell {

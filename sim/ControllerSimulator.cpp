@@ -5,6 +5,7 @@
 #include "SimConstants.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <condition_variable>
@@ -136,7 +137,9 @@ QString ControllerSimulator::start()
     }
     d->devicePath = d->pty.slavePath();
     if (!d->options.linkPath.isEmpty()) {
-        QFile::remove(d->options.linkPath);
+        // Only a link of an earlier run is replaced, never a file of the user's.
+        if (QFileInfo(d->options.linkPath).isSymLink())
+            QFile::remove(d->options.linkPath);
         if (!QFile::link(d->devicePath, d->options.linkPath))
             qWarning("tolv-sim: cannot make the link %s", qPrintable(d->options.linkPath));
     }

@@ -3,8 +3,8 @@
 
 #include "Failure.h"
 #include "TTerminalCommand.h"
+#include "WindowsText.h"
 
-#include <QStringDecoder>
 
 namespace {
 
@@ -21,9 +21,7 @@ int hexDigit(char c)
 
 Failure notAHexPair(const QByteArray& pair)
 {
-    QStringDecoder decoder("windows-1251");
-    const QString shown = decoder(pair);
-    return Failure(QStringLiteral("'$%1' is not a valid integer value").arg(shown));
+    return Failure(QStringLiteral("'$%1' is not a valid integer value").arg(fromWindows1251(pair)));
 }
 
 } // namespace
@@ -52,7 +50,7 @@ void TTerminal::ReadFile(const QByteArray& name, qint32 offset, qint32 length, Q
 void TTerminal::WriteFile(const QByteArray& name, qint32 offset, const QByteArray& stream)
 {
     TTerminalCommand command(this, FCommandTimeoutMs);
-    const int total = int((stream.size() + Line::WriteChunkBytes - 1) / Line::WriteChunkBytes);
+    const int total = Line::WriteCommandsFor(int(stream.size()));
     for (int chunk = 0; chunk < total; ++chunk) {
         const qsizetype start = qsizetype(chunk) * Line::WriteChunkBytes;
         const QByteArray hex = stream.mid(start, Line::WriteChunkBytes).toHex().toUpper();

@@ -4,10 +4,16 @@
 namespace Line {
 
 constexpr int BaudRate = 9600;
+// 8N1: a start bit, eight data bits and a stop bit for every byte.
+constexpr int ByteTimeUs = 1000000 * 10 / BaudRate;
 // A reply that stays silent this long has failed.
 constexpr int SilenceTimeoutMs = 10000;
 // Bytes carried by one "wrfile" command.
 constexpr int WriteChunkBytes = 32;
+constexpr int WriteCommandsFor(int bytes)
+{
+    return (bytes + WriteChunkBytes - 1) / WriteChunkBytes;
+}
 constexpr char Prompt = '>';
 constexpr char CR = '\r';
 constexpr char LF = '\n';

@@ -1,8 +1,10 @@
 #include "TTerminal.h"
 
 #include "Failure.h"
+#include "LineConstants.h"
 #include "PortNames.h"
 
+#include <QDeadlineTimer>
 #include <QSerialPort>
 
 #include <cerrno>
@@ -135,14 +137,15 @@ void TTerminal::Send(const QByteArray& data)
 {
     if (!FActive)
         Open();
-    // The write must be done before Send returns; allow what the line needs, with a margin.
-    const int timeoutMs = 100 + 100 * int(data.size());
+    // The write must be done before Send returns; allow twice what 9600 baud needs and a
+    // second more, so that a stalled line holds the window no longer than that.
+    QDeadlineTimer deadline(1000 + 2 * Line::ByteTimeUs * data.size() / 1000);
     QString failure;
     if (FPort->write(data) != data.size()) {
         failure = runtimeMessage(FPort, QSerialPort::WriteError);
     } else {
         while (FPort->bytesToWrite() > 0) {
-            if (!FPort->waitForBytesWritten(timeoutMs)) {
+            if (!FPort->waitForBytesWritten(int(deadline.remainingTime()))) {
                 failure = runtimeMessage(FPort, FPort->error());
                 break;
             }
@@ -170,9 +173,17 @@ void TTerminal::RemoveLink(TTerminalLink* link)
 void TTerminal::readAvailable()
 {
     const QByteArray data = FPort->readAll();
-    // Delivered from the event loop, never from inside the port's own notification.
+    // Delivered from the event loop, never from inside the port's own notification; bytes
+    // of a period that has ended since are nobody's.
+    const int period = FOpenPeriod;
     if (!data.isEmpty())
-        QMetaObject::invokeMethod(this, [this, data] { DoData(data); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, data, period] {
+                if (period == FOpenPeriod && FActive)
+                    DoData(data);
+            },
+            Qt::QueuedConnection);
 }
 
 void TTerminal::portFailed(int openPeriod, const QString& message)
@@ -188,10 +199,11 @@ void TTerminal::raise(const Handler& own, Handler TTerminalLink::*linkHandler, c
 {
     if (own)
         own(this, args...);
-    const int count = int(FLinks.size());
-    for (int i = 0; i < count && i < FLinks.size(); ++i) {
-        const Handler& handler = FLinks.at(i)->*linkHandler;
-        if (handler)
+    // A handler may add or remove links; those removed meanwhile are not called.
+    const QList<TTerminalLink*> links = FLinks;
+    for (TTerminalLink* link : links) {
+        const Handler& handler = link->*linkHandler;
+        if (handler && FLinks.contains(link))
             handler(this, args...);
     }
 }

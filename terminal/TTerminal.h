@@ -21,6 +21,7 @@ public:
     using DeviceResolver = std::function<QString(int comPort)>;
 
     explicit TTerminal(QObject* parent = nullptr);
+    // Closes an open port, so OnClose handlers run here unless unbound first.
     ~TTerminal() override;
 
     // Raises Failure with the port failure text ("COM<n>: <system message>").
@@ -49,7 +50,8 @@ public:
     void SetCommandTimeoutMs(int ms) { FCommandTimeoutMs = ms; }
 
     // Remote file transfer over "rdfile" / "wrfile".
-    // On success Stream holds exactly the decoded bytes; a failed command leaves it untouched.
+    // On success Stream holds exactly the decoded bytes. A failed command leaves it untouched;
+    // a bad hex pair leaves the bytes decoded before it.
     void ReadFile(const QByteArray& name, qint32 offset, qint32 length, QByteArray& stream);
     void WriteFile(const QByteArray& name, qint32 offset, const QByteArray& stream);
 

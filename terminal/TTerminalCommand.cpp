@@ -78,7 +78,8 @@ void TTerminalCommand::HandleData(TTerminal*, const QByteArray& chunk)
             FExpectEcho = false;
             FAtLineStart = true;
         } else {
-            FEchoBuffer = data;
+            // Only a tail shorter than the echo can still begin it.
+            FEchoBuffer = data.right(echo.size() - 1);
             data.clear();
         }
     }

@@ -2,18 +2,17 @@
 
 #include "Failure.h"
 #include "LineConstants.h"
+#include "WindowsText.h"
 
 #include <QDir>
 #include <QSaveFile>
-#include <QStringEncoder>
 
 QByteArray logFileBytes(const QStringList& lines)
 {
-    QStringEncoder encoder("windows-1251");
     QByteArray bytes;
     const qsizetype count = !lines.isEmpty() && lines.last().isEmpty() ? lines.size() - 1 : lines.size();
     for (qsizetype i = 0; i < count; ++i) {
-        bytes.append(encoder.encode(lines.at(i)));
+        bytes.append(toWindows1251(lines.at(i)));
         bytes.append(Line::CR);
         bytes.append(Line::LF);
     }

@@ -29,7 +29,6 @@ public:
     std::optional<int> comPort() const;
     // The device the number in the editor opens, in full.
     const QString& deviceText() const { return FDeviceText; }
-    const QList<PortEntry>& ports() const { return FPorts; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

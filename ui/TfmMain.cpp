@@ -15,6 +15,7 @@
 #include "UiFonts.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -66,11 +67,6 @@ QLabel* newPanel(const char* name, int width)
     panel->setObjectName(QLatin1String(name));
     panel->setFixedWidth(width);
     return panel;
-}
-
-int commandsToWrite(int bytes)
-{
-    return (bytes + Line::WriteChunkBytes - 1) / Line::WriteChunkBytes;
 }
 
 // Failing to open a device for lack of rights is what a new Linux user meets first.
@@ -230,7 +226,6 @@ void TfmMain::createStatusBar()
 void TfmMain::FormCreate()
 {
     FTerminal = std::make_unique<TTerminal>();
-    FTerminal->OnOpen = nullptr;
     // Reopens a closed port at once; unbound before shutdown frees the terminal.
     FTerminal->OnClose = [this](TTerminal*) { Timer1Timer(); };
     FTerminal->OnError = [this](TTerminal* sender, const QString& text) {
@@ -238,14 +233,19 @@ void TfmMain::FormCreate()
     };
     FTerminal->OnData = [this](TTerminal*, const QByteArray& data) { tsTerminal->AppendLog(data); };
     FTerminal->OnProgress = [this](const QByteArray& fileName, int, int) { FProgress->advance(fileName); };
-    tsTerminal->setSendFunction(
-        [this](const QByteArray& data) { return reportFailures([this, &data] { FTerminal->Send(data); }); });
+    tsTerminal->setSendFunction([this](const QByteArray& data) {
+        return reportFailures([this, &data] {
+            // A typed line would land in the middle of the running exchange.
+            if (FBusy)
+                throw Failure(QStringLiteral("Терминал занят"));
+            FTerminal->Send(data);
+        });
+    });
 
     FConfig = std::make_unique<TTerminalConfig>();
     FTankTables = std::make_unique<TTankTables>();
     LoadSettings();
 
-    // The editor starts empty on its first topic, with the tables reset.
     tsConfig = new TConfigEditor(*FConfig, *FTankTables);
     tsConfig->setObjectName(QStringLiteral("tsConfig"));
     connect(tsConfig, &TConfigEditor::calibrationRequested, this, &TfmMain::DBGridEh1Columns10EditButtonClick);
@@ -317,6 +317,9 @@ void TfmMain::UpdateActions()
     const bool enabled = !FBusy && tsConfig && pc->currentWidget() == tsConfig;
     for (QAction* action : {acIcRead, acIcWrite, acWriteToFile, acLoadFromFile})
         action->setEnabled(enabled);
+    // Edits made during a transfer would be overwritten by a read or missed by a write.
+    if (tsConfig)
+        tsConfig->setEnabled(!FBusy);
 }
 
 void TfmMain::pcChange()
@@ -374,7 +377,21 @@ bool TfmMain::runBusy(const std::function<void()>& work)
     // Shown after the bracket has ended, with the actions enabled again.
     if (failure)
         FShowFailure(*failure);
+    if (FCloseRequested && !FBusy)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     return !failure;
+}
+
+void TfmMain::closeEvent(QCloseEvent* event)
+{
+    // Leaving now would stop a write half-way and leave the controller half-written.
+    if (FBusy) {
+        FCloseRequested = true;
+        statusBar()->showMessage(QStringLiteral("Окно закроется по окончании обмена с контроллером"));
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TfmMain::ReadFromController()
@@ -399,7 +416,7 @@ void TfmMain::acIcWriteExecute()
         int tablesToWrite = 0;
         for (int i = 0; i < TTankTables::Count; ++i)
             tablesToWrite += (*FTankTables)[i].Modified ? 1 : 0;
-        FProgress->begin(commandsToWrite(ConfigLayout::ImageSize) + tablesToWrite * commandsToWrite(TankTable::Bytes));
+        FProgress->begin(Line::WriteCommandsFor(ConfigLayout::ImageSize) + tablesToWrite * Line::WriteCommandsFor(TankTable::Bytes));
         FTankTables->WriteToController(*FTerminal, *FConfig);
     });
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QAction;
+class QCloseEvent;
 class QLabel;
 class QTabWidget;
 class QTimer;
@@ -50,7 +51,6 @@ public:
     void setCalibrationDialog(CalibrationDialog dialog);
 
     TTerminal& terminal() { return *FTerminal; }
-    TTerminalConfig& config() { return *FConfig; }
     TTankTables& tankTables() { return *FTankTables; }
     TConfigEditor& editor() { return *tsConfig; }
     const TransferProgress& progress() const { return *FProgress; }
@@ -70,6 +70,9 @@ public slots:
     void acWriteToFileExecute();
     void acLoadFromFileExecute();
     void DBGridEh1Columns10EditButtonClick(int tankIndex, int hmax);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createActions();
@@ -97,6 +100,8 @@ private:
     std::unique_ptr<TTerminalConfig> FConfig;
     std::unique_ptr<TTankTables> FTankTables;
     bool FBusy = false;
+    // Closing was asked for while busy; the window closes when the action has ended.
+    bool FCloseRequested = false;
     // Where the file dialogs start: the folder of the file last loaded or saved.
     QString FLastFolder;
     FileChooser FChooseFile;

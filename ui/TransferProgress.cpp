@@ -30,7 +30,7 @@ void TransferProgress::begin(int plannedCommands)
 void TransferProgress::advance(const QByteArray& fileName)
 {
     FFile->setText(QString::fromLatin1(fileName));
-    // More commands than planned (a table changed meanwhile) stretch the bar rather than stall it.
+    // More commands than planned stretch the bar rather than stall it.
     if (FBar->value() >= FBar->maximum())
         FBar->setMaximum(FBar->value() + 1);
     FBar->setValue(FBar->value() + 1);
@@ -44,9 +44,4 @@ void TransferProgress::end()
 int TransferProgress::done() const
 {
     return FBar->value();
-}
-
-int TransferProgress::planned() const
-{
-    return FBar->maximum();
 }

@@ -19,7 +19,6 @@ public:
     void end();
 
     int done() const;
-    int planned() const;
 
 private:
     QLabel* FFile;

@@ -40,6 +40,7 @@ private slots:
     void portWithoutDeviceFails();
     void sendOpensAClosedPort();
     void linksInRegistrationOrder();
+    void linkRemovedByAHandlerIsNotCalled();
     void hangUpRaisesErrorThenClose();
     void sendAfterHangUpFails();
     void largeBurstArrivesWhole();
@@ -120,6 +121,29 @@ void TestTerminal::linksInRegistrationOrder()
     line.terminal().Close();
     QCOMPARE(log.entries,
              QStringList({"own:open", "first:open", "second:open", "own:close", "first:close", "second:close"}));
+}
+
+// A command object that ends (and unregisters) inside another link's handler must not shift
+// the list so that the link after it is skipped, nor be called once it has gone.
+void TestTerminal::linkRemovedByAHandlerIsNotCalled()
+{
+    EventLog log;
+    SimulatedLine line;
+    TTerminalLink second = log.link("second");
+    TTerminalLink third = log.link("third");
+    TTerminalLink first = log.link("first");
+    first.OnOpen = [&](TTerminal* terminal) {
+        log.entries << "first:open";
+        terminal->RemoveLink(&first);
+        terminal->RemoveLink(&second);
+    };
+    line.terminal().AddLink(&first);
+    line.terminal().AddLink(&second);
+    line.terminal().AddLink(&third);
+
+    line.terminal().Open();
+    QCOMPARE(log.entries, QStringList({"first:open", "third:open"}));
+    line.terminal().RemoveLink(&third);
 }
 
 void TestTerminal::hangUpRaisesErrorThenClose()

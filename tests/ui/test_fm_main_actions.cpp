@@ -8,6 +8,7 @@
 #include "TfmMain.h"
 #include "TransferProgress.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QStringDecoder>
@@ -196,6 +197,25 @@ private slots:
         window().runBusy([this] { window().DBGridEh1Columns10EditButtonClick(0, 2500); });
         QCOMPARE(FCalibrationOpened, 0);
         QVERIFY(simulator().commands().isEmpty());
+    }
+
+    // A typed line, an edit or closing the window would each spoil a running transfer.
+    void transferHoldsOffWhatWouldDisturbIt()
+    {
+        window().show();
+        auto* line = FWindow->findChild<QComboBox*>(QStringLiteral("cbTx"));
+        window().runBusy([&] {
+            QVERIFY(!editor().isEnabled());
+            line->setEditText(QStringLiteral("ver"));
+            QTest::keyClick(line->lineEdit(), Qt::Key_Return);
+            QVERIFY(!window().close());
+            QVERIFY(window().isVisible());
+        });
+        QCOMPARE(FShown, QStringList{QStringLiteral("Терминал занят")});
+        QCOMPARE(line->currentText(), QStringLiteral("ver"));
+        QVERIFY(!simulator().commands().contains("ver"));
+        QVERIFY(editor().isEnabled());
+        QTRY_VERIFY(!window().isVisible());
     }
 
     void saveAndLoadThroughTheActions()

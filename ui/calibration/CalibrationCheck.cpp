@@ -48,7 +48,7 @@ ParsedLine parseLine(const QString& line)
             return invalid;
     }
     const qint32 value = qint32(negative ? -magnitude : magnitude);
-    // -1 is what a failed conversion yields, so a row that holds -1 is rejected as well.
+    // The check knows -1 only as a failed conversion, so a row that holds -1 is rejected too.
     if (value == -1)
         return invalid;
     return {ParsedLine::Number, value};

@@ -15,7 +15,6 @@ public:
     ChoiceList() = default;
     ChoiceList(std::initializer_list<Entry> entries) : FEntries(entries) {}
 
-    void clear() { FEntries.clear(); }
     void add(const QString& key, const QString& text) { FEntries.append({key, text}); }
 
     int size() const { return int(FEntries.size()); }

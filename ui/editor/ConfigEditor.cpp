@@ -7,14 +7,13 @@
 #include "RowTableModel.h"
 #include "TankTables.h"
 #include "TTerminalConfig.h"
+#include "WindowsText.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStackedWidget>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -33,7 +32,7 @@ const QString PageCaptions[] = {
     QStringLiteral("Пользователи"), QStringLiteral("Регистрационная информация"), QStringLiteral("Принтер"),
 };
 
-// Shows a page's event to a function: the lists of the tank and pump grids are rebuilt then.
+// Calls a function when the watched page is shown: the lists of the tank and pump grids are rebuilt then.
 class ShowWatcher : public QObject {
 public:
     ShowWatcher(QObject* parent, std::function<void()> shown) : QObject(parent), FShown(std::move(shown)) {}
@@ -49,18 +48,6 @@ protected:
 private:
     std::function<void()> FShown;
 };
-
-QString decoded(const QByteArray& bytes)
-{
-    QStringDecoder decoder("windows-1251");
-    return decoder(bytes);
-}
-
-QByteArray encoded(const QString& text)
-{
-    QStringEncoder encoder("windows-1251");
-    return encoder(text);
-}
 
 } // namespace
 
@@ -282,7 +269,7 @@ void TConfigEditor::ConfigToControls()
         dsFuel->appendRow({{QStringLiteral("idx"), i},
                            {QStringLiteral("active"), int(fuel.active)},
                            {QStringLiteral("code"), int(fuel.code)},
-                           {QStringLiteral("name"), decoded(TTerminalConfig::GetShortString(fuel.name))}});
+                           {QStringLiteral("name"), fromWindows1251(TTerminalConfig::GetShortString(fuel.name))}});
     }
     for (int i = 0; i < ConfigLayout::TankCount; ++i) {
         const TTankRec& tank = FConfig.tanks[i];
@@ -332,7 +319,7 @@ void TConfigEditor::ControlsToConfig()
         TFuelRec& fuel = FConfig.fuels[i];
         fuel.active = lowBits<quint8>(dsFuel->intValue(row, QStringLiteral("active")));
         fuel.code = lowBits<quint16>(dsFuel->intValue(row, QStringLiteral("code")));
-        TTerminalConfig::SetShortString(encoded(dsFuel->value(row, QStringLiteral("name")).toString()), fuel.name);
+        TTerminalConfig::SetShortString(toWindows1251(dsFuel->value(row, QStringLiteral("name")).toString()), fuel.name);
     }
     for (int row = 0; row < dsTank->rowCount(); ++row) {
         const int i = dsTank->intValue(row, QStringLiteral("idx"));

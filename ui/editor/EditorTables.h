@@ -13,7 +13,7 @@ RowTableModel* createFuelTable(QObject* parent);
 RowTableModel* createTankTable(QObject* parent);
 RowTableModel* createPumpTable(QObject* parent);
 
-// Grid columns by their place, for the lists rebuilt when a page is shown.
+// Grid columns by their place.
 constexpr int TankFuelColumn = 2;
 constexpr int TankCalibrationColumn = 9;
 constexpr int PumpFirstNozzleColumn = 5;

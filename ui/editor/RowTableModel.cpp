@@ -1,5 +1,7 @@
 #include "RowTableModel.h"
 
+#include "LowBits.h"
+
 RowTableModel::RowTableModel(QList<TableField> fields, QList<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), FFields(std::move(fields)), FColumns(std::move(columns))
 {
@@ -88,7 +90,7 @@ QVariant RowTableModel::normalized(int field, const QVariant& value) const
     if (!ok)
         return QVariant();
     // The table's fields are 32 bits wide; a longer number keeps its low-order bits.
-    return QVariant(int(qint32(quint32(quint64(number)))));
+    return QVariant(int(lowBits<qint32>(number)));
 }
 
 bool RowTableModel::setData(const QModelIndex& index, const QVariant& value, int role)

@@ -19,8 +19,6 @@ public:
     void setValue(qint64 value);
     void clearValue();
 
-    const ChoiceList& choices() const { return FChoices; }
-
 private:
     ChoiceList FChoices;
     std::optional<qint64> FUnlisted;

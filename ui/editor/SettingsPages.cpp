@@ -4,10 +4,9 @@
 #include "LowBits.h"
 #include "SettingsControls.h"
 #include "TTerminalConfig.h"
+#include "WindowsText.h"
 
 #include <QLabel>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QtMath>
 
 
@@ -64,12 +63,10 @@ void SettingsPages::addText(QWidget* page, int top, const QString& label, const 
         edit->setEchoMode(QLineEdit::Password);
     FBindings.append({[edit] { edit->clear(); },
                       [edit, field](const TTerminalConfig& config) {
-                          QStringDecoder decoder("windows-1251");
-                          edit->setText(decoder(TTerminalConfig::GetShortString(field(config))));
+                          edit->setText(fromWindows1251(TTerminalConfig::GetShortString(field(config))));
                       },
                       [edit, field](TTerminalConfig& config) {
-                          QStringEncoder encoder("windows-1251");
-                          TTerminalConfig::SetShortString(encoder(edit->text()), field(config));
+                          TTerminalConfig::SetShortString(toWindows1251(edit->text()), field(config));
                       }});
 }
 

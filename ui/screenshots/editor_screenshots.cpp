@@ -5,6 +5,7 @@
 #include "StationSeed.h"
 #include "TankTables.h"
 #include "TTerminalConfig.h"
+#include "UiFonts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,10 +20,7 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "usage: editor_screenshots <folder>\n";
         return 2;
     }
-    // The main window's font.
-    QFont font(QStringLiteral("Tahoma"), 8);
-    font.setStyleHint(QFont::SansSerif);
-    QApplication::setFont(font);
+    QApplication::setFont(windowFont());
 
     TTerminalConfig config;
     TTankTables tables;
