@@ -30,6 +30,8 @@ void TestCliArguments::accepted_data()
         << "a.cfg" << 0;
     QTest::newRow("read from the settings' port") << QStringList{"read", "--output=b.cfg"} << int(Command::Read) << 0
                                                   << QString() << "b.cfg" << 0;
+    QTest::newRow("output as a separate word") << QStringList{"read", "--output", "c.cfg"} << int(Command::Read) << 0
+                                               << QString() << "c.cfg" << 0;
     QTest::newRow("write with time-out") << QStringList{"write", "a.cfg", "--port=2", "--timeout", "400"}
                                          << int(Command::Write) << 2 << QString() << "a.cfg" << 400;
     QTest::newRow("show") << QStringList{"show", "a.cfg"} << int(Command::Show) << 0 << QString() << "a.cfg" << 0;

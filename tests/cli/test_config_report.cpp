@@ -12,7 +12,8 @@ QByteArray cp1251(const QString& text)
     return QStringEncoder("windows-1251").encode(text);
 }
 
-// Two fuels, one of them no longer active; two tanks; one pump whose nozzles point at an
+// Two fuels, one of them no longer active and named with a placeholder's look; an address
+// with a terminal escape; two tanks; one pump whose nozzles point at an
 // active tank, an inactive one, none, and an index out of range.
 TTerminalConfig station()
 {
@@ -22,7 +23,8 @@ TTerminalConfig station()
     config.fuels[0] = {1, 92, {}};
     TTerminalConfig::SetShortString(cp1251(QStringLiteral("АИ-92")), config.fuels[0].name);
     config.fuels[3] = {0, 50, {}};
-    TTerminalConfig::SetShortString(cp1251(QStringLiteral("ДТ")), config.fuels[3].name);
+    TTerminalConfig::SetShortString(cp1251(QStringLiteral("ДТ%3")), config.fuels[3].name);
+    TTerminalConfig::SetShortString("\x1b[2Jul. 1", config.azsinfo.address);
     config.tanks[0] = {1, 0, 2, 2, 7, -5, 100, 2500};
     config.tanks[4] = {0, 3, 0, 0, 0, 0, 0, 1000};
     config.tanks[5] = {1, 3, 0, 0, 0, 0, 0, 1000};
@@ -55,11 +57,12 @@ void TestConfigReport::lines_data()
     QTest::newRow("tank with its fuel and gauge")
         << QStringLiteral("   1. топливо АИ-92, Hmin 100, Hmax 2500; уровнемер тип 2, порт RS485-1, адрес 7, H0 -5");
     QTest::newRow("tank of an inactive fuel, no gauge")
-        << QStringLiteral("   6. топливо ДТ (топливо 4 не активно), Hmin 0, Hmax 1000; без уровнемера");
+        << QStringLiteral("   6. топливо ДТ%3 (топливо 4 не активно), Hmin 0, Hmax 1000; без уровнемера");
+    QTest::newRow("control characters") << QStringLiteral("  Адрес:       \"?[2Jul. 1\"");
     QTest::newRow("pump") << QStringLiteral("  2. контроллер тип 1, порт RS485-2, адрес 9");
     QTest::newRow("nozzle to an active tank") << QStringLiteral("     пистолет 1 -> резервуар 1 [АИ-92]");
     QTest::newRow("nozzle to an inactive tank")
-        << QStringLiteral("     пистолет 2 -> резервуар 5 [ДТ (топливо 4 не активно)] (не активен)");
+        << QStringLiteral("     пистолет 2 -> резервуар 5 [ДТ%3 (топливо 4 не активно)] (не активен)");
     QTest::newRow("nozzle to none") << QStringLiteral("     пистолет 3 -> резервуар -");
     QTest::newRow("nozzle out of range") << QStringLiteral("     пистолет 4 -> резервуар 41 (нет такого резервуара)");
     QTest::newRow("port by name") << QStringLiteral("  Порт:        UART");
@@ -86,7 +89,7 @@ void TestConfigReport::passwordsMasked()
 void TestConfigReport::inactiveEntriesLeftOut()
 {
     const QString printed = ConfigReport::text(station());
-    QVERIFY(!printed.contains(QStringLiteral("\"ДТ\", код 50")));
+    QVERIFY(!printed.contains(QStringLiteral("код 50")));
     QVERIFY(!printed.contains(QStringLiteral("   5. топливо")));
     QCOMPARE(printed.count(QStringLiteral("контроллер тип")), 1);
 }
