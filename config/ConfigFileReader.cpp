@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <limits>
 #include <pugixml.hpp>
 #include <type_traits>
@@ -272,6 +273,10 @@ TConfigDocument::~TConfigDocument() = default;
 
 TConfigDocument TConfigDocument::fromFile(const QString& fileName)
 {
+    // pugixml would take a folder or a device for a file of endless length.
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile())
+        throw Failure(QStringLiteral("Не удалось открыть файл \"%1\": это не обычный файл").arg(nativeName(fileName)));
     TConfigDocument document;
     // pugixml reads the file itself: one buffer, parsed in place.
 #ifdef Q_OS_WIN

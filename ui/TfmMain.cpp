@@ -34,6 +34,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -263,9 +264,10 @@ void TfmMain::FormDestroy()
     Timer1->stop();
     FTerminal->OnClose = nullptr;
     FTerminal.reset();
+    // Removing the page changes the current one; nothing may reach the editor being deleted.
+    disconnect(pc, nullptr, this, nullptr);
     // The editor refers to the record and the tables; it goes first.
-    delete tsConfig;
-    tsConfig = nullptr;
+    delete std::exchange(tsConfig, nullptr);
     FTankTables.reset();
     FConfig.reset();
 }

@@ -649,7 +649,10 @@ void TestConfigFile::unreadableFileFails_data()
 
     QTest::newRow("malformed") << fixture("malformed.cfg") << QStringLiteral("строка 5, позиция 54");
     QTest::newRow("missing") << fixture("no-such-file.cfg") << QStringLiteral("Не удалось открыть файл");
-    QTest::newRow("not a file") << QStringLiteral(FIXTURES_DIR) << QStringLiteral("Не удалось");
+    QTest::newRow("a folder") << QStringLiteral(FIXTURES_DIR) << QStringLiteral("не обычный файл");
+#ifndef Q_OS_WIN
+    QTest::newRow("a device") << QStringLiteral("/dev/zero") << QStringLiteral("не обычный файл");
+#endif
 }
 
 void TestConfigFile::unreadableFileFails()

@@ -6,6 +6,22 @@
 #include <cstring>
 #include <type_traits>
 
+// Fields of the packed record sit at any address; a member pointer does not carry that, so
+// they are copied bytewise rather than loaded as aligned values.
+template <typename Record, typename T>
+T fieldValue(const Record& record, T Record::*field)
+{
+    T value;
+    std::memcpy(&value, &(record.*field), sizeof value);
+    return value;
+}
+
+template <typename Record, typename T>
+void setFieldValue(Record& record, T Record::*field, T value)
+{
+    std::memcpy(&(record.*field), &value, sizeof value);
+}
+
 template <typename T>
 T lowBits(qint64 value)
 {

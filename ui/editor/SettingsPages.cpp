@@ -79,11 +79,11 @@ void SettingsPages::addNumber(QWidget* page, int top, const QString& label, cons
     place(edit, name, top, width);
     FBindings.append({[edit] { edit->clear(); },
                       [edit, section, field](const TTerminalConfig& config) {
-                          edit->setValue(qint64(section(config).*field));
+                          edit->setValue(qint64(fieldValue(section(config), field)));
                       },
                       [edit, section, field](TTerminalConfig& config) {
                           if (const auto number = edit->value())
-                              section(config).*field = lowBits<T>(qRound64(*number));
+                              setFieldValue(section(config), field, lowBits<T>(qRound64(*number)));
                       }});
 }
 
@@ -96,11 +96,11 @@ void SettingsPages::addChoice(QWidget* page, int top, const QString& label, cons
     place(box, name, top, ChoiceWidth);
     FBindings.append({[box] { box->clearValue(); },
                       [box, section, field](const TTerminalConfig& config) {
-                          box->setValue(qint64(section(config).*field));
+                          box->setValue(qint64(fieldValue(section(config), field)));
                       },
                       [box, section, field](TTerminalConfig& config) {
                           if (const auto key = box->value())
-                              section(config).*field = lowBits<T>(*key);
+                              setFieldValue(section(config), field, lowBits<T>(*key));
                       }});
 }
 
