@@ -11,6 +11,10 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(fuzz_config_file fuzz_rdfile_hex fuzz_command_chunks fuzz_received_lines)
 
+scripts/setup.sh --packages-only
+# clang's libFuzzer and sanitizer runtimes are only recommended by clang, so named here.
+scripts/install-packages.sh clang ninja-build libclang-rt-14-dev
+
 build=build-fuzz
 cmake -S . -B "$build" -G Ninja -DTOLV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER=clang++ >/dev/null
@@ -41,8 +45,8 @@ for target in "${targets[@]}"; do
     [ -f "$input" ] && [ ! -f "$input.log" ] && { "$build/fuzz/$target" "$input" >"$input.log" 2>&1 || true; }
   done
   found=$(find "$crashes" -type f ! -name '*.log' | wc -l)
-  runs=$(grep -o '^#[0-9]*' "$build/$target.log" | tail -1 | tr -d '#')
-  line="$(date -u +%FT%TZ) $target: $((ended - started)) s, $runs runs, exit $rc, $found artifact(s) in $crashes"
+  runs=$(grep -o '^#[0-9]*' "$build/$target.log" | tail -1 | tr -d '#' || true)
+  line="$(date -u +%FT%TZ) $target: $((ended - started)) s, ${runs:-0} runs, exit $rc, $found artifact(s) in $crashes"
   echo "$line" | tee -a "$build/fuzz-summary.txt"
   [ "$rc" -ne 0 ] && status=1
 done

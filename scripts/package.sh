@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the .deb into build-pkg/: a Release build of both programs, then CPack.
-# dpkg-shlibdeps (dpkg-dev) names the runtime packages; fakeroot gives the files root's owner.
+# dpkg-shlibdeps (dpkg-dev) names the runtime packages; CPack finds the programs with file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh --packages-only
-scripts/install-packages.sh dpkg-dev fakeroot file
+scripts/install-packages.sh dpkg-dev file
 # Only the two programs are built; tests and tools stay out of the package's build.
 cmake -S . -B build-pkg -DCMAKE_BUILD_TYPE=Release -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 cmake --build build-pkg -j"$(nproc)" --target tolv_conf tolv-conf-cli

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds, starts the simulator on a pty, and takes pictures under Xvfb into docs/screenshots/:
 # the main window's two pages, the terminal log's menu, the connection dialog with its port
-# list, every page of the configuration editor and the calibration table dialog. BUILD_DIR names a build that is already made and skips the set-up.
+# list, every page of the configuration editor and the calibration table dialog. BUILD_DIR
+# names a build that is already made and skips building.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${BUILD_DIR:-build}
-[ -n "${BUILD_DIR:-}" ] || scripts/setup.sh
+if [ -n "${BUILD_DIR:-}" ]; then scripts/setup.sh --packages-only; else scripts/setup.sh; fi
 out=docs/screenshots
 mkdir -p "$out"
 

@@ -86,6 +86,7 @@ int main(int argc, char* argv[])
             QCoreApplication::processEvents();
     }
     const double fillSeconds = fill.elapsed() / 1000.0;
+    const qint64 filled = offset;
     const Cost later = measure(page, data, offset);
 
     const int lines = page.findChild<QPlainTextEdit*>(QStringLiteral("mLog"))->document()->blockCount();
@@ -93,9 +94,9 @@ int main(int argc, char* argv[])
     std::printf("  at start:          append %7.1f us/chunk, with repaint %7.1f us/chunk\n", first.appendUs,
                 first.withPaintUs);
     std::printf("  after %4.1f MB:    append %7.1f us/chunk, with repaint %7.1f us/chunk\n",
-                offset / 1024.0 / 1024.0, later.appendUs, later.withPaintUs);
+                filled / 1024.0 / 1024.0, later.appendUs, later.withPaintUs);
     std::printf("  ratio later/first: append %7.2f,          with repaint %7.2f\n", later.appendUs / first.appendUs,
                 later.withPaintUs / first.withPaintUs);
-    std::printf("  log lines: %d; filling 10 MB took %.1f s\n", lines, fillSeconds);
+    std::printf("  log lines: %d; filling %.1f MB took %.1f s\n", lines, filled / 1024.0 / 1024.0, fillSeconds);
     return 0;
 }

@@ -47,13 +47,6 @@ QList<int> chunkOffsets(int table, int chunks = 50)
     return offsets;
 }
 
-SimulatorFaults silentAfter(int commands)
-{
-    SimulatorFaults faults;
-    faults.silentAfterCommands = commands;
-    return faults;
-}
-
 void modify(TTankTables& tables, int index, qint32 base)
 {
     tables[index].Loaded = true;
@@ -133,7 +126,6 @@ void TestTankTables::readTankTable()
 void TestTankTables::failedReadIsRaisedAndReadAgain()
 {
     SimulatedLine line;
-    line.terminal().SetCommandTimeoutMs(300);
     line.simulator().setFile("tanks.tbl", tablesFile());
     line.simulator().setFaults(silentAfter(0));
     TTankTables tables;
@@ -199,7 +191,6 @@ void TestTankTables::writeToController()
 void TestTankTables::failedTableWriteKeepsTheRestModified()
 {
     SimulatedLine line;
-    line.terminal().SetCommandTimeoutMs(300);
     TTankTables tables;
     for (int index : {2, 5, 9})
         modify(tables, index, 100 * index);
@@ -218,7 +209,6 @@ void TestTankTables::failedTableWriteKeepsTheRestModified()
 void TestTankTables::failedConfigWriteWritesNoTable()
 {
     SimulatedLine line;
-    line.terminal().SetCommandTimeoutMs(300);
     TTankTables tables;
     modify(tables, 0, 1);
     line.simulator().setFaults(silentAfter(29)); // "reload" gets no answer
@@ -262,7 +252,6 @@ void TestTankTables::saveReadsTheTablesItNeeds()
 void TestTankTables::saveFailsOnATableThatCannotBeRead()
 {
     SimulatedLine line;
-    line.terminal().SetCommandTimeoutMs(300);
     line.simulator().setFile("tanks.tbl", tablesFile());
     line.simulator().setFaults(silentAfter(1));
     TTerminalConfig config;

@@ -36,8 +36,9 @@ public:
         return result;
     }
 
-    // Short enough for a silent controller not to slow the tests down.
-    static constexpr int kTestTimeoutMs = 400;
+    // Short enough for a silent controller not to slow the tests down, long enough for a
+    // loaded machine not to fail a reply that comes.
+    static constexpr int kTestTimeoutMs = 1000;
 
 private:
     static SimulatorOptions withStateDir(SimulatorOptions options, const QString& dir)
@@ -52,6 +53,14 @@ private:
     QString FDevice;
     TTerminal FTerminal;
 };
+
+// A controller that answers the first commands, then falls silent.
+inline SimulatorFaults silentAfter(int commands)
+{
+    SimulatorFaults faults;
+    faults.silentAfterCommands = commands;
+    return faults;
+}
 
 // Runs the event loop until the condition holds or the time is up; says which.
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 2000)

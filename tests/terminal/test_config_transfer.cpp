@@ -123,7 +123,6 @@ void TestConfigTransfer::writeConfig()
 void TestConfigTransfer::failedChunkStopsTheWrite()
 {
     SimulatedLine line;
-    line.terminal().SetCommandTimeoutMs(300);
     const QByteArray original(ImageSize, 'z');
     line.simulator().setFile("config", original);
     SimulatorFaults faults;
@@ -149,7 +148,6 @@ void TestConfigTransfer::failedChunkStopsTheWrite()
 void TestConfigTransfer::failedReloadIsRaised()
 {
     SimulatedLine line;
-    line.terminal().SetCommandTimeoutMs(300);
     SimulatorFaults faults;
     faults.silentAfterCommands = 29;
     line.simulator().setFaults(faults);

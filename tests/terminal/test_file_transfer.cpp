@@ -9,13 +9,6 @@ using Chunks = QList<QByteArray>;
 
 namespace {
 
-SimulatorFaults silentAfter(int commands)
-{
-    SimulatorFaults faults;
-    faults.silentAfterCommands = commands;
-    return faults;
-}
-
 QByteArray countingBytes(int size)
 {
     QByteArray data;

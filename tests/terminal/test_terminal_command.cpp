@@ -66,7 +66,7 @@ void TestTerminalCommand::reply()
 
     SimulatedLine line;
     line.simulator().setResponder([chunks](const QByteArray&) { return chunks; }, 40);
-    TTerminalCommand command(&line.terminal(), 300);
+    TTerminalCommand command(&line.terminal(), SimulatedLine::kTestTimeoutMs);
     int done = 0;
     command.OnDone = [&done](TTerminalCommand*) { ++done; };
 
@@ -90,7 +90,7 @@ void TestTerminalCommand::emptyCommandSendsLoneCR()
         received = command;
         return reply;
     });
-    TTerminalCommand command(&line.terminal(), 300);
+    TTerminalCommand command(&line.terminal(), SimulatedLine::kTestTimeoutMs);
     command.Execute(QByteArray());
     QCOMPARE(command.Lines(), Chunks{"A"});
 
@@ -100,7 +100,7 @@ void TestTerminalCommand::emptyCommandSendsLoneCR()
     command.Execute(QByteArray());
     QCOMPARE(command.Lines(), Chunks{});
 
-    TTerminalCommand fresh(&line.terminal(), 300);
+    TTerminalCommand fresh(&line.terminal(), SimulatedLine::kTestTimeoutMs);
     QVERIFY_THROWS_EXCEPTION(Failure, fresh.Execute(QByteArray()));
     QCOMPARE(fresh.ErrorText(), QStringLiteral("Таймаут"));
 }
@@ -152,7 +152,7 @@ void TestTerminalCommand::portThatCannotOpenRaisesNoDone()
     TTerminal terminal;
     terminal.SetDeviceResolver([](int) { return QStringLiteral("/dev/tolv-no-such-device"); });
     terminal.SetComPort(7);
-    TTerminalCommand command(&terminal, 300);
+    TTerminalCommand command(&terminal, SimulatedLine::kTestTimeoutMs);
     bool done = false;
     command.OnDone = [&done](TTerminalCommand*) { done = true; };
     try {
@@ -170,7 +170,7 @@ void TestTerminalCommand::chunksWhileIdleChangeNothing()
 {
     SimulatedLine line;
     line.simulator().setResponder([](const QByteArray&) { return Chunks{"ver\r\r\nA\r\n>"}; });
-    TTerminalCommand command(&line.terminal(), 300);
+    TTerminalCommand command(&line.terminal(), SimulatedLine::kTestTimeoutMs);
     command.Execute("ver");
     int received = 0;
     line.terminal().OnData = [&received](TTerminal*, const QByteArray&) { ++received; };

@@ -3,6 +3,7 @@
 #include "ConfigEditor.h"
 #include "ControllerSimulator.h"
 #include "RowTableModel.h"
+#include "SimulatedLine.h"
 #include "TankTables.h"
 #include "TTerminal.h"
 #include "TfmMain.h"
@@ -19,13 +20,6 @@
 #include <memory>
 
 namespace {
-
-SimulatorFaults silent()
-{
-    SimulatorFaults faults;
-    faults.silentAfterCommands = 0;
-    return faults;
-}
 
 QList<QByteArray> startingWith(const QList<QByteArray>& commands, const QByteArray& prefix)
 {
@@ -87,7 +81,7 @@ private slots:
         FAskedFolders.clear();
         FCalibrationOpened = 0;
         FWindow = std::make_unique<TfmMain>(settings);
-        window().terminal().SetCommandTimeoutMs(400);
+        window().terminal().SetCommandTimeoutMs(1000);
         window().setFailureDisplay([this](const QString& text) { FShown << text; });
         window().setFileChooser([this](TfmMain::FileDialogKind kind, const QString& folder) {
             FAskedKinds << kind;
@@ -125,7 +119,7 @@ private slots:
 
     void writeAfterFailedReadSendsTheResetConfiguration()
     {
-        simulator().setFaults(silent());
+        simulator().setFaults(silentAfter(0));
         window().acIcReadExecute();
         QCOMPARE(FShown, QStringList{QStringLiteral("Таймаут")});
         expectRows(0, 0, 0);
@@ -184,7 +178,7 @@ private slots:
     void unreadableTableDoesNotOpenTheEditor()
     {
         window().acIcReadExecute();
-        simulator().setFaults(silent());
+        simulator().setFaults(silentAfter(0));
         window().DBGridEh1Columns10EditButtonClick(0, 2500);
         QCOMPARE(FShown, QStringList{QStringLiteral("Таймаут")});
         QCOMPARE(FCalibrationOpened, 0);
@@ -229,7 +223,7 @@ private slots:
         // The tables of the four active tanks come from the controller before the save.
         QCOMPARE(startingWith(simulator().commands(), "rdfile tanks.tbl ").size(), 4);
 
-        simulator().setFaults(silent());
+        simulator().setFaults(silentAfter(0));
         window().acLoadFromFileExecute();
         QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
         expectRows(10, 16, 8);
