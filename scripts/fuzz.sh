@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each for the given time.
 #   scripts/fuzz.sh [seconds per target] [target ...]      (FUZZ_FORK=0: stop at the first finding)
-# Corpora grow in fuzz/corpus/<target>/ (seeds are kept there); crashes land in
-# build-fuzz/crashes/<target>/; a summary line per target goes to build-fuzz/fuzz-summary.txt.
+# Seeds come from fuzz/corpus/<target>/ and what the run finds grows in build-fuzz/corpus/<target>/,
+# so the tree stays clean; crashes land in build-fuzz/crashes/<target>/; a summary line per
+# target goes to build-fuzz/fuzz-summary.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +26,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export QT_QPA_PLATFORM=offscreen
 status=0
 for target in "${targets[@]}"; do
-  corpus=fuzz/corpus/$target
+  corpus=$build/corpus/$target
   crashes=$build/crashes/$target
   mkdir -p "$corpus" "$crashes"
   started=$(date +%s)
@@ -34,7 +35,7 @@ for target in "${targets[@]}"; do
   # FUZZ_FORK=0 stops at the first finding instead, with its stack trace in the log.
   fork=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   [ "${FUZZ_FORK:-1}" = 0 ] && fork=()
-  "$build/fuzz/$target" "$corpus" "${fork[@]}" \
+  "$build/fuzz/$target" "$corpus" "fuzz/corpus/$target" "${fork[@]}" \
       -max_total_time="$seconds" -max_len=4096 -timeout=20 \
       -artifact_prefix="$crashes/" >"$build/$target.log" 2>&1
   rc=$?
