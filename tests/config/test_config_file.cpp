@@ -1,8 +1,10 @@
 // The ".cfg" file: what is written, how every value is read back, and the failure paths.
 #include "ConfigFile.h"
 #include "FailureText.h"
-#include "TTerminal.h"
+#include "RecordBytes.h"
 #include "TankTables.h"
+#include "TestFiles.h"
+#include "TTerminal.h"
 #include "TTerminalConfig.h"
 
 #include <QDir>
@@ -24,11 +26,6 @@ const QByteArray Diesel("\xC4\xD2"); // "ДТ" in Windows-1251
 QString fixture(const char* name)
 {
     return QStringLiteral(FIXTURES_DIR "/") + QLatin1String(name);
-}
-
-QByteArray recordBytes(const TTerminalConfig& config)
-{
-    return QByteArray(reinterpret_cast<const char*>(&config), sizeof config);
 }
 
 template <int N>
@@ -136,19 +133,6 @@ QByteArray saveToBytes(const TTerminalConfig& config, TTankTables& tables)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The record <-> the 898-byte image, without a controller.
 #include "ConfigImage.h"
+#include "RecordBytes.h"
 
 #include <QTest>
 
@@ -8,20 +9,6 @@
 using namespace ConfigLayout;
 
 namespace {
-
-QByteArray recordBytes(const TTerminalConfig& config)
-{
-    return QByteArray(reinterpret_cast<const char*>(&config), sizeof config);
-}
-
-// Byte k of the image holds (k * 7 + 3) mod 256: no two neighbouring records look alike.
-QByteArray patternImage(int size)
-{
-    QByteArray image(size, '\0');
-    for (int k = 0; k < size; ++k)
-        image[k] = char((k * 7 + 3) & 0xFF);
-    return image;
-}
 
 // The image offsets of every byte the records use.
 QList<int> usedOffsets()

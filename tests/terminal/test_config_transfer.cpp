@@ -1,6 +1,7 @@
 // ReadConfig and WriteConfig against the simulated controller.
 #include "ConfigImage.h"
 #include "Failure.h"
+#include "RecordBytes.h"
 #include "SimulatedLine.h"
 
 #include <QTest>
@@ -10,19 +11,6 @@
 using namespace ConfigLayout;
 
 namespace {
-
-QByteArray patternImage(int size)
-{
-    QByteArray image(size, '\0');
-    for (int k = 0; k < size; ++k)
-        image[k] = char((k * 7 + 3) & 0xFF);
-    return image;
-}
-
-QByteArray recordBytes(const TTerminalConfig& config)
-{
-    return QByteArray(reinterpret_cast<const char*>(&config), sizeof config);
-}
 
 TTerminalConfig markedConfig()
 {

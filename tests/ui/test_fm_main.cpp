@@ -4,9 +4,10 @@
 #include "ControllerSimulator.h"
 #include "Failure.h"
 #include "SimulatedLine.h"
-#include "TTerminal.h"
+#include "TestFiles.h"
 #include "TfmConn.h"
 #include "TfmMain.h"
+#include "TTerminal.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -70,11 +71,6 @@ private:
     {
         return "; bench PC\r\n[conn]\r\nport=" + QByteArray::number(port) + "\r\nlegacy_oper_psw=111111\r\n[ports]\r\nCOM7="
             + QFile::encodeName(device) + "\r\nCOM8=" + QFile::encodeName(device) + "\r\n";
-    }
-    static QByteArray readFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
     static QLabel* panel(TfmMain& window) { return window.findChild<QLabel*>(QStringLiteral("StatusPanel0")); }

@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "SettingsFile.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,19 +13,11 @@ class TestSettingsFile : public QObject {
     Q_OBJECT
 
 private:
-    QString writeFile(const QByteArray& text)
+    QString writeSettings(const QByteArray& text)
     {
         const QString path = FDir.filePath(QStringLiteral("tolv_conf.ini"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-            qFatal("cannot write %s", qPrintable(path));
+        writeFile(path, text);
         return path;
-    }
-
-    QByteArray readFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
     QTemporaryDir FDir;
@@ -84,7 +77,7 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(int, port);
-        QCOMPARE(SettingsFile(writeFile(text)).port(), port);
+        QCOMPARE(SettingsFile(writeSettings(text)).port(), port);
     }
 
     void legacyOperPassword_data()
@@ -100,12 +93,12 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, password);
-        QCOMPARE(SettingsFile(writeFile(text)).legacyOperPassword(), password);
+        QCOMPARE(SettingsFile(writeSettings(text)).legacyOperPassword(), password);
     }
 
     void devicePaths()
     {
-        const SettingsFile settings(writeFile("[ports]\n"
+        const SettingsFile settings(writeSettings("[ports]\n"
                                               "COM3=/dev/pts/5\n"
                                               "com12 = /tmp/with blank/tty\n"
                                               "COM3=/dev/second\n"
@@ -146,7 +139,7 @@ private slots:
     {
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
-        const QString path = before.isNull() ? FDir.filePath(QStringLiteral("tolv_conf.ini")) : writeFile(before);
+        const QString path = before.isNull() ? FDir.filePath(QStringLiteral("tolv_conf.ini")) : writeSettings(before);
         SettingsFile settings(path);
         settings.writePort(5);
         QCOMPARE(readFile(path), after);
@@ -156,16 +149,16 @@ private slots:
 
     void writeKeepsChangesMadeAfterReading()
     {
-        const QString path = writeFile("[conn]\nport=2\n");
+        const QString path = writeSettings("[conn]\nport=2\n");
         SettingsFile settings(path);
-        writeFile("[conn]\nport=2\nlegacy_oper_psw=333333\n");
+        writeSettings("[conn]\nport=2\nlegacy_oper_psw=333333\n");
         settings.writePort(4);
         QCOMPARE(readFile(path), QByteArray("[conn]\nport=4\nlegacy_oper_psw=333333\n"));
     }
 
     void writeThroughLinkKeepsLink()
     {
-        const QString target = writeFile("[conn]\nport=2\n");
+        const QString target = writeSettings("[conn]\nport=2\n");
         const QString link = FDir.filePath(QStringLiteral("link.ini"));
         QVERIFY(QFile::link(target, link));
         SettingsFile(link).writePort(6);
@@ -176,7 +169,7 @@ private slots:
     void writeFailureRaises()
     {
         // A regular file where a folder should be: nothing can be created below it.
-        const QString notAFolder = writeFile("[conn]\nport=2\n");
+        const QString notAFolder = writeSettings("[conn]\nport=2\n");
         SettingsFile settings(notAFolder + QStringLiteral("/tolv_conf.ini"));
         try {
             settings.writePort(3);
