@@ -110,6 +110,16 @@ void connectTerminal(TTerminal& terminal, const CliArguments& arguments, const S
         terminal.SetCommandTimeoutMs(arguments.timeoutMs);
 }
 
+// The port failure text names the port by its COM number; a device given by its path has
+// none worth showing, and the path stands beside the text already.
+QString failureText(const QString& message, const TTerminal& terminal, const CliArguments& arguments)
+{
+    const QString portPrefix = QStringLiteral("COM%1: ").arg(terminal.ComPort());
+    if (!arguments.device.isEmpty() && message.startsWith(portPrefix))
+        return message.mid(portPrefix.size());
+    return message;
+}
+
 QString lineName(const TTerminal& terminal, const CliArguments& arguments)
 {
     if (!arguments.device.isEmpty())
@@ -154,7 +164,8 @@ int run(const CliArguments& arguments)
         return fail(QStringLiteral("%1 (%2): %3").arg(what, lineName(terminal, arguments), stop.message()), Stopped);
     } catch (const Failure& failure) {
         progress.finish();
-        return fail(QStringLiteral("%1 (%2): %3").arg(what, lineName(terminal, arguments), failure.message()));
+        return fail(QStringLiteral("%1 (%2): %3")
+                        .arg(what, lineName(terminal, arguments), failureText(failure.message(), terminal, arguments)));
     }
     return Success;
 }

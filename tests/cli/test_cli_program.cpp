@@ -213,7 +213,7 @@ void TestCliProgram::failures_data()
     QTest::newRow("silent while writing tables") << "write {cfg} --device {dev}" << silentInTables
                                                  << "запись в контроллер ({dev}): Таймаут" << 1;
     QTest::newRow("no such device") << "read --device {dir}/no-tty -o {dir}/a.cfg" << none
-                                    << "COM0: No such file or directory" << 1;
+                                    << "чтение из контроллера ({dir}/no-tty): No such file or directory" << 1;
     QTest::newRow("file to write missing") << "write {dir}/missing.cfg --device {dev}" << none
                                            << "Не удалось открыть файл \"{dir}/missing.cfg\"" << 1;
     QTest::newRow("file to show not XML") << "show {dir}/broken.cfg" << none << "не является правильным XML" << 1;
