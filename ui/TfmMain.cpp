@@ -234,14 +234,9 @@ void TfmMain::FormCreate()
     };
     FTerminal->OnData = [this](TTerminal*, const QByteArray& data) { tsTerminal->AppendLog(data); };
     FTerminal->OnProgress = [this](const QByteArray& fileName, int, int) { FProgress->advance(fileName); };
-    tsTerminal->setSendFunction([this](const QByteArray& data) {
-        return reportFailures([this, &data] {
-            // A typed line would land in the middle of the running exchange.
-            if (FBusy)
-                throw Failure(QStringLiteral("Терминал занят"));
-            FTerminal->Send(data);
-        });
-    });
+    // Typed lines go out at once, also between the commands of a running exchange.
+    tsTerminal->setSendFunction(
+        [this](const QByteArray& data) { return reportFailures([this, &data] { FTerminal->Send(data); }); });
 
     FConfig = std::make_unique<TTerminalConfig>();
     FTankTables = std::make_unique<TTankTables>();

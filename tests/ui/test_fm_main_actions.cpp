@@ -193,21 +193,21 @@ private slots:
         QVERIFY(simulator().commands().isEmpty());
     }
 
-    // A typed line, an edit or closing the window would each spoil a running transfer.
-    void transferHoldsOffWhatWouldDisturbIt()
+    // An edit would be overwritten by a read or missed by a write; closing would stop a write
+    // half-way. A typed line still goes out at once.
+    void transferHoldsOffEditsAndClosing()
     {
         window().show();
         auto* line = FWindow->findChild<QComboBox*>(QStringLiteral("cbTx"));
         window().runBusy([&] {
             QVERIFY(!editor().isEnabled());
-            line->setEditText(QStringLiteral("ver"));
-            QTest::keyClick(line->lineEdit(), Qt::Key_Return);
             QVERIFY(!window().close());
             QVERIFY(window().isVisible());
+            line->setEditText(QStringLiteral("ver"));
+            QTest::keyClick(line->lineEdit(), Qt::Key_Return);
+            QTRY_VERIFY(simulator().commands().contains("ver"));
         });
-        QCOMPARE(FShown, QStringList{QStringLiteral("Терминал занят")});
-        QCOMPARE(line->currentText(), QStringLiteral("ver"));
-        QVERIFY(!simulator().commands().contains("ver"));
+        QVERIFY(FShown.isEmpty());
         QVERIFY(editor().isEnabled());
         QTRY_VERIFY(!window().isVisible());
     }
