@@ -173,17 +173,10 @@ void TTerminal::RemoveLink(TTerminalLink* link)
 void TTerminal::readAvailable()
 {
     const QByteArray data = FPort->readAll();
-    // Delivered from the event loop, never from inside the port's own notification; bytes
-    // of a period that has ended since are nobody's.
-    const int period = FOpenPeriod;
+    // Delivered from the event loop, never from inside the port's own notification; bytes read
+    // just before a close still reach the handlers, after OnClose.
     if (!data.isEmpty())
-        QMetaObject::invokeMethod(
-            this,
-            [this, data, period] {
-                if (period == FOpenPeriod && FActive)
-                    DoData(data);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, data] { DoData(data); }, Qt::QueuedConnection);
 }
 
 void TTerminal::portFailed(int openPeriod, const QString& message)
