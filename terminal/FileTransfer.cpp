@@ -5,7 +5,6 @@
 #include "TTerminalCommand.h"
 #include "WindowsText.h"
 
-
 namespace {
 
 int hexDigit(char c)

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QtMath>
 
-
 using namespace SettingsLayout;
 
 namespace {
