@@ -6,6 +6,7 @@
 #include "SlavePort.h"
 #include "StationSeed.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -163,7 +164,10 @@ private slots:
     {
         // screen sends CR, socat LF, a terminal program CR LF: each is one line.
         m_port->send("reload\r\nhelp\nreload\r\r");
-        const QByteArray received = m_port->readFor(200);
+        QByteArray received;
+        QDeadlineTimer deadline(2000);
+        while (received.count('>') < 4 && !deadline.hasExpired())
+            received += m_port->readChunk(100);
         QCOMPARE(received.count('>'), 4);
         QVERIFY(received.endsWith("\r\r\n>"));
         QCOMPARE(m_sim->commands(), (QList<QByteArray>{"reload", "help", "reload", ""}));
