@@ -3,6 +3,7 @@
 // Meant to run under Xvfb against the simulator:
 //   tolv_conf_screenshots SETTINGS_FILE OUTPUT_FOLDER
 
+#include "ConfigEditor.h"
 #include "TfmConn.h"
 #include "TfmMain.h"
 
@@ -79,6 +80,17 @@ int main(int argc, char* argv[])
     std::printf("status bar: %s\n", qPrintable(status));
 
     bool ok = save(&window, out.filePath(QStringLiteral("main-configuration.png")));
+
+    // The tank grid as "Считать из контроллера" leaves it.
+    window.setFailureDisplay([&ok](const QString& text) {
+        std::fprintf(stderr, "read failed: %s\n", qPrintable(text));
+        ok = false;
+    });
+    window.acIcReadExecute();
+    window.editor().selectTopic(QStringLiteral("Резервуары"));
+    settle(300);
+    ok = save(&window, out.filePath(QStringLiteral("main-read-tanks.png"))) && ok;
+    window.editor().selectTopic(QStringLiteral("Регистрационная информация"));
 
     auto* pages = window.findChild<QTabWidget*>(QStringLiteral("pc"));
     pages->setCurrentIndex(1);
