@@ -192,11 +192,14 @@ void TTerminal::raise(const Handler& own, Handler TTerminalLink::*linkHandler, c
 {
     if (own)
         own(this, args...);
-    // A handler may add or remove links; those removed meanwhile are not called.
+    // A handler may add or remove links; one removed meanwhile may be gone already, so it is
+    // not even looked at.
     const QList<TTerminalLink*> links = FLinks;
     for (TTerminalLink* link : links) {
+        if (!FLinks.contains(link))
+            continue;
         const Handler& handler = link->*linkHandler;
-        if (handler && FLinks.contains(link))
+        if (handler)
             handler(this, args...);
     }
 }

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 // Records every event a receiver sees, tagged with the receiver's name.
@@ -123,22 +125,23 @@ void TestTerminal::linksInRegistrationOrder()
              QStringList({"own:open", "first:open", "second:open", "own:close", "first:close", "second:close"}));
 }
 
-// A command object that ends (and unregisters) inside another link's handler must not shift
-// the list so that the link after it is skipped, nor be called once it has gone.
+// A command object that ends (unregisters and is deleted) inside another link's handler must
+// not shift the list so that the link after it is skipped, nor be touched once it has gone.
 void TestTerminal::linkRemovedByAHandlerIsNotCalled()
 {
     EventLog log;
     SimulatedLine line;
-    TTerminalLink second = log.link("second");
+    auto second = std::make_unique<TTerminalLink>(log.link("second"));
     TTerminalLink third = log.link("third");
     TTerminalLink first = log.link("first");
     first.OnOpen = [&](TTerminal* terminal) {
         log.entries << "first:open";
         terminal->RemoveLink(&first);
-        terminal->RemoveLink(&second);
+        terminal->RemoveLink(second.get());
+        second.reset();
     };
     line.terminal().AddLink(&first);
-    line.terminal().AddLink(&second);
+    line.terminal().AddLink(second.get());
     line.terminal().AddLink(&third);
 
     line.terminal().Open();
