@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QString>
 
-#include <cstdlib>
-
 inline QByteArray readFile(const QString& path)
 {
     QFile file(path);

@@ -81,7 +81,7 @@ private slots:
         FAskedFolders.clear();
         FCalibrationOpened = 0;
         FWindow = std::make_unique<TfmMain>(settings);
-        window().terminal().SetCommandTimeoutMs(1000);
+        window().terminal().SetCommandTimeoutMs(SimulatedLine::kTestTimeoutMs);
         window().setFailureDisplay([this](const QString& text) { FShown << text; });
         window().setFileChooser([this](TfmMain::FileDialogKind kind, const QString& folder) {
             FAskedKinds << kind;
