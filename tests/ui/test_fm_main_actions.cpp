@@ -19,19 +19,6 @@
 
 #include <memory>
 
-namespace {
-
-QList<QByteArray> startingWith(const QList<QByteArray>& commands, const QByteArray& prefix)
-{
-    QList<QByteArray> result;
-    for (const QByteArray& command : commands)
-        if (command.startsWith(prefix))
-            result << command;
-    return result;
-}
-
-} // namespace
-
 class TestFmMainActions : public QObject {
     Q_OBJECT
 
