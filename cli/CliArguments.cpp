@@ -55,6 +55,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
             result.timeoutMs = milliseconds(value);
         else if (option == QLatin1String("-o") || option == QLatin1String("--output"))
             output = value;
+        else if (option == QLatin1String("--no-verify"))
+            result.verify = false;
         else if (option.startsWith(QLatin1Char('-')) && option.size() > 1)
             throw UsageError(QStringLiteral("неизвестный параметр %1").arg(option));
         else
@@ -75,6 +77,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
 
     if (result.port != 0 && !result.device.isEmpty())
         throw UsageError(QStringLiteral("--port и --device вместе не указываются"));
+    if (!result.verify && result.command != Command::Write)
+        throw UsageError(QStringLiteral("--no-verify относится только к команде write"));
     if (result.command == Command::Read) {
         if (output.isEmpty())
             throw UsageError(QStringLiteral("read: не указан файл -o ФАЙЛ.cfg"));
@@ -102,7 +106,7 @@ QString CliArguments::helpText()
         "\n"
         "Использование:\n"
         "  tolv-conf-cli read  [--port N | --device ПУТЬ] [--timeout МС] -o ФАЙЛ.cfg\n"
-        "  tolv-conf-cli write ФАЙЛ.cfg [--port N | --device ПУТЬ] [--timeout МС]\n"
+        "  tolv-conf-cli write ФАЙЛ.cfg [--port N | --device ПУТЬ] [--timeout МС] [--no-verify]\n"
         "  tolv-conf-cli show  ФАЙЛ.cfg\n"
         "  tolv-conf-cli --help\n"
         "\n"
@@ -114,6 +118,10 @@ QString CliArguments::helpText()
         "  write  Загружает ФАЙЛ.cfg и записывает в контроллер конфигурацию, команду\n"
         "         \"reload\", затем таблицы, которые есть в файле, — те же команды в том же\n"
         "         порядке, что и загрузка файла в окне и \"Загрузить в контроллер\".\n"
+        "         Каждый записанный файл читается обратно и сравнивается с записанным;\n"
+        "         несовпавшие блоки пишутся ещё раз, и если они снова не совпали, запись\n"
+        "         прекращается (после конфигурации — без \"reload\").\n"
+        "         --no-verify пропускает эту проверку.\n"
         "  show   Печатает содержимое ФАЙЛ.cfg: регистрационные данные, виды топлива,\n"
         "         резервуары с их топливом, ТРК с пистолетами, модем, принтер, WWW, хост.\n"
         "         Пароли скрыты. Тексты переводятся из Windows-1251 в кодировку терминала.\n"
@@ -133,14 +141,15 @@ QString CliArguments::helpText()
         "Вывод:\n"
         "  Стандартный вывод несёт только запрошенные данные (show). Ход обмена — число\n"
         "  выполненных команд из общего числа — выводится в стандартный поток ошибок.\n"
-        "  Ошибка — одна строка в потоке ошибок с тем же текстом, что показывает окно\n"
-        "  (\"Таймаут\", \"Порт закрыт\", ошибка порта, ошибка файла).\n"
-        "  Ctrl-C останавливает обмен между командами и сообщает, что успело записаться;\n"
-        "  второе Ctrl-C прерывает сразу.\n"
+        "  Ошибка — строка в потоке ошибок с тем же текстом, что показывает окно\n"
+        "  (\"Таймаут\", \"Порт закрыт\", ошибка порта, ошибка файла); у записи за ней\n"
+        "  следует строка о том, что дошло до контроллера и что он теперь хранит.\n"
+        "  Ctrl-C (и сигналы SIGTERM, SIGHUP) прерывает текущую команду сразу и сообщает,\n"
+        "  что успело записаться.\n"
         "\n"
         "Код завершения:\n"
         "  0    успешно\n"
         "  1    ошибка обмена с контроллером или файла\n"
         "  2    неверная командная строка\n"
-        "  130  прервано Ctrl-C\n");
+        "  130  прервано Ctrl-C, SIGTERM или SIGHUP\n");
 }

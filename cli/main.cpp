@@ -3,10 +3,11 @@
 #include "CliArguments.h"
 #include "ConfigFile.h"
 #include "ConfigReport.h"
-#include "ControllerSession.h"
 #include "Failure.h"
+#include "InterruptSignals.h"
 #include "PortNames.h"
 #include "SettingsFile.h"
+#include "StationOperation.h"
 #include "TTerminal.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -45,39 +45,32 @@ SettingsFile windowSettings()
     return SettingsFile(SettingsFile::pathForProgram(QDir(dir).filePath(QStringLiteral("tolv_conf"))));
 }
 
-void onInterrupt(int)
-{
-    ControllerSession::requestStop();
-    static const char note[] = "\nостановка после текущей команды (ещё Ctrl-C - прервать сразу)\n";
-    (void)!write(STDERR_FILENO, note, sizeof note - 1);
-}
-
-void catchInterrupt()
-{
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    // A second Ctrl-C ends the program at once.
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-}
-
-// Live on a terminal; otherwise one line per file transferred, to keep logs short.
+// Live on a terminal; otherwise one line per phase, to keep logs short.
 class ProgressPrinter {
 public:
     ProgressPrinter() : FLive(isatty(STDERR_FILENO)) {}
     ~ProgressPrinter() { finish(); }
 
-    void operator()(const QByteArray& fileName, int done, int total)
+    void operator()(const Station::Progress& progress)
     {
-        const QString text = QStringLiteral("%1: команда %2 из %3").arg(QString::fromLatin1(fileName)).arg(done).arg(total);
+        const QString text = QStringLiteral("%1: команда %2 из %3").arg(progress.phase).arg(progress.done).arg(progress.total);
         if (FLive) {
             printTo(stderr, QLatin1Char('\r') + text + QStringLiteral("\x1b[K"));
             FPending = true;
-        } else if (fileName != FLastFile || done == total) {
-            printTo(stderr, text + QLatin1Char('\n'));
+            return;
         }
-        FLastFile = fileName;
+        // A phase is printed when its last command has ended.
+        if (progress.phase != FPhase && FDone > 0 && !FPrinted)
+            printTo(stderr, FLastText + QLatin1Char('\n'));
+        if (progress.phase != FPhase)
+            FPrinted = false;
+        FPhase = progress.phase;
+        FLastText = text;
+        FDone = progress.done;
+        if (progress.done == progress.total && !FPrinted) {
+            printTo(stderr, text + QLatin1Char('\n'));
+            FPrinted = true;
+        }
     }
 
     void finish()
@@ -90,7 +83,10 @@ public:
 private:
     bool FLive;
     bool FPending = false;
-    QByteArray FLastFile;
+    QString FPhase;
+    QString FLastText;
+    int FDone = 0;
+    bool FPrinted = false;
 };
 
 void connectTerminal(TTerminal& terminal, const CliArguments& arguments, const SettingsFile& settings)
@@ -147,25 +143,32 @@ int run(const CliArguments& arguments)
 
     TTerminal terminal;
     connectTerminal(terminal, arguments, settings);
+    // The signal ends the command that waits for the controller at once; between commands
+    // the next progress report sees it.
+    const InterruptSignals interruptions([&terminal](const QString& reason) { terminal.Abort(reason); });
     ProgressPrinter progress;
-    ControllerSession session(terminal, [&progress](const QByteArray& file, int done, int total) {
-        progress(file, done, total);
+    TStationOperation operation(terminal, [&](const Station::Progress& report) {
+        progress(report);
+        if (terminal.AbortReason().isEmpty() && !InterruptSignals::reason().isEmpty())
+            terminal.Abort(InterruptSignals::reason());
     });
     const bool reading = arguments.command == CliArguments::Command::Read;
+    if (reading) {
+        operation.addReadConfig(config);
+        operation.addSaveToFile(arguments.file, config, tables);
+    } else {
+        operation.addWrite(config, tables, Station::WriteOptions{arguments.verify});
+    }
     const QString what = reading ? QStringLiteral("чтение из контроллера") : QStringLiteral("запись в контроллер");
-    catchInterrupt();
     try {
-        if (reading)
-            session.readToFile(arguments.file);
-        else
-            session.writeToController(config, tables);
-    } catch (const Interrupted& stop) {
+        operation.run();
+    } catch (const TStationFailure& failure) {
         progress.finish();
-        return fail(QStringLiteral("%1 (%2): %3").arg(what, lineName(terminal, arguments), stop.message()), Stopped);
-    } catch (const Failure& failure) {
-        progress.finish();
-        return fail(QStringLiteral("%1 (%2): %3")
-                        .arg(what, lineName(terminal, arguments), failureText(failure.message(), terminal, arguments)));
+        const QString cause = failureText(failure.cause(), terminal, arguments);
+        QString text = QStringLiteral("%1 (%2): %3").arg(what, lineName(terminal, arguments), cause);
+        if (!failure.written().isEmpty())
+            text += QLatin1Char('\n') + failure.written();
+        return fail(text, failure.interrupted() ? Stopped : Failed);
     }
     return Success;
 }

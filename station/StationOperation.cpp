@@ -15,11 +15,7 @@ using Context = TStationOperation::Context;
 void readTable(Context& context, TTankTables& tables, int index)
 {
     context.begin(QStringLiteral("Чтение таблицы Р#%1").arg(tables[index].Number), TankTable::FileName);
-    try {
-        tables.ReadTankTable(context.terminal(), index);
-    } catch (const Failure& failure) {
-        throw Failure(QStringLiteral("Р#%1: %2").arg(tables[index].Number).arg(failure.message()));
-    }
+    tables.ReadTankTable(context.terminal(), index);
     context.commandDone();
 }
 
@@ -50,16 +46,20 @@ public:
         FStarted = true;
         FRemaining = int(indexes.size());
         for (int index : indexes) {
+            FCurrent = index;
             readTable(context, FTables, index);
             --FRemaining;
         }
     }
+    // The table being read, or read last.
+    int current() const { return FCurrent; }
 
 private:
     TTankTables& FTables;
     Station::TableList FIndexes;
     bool FStarted = false;
     int FRemaining = 0;
+    int FCurrent = -1;
 };
 
 class SaveToFile : public TStationOperation::Step {
@@ -73,7 +73,12 @@ public:
     int commands() const override { return FRead.commands(); }
     void run(Context& context) override
     {
-        FRead.run(context);
+        try {
+            FRead.run(context);
+        } catch (const Failure& failure) {
+            // The file needs every active tank's table; say which one could not be had.
+            throw Failure(QStringLiteral("Р#%1: %2").arg(FRead.current() + 1).arg(failure.message()));
+        }
         context.begin(QStringLiteral("Сохранение файла"), QByteArray());
         // Every table it needs is loaded now, so the save asks the controller nothing.
         ConfigFile::SaveToFile(FFileName, FConfig, FTables, context.terminal());

@@ -5,6 +5,7 @@
 #include "Failure.h"
 #include "PortNames.h"
 #include "SettingsFile.h"
+#include "StationOperation.h"
 #include "TTerminal.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
@@ -233,10 +234,7 @@ void TfmMain::FormCreate()
         setPortStatus(QStringLiteral("COM%1 - %2").arg(QString::number(sender->ComPort()), text));
     };
     FTerminal->OnData = [this](TTerminal*, const QByteArray& data) { tsTerminal->AppendLog(data); };
-    FTerminal->OnProgress = [this](const QByteArray& fileName, int, int) { FProgress->advance(fileName); };
-    // Typed lines go out at once, also between the commands of a running exchange.
-    tsTerminal->setSendFunction(
-        [this](const QByteArray& data) { return reportFailures([this, &data] { FTerminal->Send(data); }); });
+    tsTerminal->setSendFunction([this](const QByteArray& data) { return sendTypedLine(data); });
 
     FConfig = std::make_unique<TTerminalConfig>();
     FTankTables = std::make_unique<TTankTables>();
@@ -314,6 +312,8 @@ void TfmMain::UpdateActions()
     const bool enabled = !FBusy && tsConfig && pc->currentWidget() == tsConfig;
     for (QAction* action : {acIcRead, acIcWrite, acWriteToFile, acLoadFromFile})
         action->setEnabled(enabled);
+    // Its OK closes the port, which would cut a transfer half-way.
+    acConfig->setEnabled(!FBusy);
     // Edits made during a transfer would be overwritten by a read or missed by a write.
     if (tsConfig)
         tsConfig->setEnabled(!FBusy);
@@ -371,12 +371,45 @@ bool TfmMain::runBusy(const std::function<void()>& work)
         BusyScope scope(*this);
         failure = failureOf(work);
     }
+    if (!FBusy)
+        sendWaitingLines();
     // Shown after the bracket has ended, with the actions enabled again.
     if (failure)
         FShowFailure(*failure);
     if (FCloseRequested && !FBusy)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     return !failure;
+}
+
+bool TfmMain::sendTypedLine(const QByteArray& data)
+{
+    // A line sent between the commands of a transfer would break into its replies.
+    if (FBusy) {
+        FWaitingLines.append(data);
+        tsTerminal->setWaitingNote(FWaitingLines.size() == 1
+                                       ? QStringLiteral("Строка ждёт окончания обмена с контроллером")
+                                       : QStringLiteral("Строк ждёт окончания обмена с контроллером: %1")
+                                             .arg(FWaitingLines.size()));
+        return true;
+    }
+    return reportFailures([this, &data] { FTerminal->Send(data); });
+}
+
+void TfmMain::sendWaitingLines()
+{
+    const QList<QByteArray> lines = std::exchange(FWaitingLines, {});
+    tsTerminal->setWaitingNote(QString());
+    for (const QByteArray& line : lines) {
+        if (!reportFailures([this, &line] { FTerminal->Send(line); }))
+            break;
+    }
+}
+
+void TfmMain::runStation(const std::function<void(TStationOperation& operation)>& plan)
+{
+    TStationOperation operation(*FTerminal, [this](const Station::Progress& progress) { FProgress->report(progress); });
+    plan(operation);
+    operation.run();
 }
 
 void TfmMain::closeEvent(QCloseEvent* event)
@@ -394,13 +427,12 @@ void TfmMain::closeEvent(QCloseEvent* event)
 void TfmMain::ReadFromController()
 {
     tsConfig->ClearConfig();
-    FTerminal->ReadConfig(*FConfig);
+    runStation([this](TStationOperation& operation) { operation.addReadConfig(*FConfig); });
 }
 
 void TfmMain::acIcReadExecute()
 {
     runBusy([this] {
-        FProgress->begin(1);
         ReadFromController();
         tsConfig->ConfigToControls();
     });
@@ -410,11 +442,7 @@ void TfmMain::acIcWriteExecute()
 {
     runBusy([this] {
         tsConfig->ControlsToConfig();
-        int tablesToWrite = 0;
-        for (int i = 0; i < TTankTables::Count; ++i)
-            tablesToWrite += (*FTankTables)[i].Modified ? 1 : 0;
-        FProgress->begin(Line::WriteCommandsFor(ConfigLayout::ImageSize) + tablesToWrite * Line::WriteCommandsFor(TankTable::Bytes));
-        FTankTables->WriteToController(*FTerminal, *FConfig);
+        runStation([this](TStationOperation& operation) { operation.addWrite(*FConfig, *FTankTables); });
     });
 }
 
@@ -425,11 +453,9 @@ void TfmMain::acWriteToFileExecute()
         return;
     runBusy([this, &fileName] {
         tsConfig->ControlsToConfig();
-        int tablesToRead = 0;
-        for (int i = 0; i < TTankTables::Count; ++i)
-            tablesToRead += FConfig->tanks[i].active != 0 && !(*FTankTables)[i].Loaded ? 1 : 0;
-        FProgress->begin(tablesToRead);
-        ConfigFile::SaveToFile(fileName, *FConfig, *FTankTables, *FTerminal);
+        runStation([this, &fileName](TStationOperation& operation) {
+            operation.addSaveToFile(fileName, *FConfig, *FTankTables);
+        });
         rememberFolderOf(fileName);
     });
 }
@@ -457,8 +483,9 @@ void TfmMain::DBGridEh1Columns10EditButtonClick(int tankIndex, int hmax)
     TTankTable& table = (*FTankTables)[tankIndex];
     if (!table.Loaded) {
         const bool loaded = runBusy([this, tankIndex] {
-            FProgress->begin(1);
-            FTankTables->ReadTankTable(*FTerminal, tankIndex);
+            runStation([this, tankIndex](TStationOperation& operation) {
+                operation.addReadTables(*FTankTables, [tankIndex] { return QList<int>{tankIndex}; });
+            });
         });
         // Zeros in place of a table that could not be read would pass for the calibration.
         if (!loaded)

@@ -3,6 +3,7 @@
 // the port open (timer, status bar), holds the toolbar actions and the busy bracket that
 // every long action runs in, and shows the failures of the user's actions in one place.
 
+#include <QList>
 #include <QMainWindow>
 #include <QMap>
 
@@ -22,6 +23,7 @@ class TTankTables;
 struct TTankTable;
 class TTerminal;
 class TTerminalConfig;
+class TStationOperation;
 
 class TfmMain : public QMainWindow {
     Q_OBJECT
@@ -89,6 +91,12 @@ private:
     QString chooseFile(FileDialogKind kind);
     void rememberFolderOf(const QString& fileName);
 
+    // A station operation planned by plan, its progress in the status bar; raises its failure.
+    void runStation(const std::function<void(TStationOperation& operation)>& plan);
+    // While a transfer runs, typed lines wait and go out when it has ended.
+    bool sendTypedLine(const QByteArray& data);
+    void sendWaitingLines();
+
     // Runs work and shows its failure; false when it failed.
     bool reportFailures(const std::function<void()>& work);
     QString devicePathFor(int comPort) const;
@@ -109,6 +117,7 @@ private:
     // Section "ports" of the settings file; empty on Windows, where numbers name the ports.
     QMap<int, QString> FDevicePaths;
     FailureDisplay FShowFailure;
+    QList<QByteArray> FWaitingLines;
 
     QAction* acLoadFromFile;
     QAction* acWriteToFile;

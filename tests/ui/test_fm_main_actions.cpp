@@ -5,6 +5,7 @@
 #include "RowTableModel.h"
 #include "SimulatedLine.h"
 #include "TankTables.h"
+#include "TerminalPage.h"
 #include "TTerminal.h"
 #include "TfmMain.h"
 #include "TransferProgress.h"
@@ -125,8 +126,10 @@ private slots:
             for (int nozzle = 0; nozzle < 5; ++nozzle)
                 expected[526 + 17 * pump + 4 + nozzle] = char(0xFF);
         QCOMPARE(simulator().file("config"), expected);
+        // The image, its read-back, then "reload".
         const QList<QByteArray> commands = simulator().commands();
-        QCOMPARE(commands.size(), 30);
+        QCOMPARE(commands.size(), 31);
+        QCOMPARE(commands.at(29), QByteArray("rdfile config 0 0"));
         QCOMPARE(commands.last(), QByteArray("reload"));
     }
 
@@ -147,13 +150,16 @@ private slots:
         window().acIcWriteExecute();
         QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
         const QList<QByteArray> commands = simulator().commands();
-        QCOMPARE(commands.size(), 29 + 1 + 50);
-        QCOMPARE(commands.at(29), QByteArray("reload"));
+        // Each file is read back after it is written.
+        QCOMPARE(commands.size(), 29 + 1 + 1 + 50 + 1);
+        QCOMPARE(commands.at(29), QByteArray("rdfile config 0 0"));
+        QCOMPARE(commands.at(30), QByteArray("reload"));
+        QCOMPARE(commands.last(), QByteArray("rdfile tanks.tbl 1600 1600"));
         const QList<QByteArray> tableWrites = startingWith(commands, "wrfile tanks.tbl ");
         QCOMPARE(tableWrites.size(), 50);
         QVERIFY(tableWrites.first().startsWith("wrfile tanks.tbl 1600 "));
         QVERIFY(tableWrites.last().startsWith("wrfile tanks.tbl 3168 "));
-        QCOMPARE(window().progress().done(), 29 + 50);
+        QCOMPARE(window().progress().done(), 29 + 1 + 1 + 50 + 1);
 
         QByteArray expected = tablesBefore;
         const qint32 volume = qFromLittleEndian<qint32>(expected.constData() + 1600 + 4 * 5) + 7;
@@ -181,21 +187,26 @@ private slots:
     }
 
     // An edit would be overwritten by a read or missed by a write; closing would stop a write
-    // half-way. A typed line still goes out at once.
-    void transferHoldsOffEditsAndClosing()
+    // half-way; a typed line would go out between its commands, so it waits for the end.
+    void transferHoldsOffEditsClosingAndTypedLines()
     {
         window().show();
         auto* line = FWindow->findChild<QComboBox*>(QStringLiteral("cbTx"));
+        auto* page = FWindow->findChild<TerminalPage*>(QStringLiteral("tsTerminal"));
         window().runBusy([&] {
             QVERIFY(!editor().isEnabled());
             QVERIFY(!window().close());
             QVERIFY(window().isVisible());
             line->setEditText(QStringLiteral("ver"));
             QTest::keyClick(line->lineEdit(), Qt::Key_Return);
-            QTRY_VERIFY(simulator().commands().contains("ver"));
+            QVERIFY(!waitUntil([this] { return simulator().commands().contains("ver"); }, 300));
+            QCOMPARE(page->waitingNote(), QStringLiteral("Строка ждёт окончания обмена с контроллером"));
+            QVERIFY(line->currentText().isEmpty());
         });
         QVERIFY(FShown.isEmpty());
         QVERIFY(editor().isEnabled());
+        QTRY_VERIFY(simulator().commands().contains("ver"));
+        QVERIFY(page->waitingNote().isEmpty());
         QTRY_VERIFY(!window().isVisible());
     }
 
