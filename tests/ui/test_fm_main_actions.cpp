@@ -168,6 +168,22 @@ private slots:
         QVERIFY(!table.Modified);
     }
 
+    void failedWriteSaysWhatReachedTheController()
+    {
+        window().acIcReadExecute();
+        SimulatorFaults faults;
+        faults.hangUpAfterCommands = 5;
+        simulator().setFaults(faults);
+        window().acIcWriteExecute();
+        QCOMPARE(FShown.size(), 1);
+        const QStringList lines = FShown.first().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.last(), QStringLiteral("Дошло до контроллера: config — подтверждено 5 из 29 команд wrfile; reload "
+                                              "не отправлен. В контроллере: конфигурация записана частично, reload не "
+                                              "выполнен."));
+        QVERIFY(!simulator().commands().contains("reload"));
+    }
+
     void unreadableTableDoesNotOpenTheEditor()
     {
         window().acIcReadExecute();
