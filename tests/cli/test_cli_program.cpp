@@ -330,7 +330,7 @@ void TestCliProgram::signalEndsTheWriteAtOnce()
     const QString file = FDir.filePath(QStringLiteral("interrupted.cfg"));
     QVERIFY(runCli({"read", "--device", source.device(), "-o", file}).status == 0);
 
-    // A controller that answers the first commands, then only echoes: the signal must end
+    // A controller that answers the first commands, then falls silent: the signal must end
     // the command that waits, not the silence time-out.
     SimulatedLine line;
     ControllerSimulator& sim = line.simulator();
