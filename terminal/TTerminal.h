@@ -50,13 +50,17 @@ public:
     void SetCommandTimeoutMs(int ms) { FCommandTimeoutMs = ms; }
 
     // Remote file transfer over "rdfile" / "wrfile".
-    // On success Stream holds exactly the decoded bytes. A failed command leaves it untouched;
-    // a bad hex pair leaves the bytes decoded before it.
+    // On success Stream holds exactly the decoded bytes. Every reply line must be pairs of hex
+    // digits (spaces ignored): a line with an odd number of digits or a bad pair fails the read,
+    // and a line that is no hex from its start fails with the controller's own text. Any
+    // failure leaves Stream untouched.
     void ReadFile(const QByteArray& name, qint32 offset, qint32 length, QByteArray& stream);
     void WriteFile(const QByteArray& name, qint32 offset, const QByteArray& stream);
 
     // The controller's configuration image "config"; WriteConfig ends with "reload".
-    void ReadConfig(TTerminalConfig& config);
+    // ReadConfig returns how many bytes the controller sent: with fewer than the image's 898
+    // the records past them keep their values; bytes past the image are ignored.
+    int ReadConfig(TTerminalConfig& config);
     void WriteConfig(const TTerminalConfig& config);
 
     // Own event handlers; each is raised before the links, which follow in registration order.

@@ -196,6 +196,10 @@ void TestCliProgram::failures_data()
     garbledImage.garbleHexAtCommand = 1;
     SimulatorFaults garbledTable;
     garbledTable.garbleHexAtCommand = 2;
+    SimulatorFaults digitLostInTable;
+    digitLostInTable.dropDigitAtRead = 2;
+    SimulatorFaults halfTable;
+    halfTable.halfReplyAtRead = 2;
     SimulatorFaults hangUp;
     hangUp.hangUpAfterCommands = 3;
     SimulatorFaults silentInTables;
@@ -205,9 +209,13 @@ void TestCliProgram::failures_data()
     QTest::newRow("silent controller") << "read --device {dev} -o {dir}/a.cfg" << silent
                                        << "чтение из контроллера ({dev}): Таймаут" << 1;
     QTest::newRow("image not hex") << "read --device {dev} -o {dir}/a.cfg" << garbledImage
-                                   << "is not a valid integer value" << 1;
+                                   << "): ответ контроллера искажён: в строке 15 \"ZX\"" << 1;
     QTest::newRow("table not hex") << "read --device {dev} -o {dir}/a.cfg" << garbledTable
-                                   << "): Р#1: '$" << 1;
+                                   << "): Р#1: ответ контроллера искажён: в строке " << 1;
+    QTest::newRow("a digit lost in a table") << "read --device {dev} -o {dir}/a.cfg" << digitLostInTable
+                                             << "): Р#1: ответ контроллера искажён: в строке 26 нечётное число" << 1;
+    QTest::newRow("half a table") << "read --device {dev} -o {dir}/a.cfg" << halfTable
+                                  << "): Р#1: таблица градуировки: контроллер вернул 800 байт из 1600" << 1;
     QTest::newRow("hang-up while writing") << "write {cfg} --device {dev}" << hangUp << "запись в контроллер ({dev}): "
                                            << 1;
     QTest::newRow("silent while writing tables") << "write {cfg} --device {dev}" << silentInTables
