@@ -22,7 +22,7 @@ inline const QByteArray DefaultLegacyOperPsw = QByteArrayLiteral("370524");
 QByteArray toXml(const TTerminalConfig& config, const TTankTables& tables);
 
 // Reads the tables of active tanks not yet Loaded from the controller, then replaces the
-// file through a temporary beside it. A table that cannot be read fails the save with
+// file whole (SafeFile::replace). A table that cannot be read fails the save with
 // "Р#<number>: <failure>" and no file is written; a failed write leaves the file as it was.
 void SaveToFile(const QString& fileName, const TTerminalConfig& config, TTankTables& tables, TTerminal& terminal);
 

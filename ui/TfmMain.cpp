@@ -270,6 +270,11 @@ void TfmMain::FormDestroy()
 void TfmMain::LoadSettings()
 {
     const SettingsFile settings(FSettingsPath);
+    if (!settings.problem().isEmpty()) {
+        auto* notice = new QLabel(settings.problem());
+        notice->setObjectName(QStringLiteral("SettingsProblem"));
+        statusBar()->addPermanentWidget(notice);
+    }
     FTerminal->SetComPort(settings.port());
 #ifndef Q_OS_WIN
     FDevicePaths = settings.devicePaths();
