@@ -55,6 +55,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
             result.timeoutMs = milliseconds(value);
         else if (option == QLatin1String("-o") || option == QLatin1String("--output"))
             output = value;
+        else if (option == QLatin1String("--force"))
+            result.force = true;
         else if (option.startsWith(QLatin1Char('-')) && option.size() > 1)
             throw UsageError(QStringLiteral("неизвестный параметр %1").arg(option));
         else
@@ -73,6 +75,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
     else
         throw UsageError(QStringLiteral("неизвестная команда \"%1\"").arg(command));
 
+    if (result.force && result.command != Command::Write)
+        throw UsageError(QStringLiteral("--force относится только к команде write"));
     if (result.port != 0 && !result.device.isEmpty())
         throw UsageError(QStringLiteral("--port и --device вместе не указываются"));
     if (result.command == Command::Read) {
@@ -102,7 +106,7 @@ QString CliArguments::helpText()
         "\n"
         "Использование:\n"
         "  tolv-conf-cli read  [--port N | --device ПУТЬ] [--timeout МС] -o ФАЙЛ.cfg\n"
-        "  tolv-conf-cli write ФАЙЛ.cfg [--port N | --device ПУТЬ] [--timeout МС]\n"
+        "  tolv-conf-cli write ФАЙЛ.cfg [--port N | --device ПУТЬ] [--timeout МС] [--force]\n"
         "  tolv-conf-cli show  ФАЙЛ.cfg\n"
         "  tolv-conf-cli --help\n"
         "\n"
@@ -114,9 +118,13 @@ QString CliArguments::helpText()
         "  write  Загружает ФАЙЛ.cfg и записывает в контроллер конфигурацию, команду\n"
         "         \"reload\", затем таблицы, которые есть в файле, — те же команды в том же\n"
         "         порядке, что и загрузка файла в окне и \"Загрузить в контроллер\".\n"
+        "         Файл, значения которого не помещаются в свои поля (или таблицы\n"
+        "         которого имеют пропуски), не записывается: ошибки выводятся в поток\n"
+        "         ошибок; --force записывает его как есть (лишние старшие биты отброшены).\n"
         "  show   Печатает содержимое ФАЙЛ.cfg: регистрационные данные, виды топлива,\n"
         "         резервуары с их топливом, ТРК с пистолетами, модем, принтер, WWW, хост.\n"
         "         Пароли скрыты. Тексты переводятся из Windows-1251 в кодировку терминала.\n"
+        "         Значения, не поместившиеся в свои поля, перечисляются в потоке ошибок.\n"
         "\n"
         "Порт (линия 9600 8N1):\n"
         "  --port N       Порт COMN, как в окне \"Связь\": устройство берётся из раздела\n"

@@ -42,7 +42,9 @@ public:
     void SetDeviceResolver(DeviceResolver resolver);
     QString DevicePath() const;
 
-    // The port failure text for a system message.
+    // "COM<n>"; the device path for a port without a number (0), as a device given by its path.
+    QString PortName() const;
+    // The port failure text for a system message: "<PortName()>: <message>".
     QString PortFailureText(const QString& systemMessage) const;
 
     // Silence after which the commands of this terminal's transfers fail ("Таймаут").

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -93,6 +94,7 @@ private slots:
     void portFromSettingsBesideProgram_data();
     void portFromSettingsBesideProgram();
     void ctrlCStopsBetweenCommands();
+    void valuesThatDoNotFitAreNotWritten();
 
 private:
     QTemporaryDir FDir;
@@ -225,6 +227,9 @@ void TestCliProgram::failures_data()
     QTest::newRow("file to write missing") << "write {dir}/missing.cfg --device {dev}" << none
                                            << "Не удалось открыть файл \"{dir}/missing.cfg\"" << 1;
     QTest::newRow("file to show not XML") << "show {dir}/broken.cfg" << none << "не является правильным XML" << 1;
+    QTest::newRow("output on a full disk") << "read --device {dev} -o /dev/full" << none
+                                           << "Не удалось записать файл \"/dev/full\": No space left on device" << 1;
+    QTest::newRow("not a configuration") << "write {dir}/page.cfg --device {dev}" << none << "не файл конфигурации" << 1;
     QTest::newRow("output folder missing") << "read --device {dev} -o {dir}/none/a.cfg" << none
                                            << "Не удалось записать файл \"{dir}/none/a.cfg\"" << 1;
     QTest::newRow("usage") << "read --device {dev}" << none << "(см. tolv-conf-cli --help)" << 2;
@@ -245,6 +250,10 @@ void TestCliProgram::failures()
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("<configure><fuels>");
     broken.close();
+    QFile page(dir.filePath(QStringLiteral("page.cfg")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><body/></html>");
+    page.close();
     line.simulator().setFaults(faults);
 
     const auto expand = [&](QString text) {
@@ -333,6 +342,44 @@ void TestCliProgram::ctrlCStopsBetweenCommands()
                                                    "записанную конфигурацию")
                                         .arg(written)),
              qPrintable(err));
+}
+
+// A value that does not fit its field is reported by show and stops write unless forced.
+void TestCliProgram::valuesThatDoNotFitAreNotWritten()
+{
+    SimulatedLine line;
+    ControllerSimulator& sim = line.simulator();
+    const QString file = FDir.filePath(QStringLiteral("too-high.cfg"));
+    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", file}).status == 0);
+    static const QRegularExpression firstHmax(QStringLiteral("(<item index=\"(\\d+)\"[^>]* hmax=\")(-?\\d+)\""));
+    QString xml = QString::fromLatin1(fileBytes(file));
+    const QRegularExpressionMatch match = firstHmax.match(xml);
+    QVERIFY(match.hasMatch());
+    xml.replace(match.capturedStart(3), match.capturedLength(3), QStringLiteral("70000"));
+    QFile edited(file);
+    QVERIFY(edited.open(QIODevice::WriteOnly));
+    edited.write(xml.toLatin1());
+    edited.close();
+    const QString problem = QStringLiteral("tolv-conf-cli: %1: Резервуар %2, hmax: 70000 не помещается в поле (int16), "
+                                           "записано 4464")
+                                .arg(file)
+                                .arg(match.captured(2).toInt() + 1);
+
+    const Run show = runCli({"show", file});
+    QCOMPARE(show.status, 0);
+    QVERIFY(!show.out.isEmpty());
+    QVERIFY2(show.err.contains(problem), qPrintable(show.err));
+
+    sim.clearCommands();
+    const Run refused = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout});
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.err.contains(problem), qPrintable(refused.err));
+    QVERIFY2(refused.lastErrorLine().contains(QStringLiteral("в контроллер ничего не отправлено")), qPrintable(refused.err));
+    QCOMPARE(sim.commands(), QList<QByteArray>{});
+
+    const Run forced = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout, "--force"});
+    QVERIFY2(forced.status == 0, qPrintable(forced.err));
+    QVERIFY(sim.commands().contains("reload"));
 }
 
 QTEST_GUILESS_MAIN(TestCliProgram)
