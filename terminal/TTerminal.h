@@ -24,7 +24,9 @@ public:
     // Closes an open port, so OnClose handlers run here unless unbound first.
     ~TTerminal() override;
 
-    // Raises Failure with the port failure text ("COM<n>: <system message>").
+    // Raises Failure with the port failure text ("COM<n>: <system message>"); a port that
+    // another program holds reads "COM<n>: порт занят другой программой". DTR and RTS are
+    // switched off once open.
     void Open();
     // A requested close never raises OnError.
     void Close();
