@@ -151,7 +151,9 @@ public:
         qint64 value;
         if (!parseInt64(a.value(), value)) {
             const T stored = lowBits<T>(-1);
-            note(place, name, QStringLiteral("\"%1\" - не целое число, записано %2").arg(fromWindows1251(a.value())).arg(qint64(stored)));
+            note(place, name,
+                 QStringLiteral("\"%1\" - не целое число, записано %2")
+                     .arg(fromWindows1251(a.value()), QString::number(qint64(stored))));
             return stored;
         }
         const T stored = lowBits<T>(value);
