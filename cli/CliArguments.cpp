@@ -57,6 +57,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
             output = value;
         else if (option == QLatin1String("--no-verify"))
             result.verify = false;
+        else if (option == QLatin1String("--force"))
+            result.force = true;
         else if (option.startsWith(QLatin1Char('-')) && option.size() > 1)
             throw UsageError(QStringLiteral("неизвестный параметр %1").arg(option));
         else
@@ -75,6 +77,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
     else
         throw UsageError(QStringLiteral("неизвестная команда \"%1\"").arg(command));
 
+    if (result.force && result.command != Command::Write)
+        throw UsageError(QStringLiteral("--force относится только к команде write"));
     if (result.port != 0 && !result.device.isEmpty())
         throw UsageError(QStringLiteral("--port и --device вместе не указываются"));
     if (!result.verify && result.command != Command::Write)
@@ -106,7 +110,7 @@ QString CliArguments::helpText()
         "\n"
         "Использование:\n"
         "  tolv-conf-cli read  [--port N | --device ПУТЬ] [--timeout МС] -o ФАЙЛ.cfg\n"
-        "  tolv-conf-cli write ФАЙЛ.cfg [--port N | --device ПУТЬ] [--timeout МС] [--no-verify]\n"
+        "  tolv-conf-cli write ФАЙЛ.cfg [--port N | --device ПУТЬ] [--timeout МС] [--no-verify] [--force]\n"
         "  tolv-conf-cli show  ФАЙЛ.cfg\n"
         "  tolv-conf-cli --help\n"
         "\n"
@@ -122,9 +126,13 @@ QString CliArguments::helpText()
         "         несовпавшие блоки пишутся ещё раз, и если они снова не совпали, запись\n"
         "         прекращается (после конфигурации — без \"reload\").\n"
         "         --no-verify пропускает эту проверку.\n"
+        "         Файл, значения которого не помещаются в свои поля (или таблицы\n"
+        "         которого имеют пропуски), не записывается: ошибки выводятся в поток\n"
+        "         ошибок; --force записывает его как есть (лишние старшие биты отброшены).\n"
         "  show   Печатает содержимое ФАЙЛ.cfg: регистрационные данные, виды топлива,\n"
         "         резервуары с их топливом, ТРК с пистолетами, модем, принтер, WWW, хост.\n"
         "         Пароли скрыты. Тексты переводятся из Windows-1251 в кодировку терминала.\n"
+        "         Значения, не поместившиеся в свои поля, перечисляются в потоке ошибок.\n"
         "\n"
         "Порт (линия 9600 8N1):\n"
         "  --port N       Порт COMN, как в окне \"Связь\": устройство берётся из раздела\n"

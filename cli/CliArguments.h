@@ -17,6 +17,8 @@ struct CliArguments {
     bool verify = true;
     // The ".cfg" file: written by read, read by write and show.
     QString file;
+    // write: send a file even when some of its values do not fit their fields.
+    bool force = false;
 
     // Raises UsageError naming what is wrong.
     static CliArguments parse(const QStringList& arguments);

@@ -106,11 +106,11 @@ void connectTerminal(TTerminal& terminal, const CliArguments& arguments, const S
         terminal.SetCommandTimeoutMs(arguments.timeoutMs);
 }
 
-// The port failure text names the port by its COM number; a device given by its path has
-// none worth showing, and the path stands beside the text already.
+// A device given by its path stands beside the text already; the port failure text need not
+// name it again.
 QString failureText(const QString& message, const TTerminal& terminal, const CliArguments& arguments)
 {
-    const QString portPrefix = QStringLiteral("COM%1: ").arg(terminal.ComPort());
+    const QString portPrefix = terminal.PortName() + QStringLiteral(": ");
     if (!arguments.device.isEmpty() && message.startsWith(portPrefix))
         return message.mid(portPrefix.size());
     return message;
@@ -127,13 +127,23 @@ QString lineName(const TTerminal& terminal, const CliArguments& arguments)
 int run(const CliArguments& arguments)
 {
     const SettingsFile settings = windowSettings();
+    if (!settings.problem().isEmpty())
+        printTo(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(kName), settings.problem()));
     TTerminalConfig config;
     TTankTables tables;
     if (arguments.command == CliArguments::Command::Show || arguments.command == CliArguments::Command::Write) {
+        QStringList problems;
         try {
-            TConfigDocument::fromFile(arguments.file).Apply(config, tables, settings.legacyOperPassword());
+            problems = TConfigDocument::fromFile(arguments.file).Apply(config, tables, settings.legacyOperPassword());
         } catch (const Failure& failure) {
             return fail(failure.message());
+        }
+        for (const QString& problem : std::as_const(problems))
+            printTo(stderr, QStringLiteral("%1: %2: %3\n").arg(QLatin1String(kName), arguments.file, problem));
+        if (arguments.command == CliArguments::Command::Write && !problems.isEmpty() && !arguments.force) {
+            return fail(QStringLiteral("в контроллер ничего не отправлено: значения файла %1 не помещаются в свои "
+                                       "поля (см. выше); --force - записать как есть")
+                            .arg(arguments.file));
         }
     }
     if (arguments.command == CliArguments::Command::Show) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace pugi {
@@ -22,7 +23,7 @@ inline const QByteArray DefaultLegacyOperPsw = QByteArrayLiteral("370524");
 QByteArray toXml(const TTerminalConfig& config, const TTankTables& tables);
 
 // Reads the tables of active tanks not yet Loaded from the controller, then replaces the
-// file through a temporary beside it. A table that cannot be read fails the save with
+// file whole (SafeFile::replace). A table that cannot be read fails the save with
 // "Р#<number>: <failure>" and no file is written; a failed write leaves the file as it was.
 void SaveToFile(const QString& fileName, const TTerminalConfig& config, TTankTables& tables, TTerminal& terminal);
 
@@ -31,8 +32,9 @@ void SaveToFile(const QString& fileName, const TTerminalConfig& config, TTankTab
 // A ".cfg" document read and checked in full, before anything is changed.
 class TConfigDocument {
 public:
-    // Raises Failure naming the file when it cannot be read, and the line and column when
-    // it is not well-formed XML.
+    // Raises Failure naming the file when it cannot be read, the line and column when it is
+    // not well-formed XML, and "не файл конфигурации" when its top element holds none of the
+    // configuration's sections (of either layout).
     static TConfigDocument fromFile(const QString& fileName);
     // The same for bytes already in memory; sourceName names them in the failure.
     static TConfigDocument fromBytes(const QByteArray& bytes, const QString& sourceName);
@@ -43,9 +45,14 @@ public:
 
     // Resets the record and the tables and fills them from the document; never fails.
     // azsinfo and printer keep their values where the document has no such element.
-    void Apply(TTerminalConfig& config, TTankTables& tables, const QByteArray& legacyOperPsw) const;
+    // Numbers keep the low-order bits of their field and texts are cut to their field, as
+    // files rely on; the result names, one Russian line each, every value that did not fit,
+    // was no integer or was cut, and every level up to a tank's hmax that its table leaves
+    // without a point. Empty when everything fits.
+    QStringList Apply(TTerminalConfig& config, TTankTables& tables, const QByteArray& legacyOperPsw) const;
 
 private:
     TConfigDocument();
+    void checkIsConfiguration(const QString& sourceName) const;
     std::unique_ptr<pugi::xml_document> FDocument;
 };

@@ -1,12 +1,17 @@
 #include "ConfigFile.h"
 
 #include "Failure.h"
+#include "LowBits.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
+#include "WindowsText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+#include <algorithm>
+#include <bitset>
 #include <limits>
 #include <pugixml.hpp>
 #include <type_traits>
@@ -78,32 +83,125 @@ bool parseInt64(const char* text, qint64& value)
     return true;
 }
 
-// A value read from the file; stored into a field it keeps the low-order bits of the field's width.
-struct FieldValue {
-    qint64 value;
-    template <typename T, typename = std::enable_if_t<std::is_integral_v<T>>>
-    operator T() const { return T(std::make_unsigned_t<T>(value)); }
+// Where a value sits, in the editor's words: "Резервуар 3, уровнемер". Texts are UTF-8 and
+// joined only when a problem is noted, since a file holds thousands of values.
+struct Place {
+    const char* section;
+    int number = 0;
+    const char* part = nullptr;
+    int partNumber = 0;
+
+    QString text() const
+    {
+        QString result = QString::fromUtf8(section);
+        if (number > 0)
+            result += QLatin1Char(' ') + QString::number(number);
+        if (part)
+            result += QStringLiteral(", ") + QString::fromUtf8(part);
+        if (partNumber > 0)
+            result += QLatin1Char(' ') + QString::number(partNumber);
+        return result;
+    }
 };
 
-// -1 when not an integer.
-FieldValue intValue(pugi::xml_attribute a)
+template <typename T>
+const char* typeName()
 {
-    qint64 value;
-    return {parseInt64(a.value(), value) ? value : -1};
+    if constexpr (std::is_same_v<T, quint8>)
+        return "uint8";
+    else if constexpr (std::is_same_v<T, qint8>)
+        return "int8";
+    else if constexpr (std::is_same_v<T, quint16>)
+        return "uint16";
+    else if constexpr (std::is_same_v<T, qint16>)
+        return "int16";
+    else
+        return "int32";
 }
 
-// The default when absent, -1 when not an integer.
-FieldValue readInt(pugi::xml_node node, const char* name, qint64 absent)
+QString levelRanges(const QList<int>& levels)
 {
-    const pugi::xml_attribute a = attribute(node, name);
-    return a ? intValue(a) : FieldValue{absent};
+    QStringList ranges;
+    for (qsizetype i = 0; i < levels.size();) {
+        qsizetype last = i;
+        while (last + 1 < levels.size() && levels[last + 1] == levels[last] + TankTable::LevelStep)
+            ++last;
+        ranges.append(last == i ? QString::number(levels[i])
+                                : QStringLiteral("%1–%2").arg(levels[i]).arg(levels[last]));
+        i = last + 1;
+    }
+    return ranges.join(QStringLiteral(", "));
 }
 
-QByteArray readText(pugi::xml_node node, const char* name, const QByteArray& absent = {})
-{
-    const pugi::xml_attribute a = attribute(node, name);
-    return a ? QByteArray(a.value()) : absent;
-}
+// Reads values into the record the way files rely on (the low-order bits of the field's
+// width, texts cut to their field) and notes every value that did not survive that whole.
+class DocumentReader {
+public:
+    // The default when absent; otherwise the value's low bits, -1 for a text that is no integer.
+    template <typename T>
+    T number(pugi::xml_node node, const char* name, qint64 absent, const Place& place)
+    {
+        const pugi::xml_attribute a = attribute(node, name);
+        return a ? checked<T>(a, name, place) : lowBits<T>(absent);
+    }
+
+    template <typename T>
+    T checked(pugi::xml_attribute a, const char* name, const Place& place)
+    {
+        qint64 value;
+        if (!parseInt64(a.value(), value)) {
+            const T stored = lowBits<T>(-1);
+            note(place, name,
+                 QStringLiteral("\"%1\" - не целое число, записано %2")
+                     .arg(fromWindows1251(a.value()), QString::number(qint64(stored))));
+            return stored;
+        }
+        const T stored = lowBits<T>(value);
+        if (qint64(stored) != value) {
+            note(place, name, QStringLiteral("%1 не помещается в поле (%2), записано %3")
+                                  .arg(value)
+                                  .arg(QLatin1String(typeName<T>()))
+                                  .arg(qint64(stored)));
+        }
+        return stored;
+    }
+
+    template <int N>
+    void text(pugi::xml_node node, const char* name, const QByteArray& absent, TShortString<N>& field, const Place& place)
+    {
+        const pugi::xml_attribute a = attribute(node, name);
+        const QByteArray value = a ? QByteArray(a.value()) : absent;
+        TTerminalConfig::SetShortString(value, field);
+        if (value.size() > N) {
+            note(place, name, QStringLiteral("текст обрезан до длины поля %1, записано \"%2\"")
+                                  .arg(N)
+                                  .arg(fromWindows1251(TTerminalConfig::GetShortString(field))));
+        }
+    }
+
+    // Levels up to hmax that no point of the table gave a volume.
+    void gaps(const std::bitset<TankTable::Points>& filled, qint16 hmax, const Place& place)
+    {
+        QList<int> missing;
+        for (int j = 0; j < TankTable::Points && TankTable::LevelStep * j <= hmax; ++j)
+            if (!filled[size_t(j)])
+                missing.append(TankTable::LevelStep * j);
+        if (missing.size() == 1)
+            FProblems.append(QStringLiteral("%1: нет точки для уровня %2").arg(place.text()).arg(missing.first()));
+        else if (!missing.isEmpty())
+            FProblems.append(QStringLiteral("%1: нет точек для уровней %2").arg(place.text(), levelRanges(missing)));
+    }
+
+    QStringList problems() const { return FProblems; }
+
+private:
+    void note(const Place& place, const char* name, const QString& what)
+    {
+        FProblems.append(QStringLiteral("%1, %2: %3").arg(place.text(), QLatin1String(name), what));
+    }
+
+    QStringList FProblems;
+};
 
 template <typename Visit>
 void forEachElement(pugi::xml_node node, Visit visit)
@@ -113,20 +211,31 @@ void forEachElement(pugi::xml_node node, Visit visit)
             visit(c);
 }
 
-void readPortDevice(pugi::xml_node node, TPortDeviceRec& device)
+void readPortDevice(DocumentReader& reader, pugi::xml_node node, TPortDeviceRec& device, const char* section)
 {
     if (!node)
         return;
-    device.active = readInt(node, "active", device.active);
-    device.port = readInt(node, "port", device.port);
-    device.baudrate = readInt(node, "baudrate", device.baudrate);
-    device.parity = readInt(node, "parity", device.parity);
-    device.stopbits = readInt(node, "stopbits", device.stopbits);
-    device.timeout = readInt(node, "timeout", device.timeout);
-    device.adr = readInt(node, "adr", device.adr);
+    const Place place{section};
+    device.active = reader.number<quint8>(node, "active", device.active, place);
+    device.port = reader.number<quint8>(node, "port", device.port, place);
+    device.baudrate = reader.number<qint32>(node, "baudrate", device.baudrate, place);
+    device.parity = reader.number<quint8>(node, "parity", device.parity, place);
+    device.stopbits = reader.number<quint8>(node, "stopbits", device.stopbits, place);
+    device.timeout = reader.number<quint16>(node, "timeout", device.timeout, place);
+    device.adr = reader.number<quint8>(node, "adr", device.adr, place);
 }
 
-void readFuels(pugi::xml_node fuels, TTerminalConfig& config)
+void readAzsInfo(DocumentReader& reader, pugi::xml_node azsinfo, TAzsInfoRec& info)
+{
+    if (!azsinfo)
+        return;
+    const Place place{"Регистрационная информация"};
+    reader.text(azsinfo, "organization", {}, info.organization, place);
+    reader.text(azsinfo, "name", {}, info.name, place);
+    reader.text(azsinfo, "address", {}, info.address, place);
+}
+
+void readFuels(DocumentReader& reader, pugi::xml_node fuels, TTerminalConfig& config)
 {
     if (!fuels) {
         // Files without fuels hold diesel as fuel 0.
@@ -136,127 +245,157 @@ void readFuels(pugi::xml_node fuels, TTerminalConfig& config)
         TTerminalConfig::SetShortString(QByteArrayLiteral("\xC4\xD2"), fuel.name);
         return;
     }
-    forEachElement(fuels, [&config](pugi::xml_node item) {
-        const qint32 index = readInt(item, "index", -1);
+    int position = 0;
+    forEachElement(fuels, [&](pugi::xml_node item) {
+        const qint32 index = reader.number<qint32>(item, "index", -1, Place{"Виды топлива, элемент", ++position});
         if (index < 0 || index >= FuelCount)
             return;
+        const Place place{"Вид топлива", index + 1};
         TFuelRec& fuel = config.fuels[index];
-        fuel.active = readInt(item, "active", 0);
-        fuel.code = readInt(item, "code", 0);
-        TTerminalConfig::SetShortString(readText(item, "name", QByteArrayLiteral("-")), fuel.name);
+        fuel.active = reader.number<quint8>(item, "active", 0, place);
+        fuel.code = reader.number<quint16>(item, "code", 0, place);
+        reader.text(item, "name", QByteArrayLiteral("-"), fuel.name, place);
     });
 }
 
-void readTable(pugi::xml_node tbl, int index, TTankTables& tables)
+void readTable(DocumentReader& reader, pugi::xml_node tbl, int index, qint16 hmax, TTankTables& tables)
 {
     TTankTable& table = tables[index];
     table.Number = index + 1;
+    std::bitset<TankTable::Points> filled;
+    int position = 0;
     // The bulk of a file: one pass over each point's attributes; the first of a name counts.
-    forEachElement(tbl, [&table](pugi::xml_node point) {
-        FieldValue level{-1}, volume{-1};
+    forEachElement(tbl, [&](pugi::xml_node point) {
+        const Place place{"Резервуар", index + 1, "градуировка, точка", ++position};
+        qint32 level = -1, volume = -1;
         bool haveLevel = false, haveVolume = false;
         for (pugi::xml_attribute a = point.first_attribute(); a; a = a.next_attribute()) {
             if (!haveLevel && sameName(a.name(), "level")) {
-                level = intValue(a);
+                level = reader.checked<qint32>(a, "level", place);
                 haveLevel = true;
             } else if (!haveVolume && sameName(a.name(), "volume")) {
-                volume = intValue(a);
+                volume = reader.checked<qint32>(a, "volume", place);
                 haveVolume = true;
             }
         }
-        const qint32 j = qint32(level) / TankTable::LevelStep;
-        if (j >= 0 && j < TankTable::Points)
+        const qint32 j = level / TankTable::LevelStep;
+        if (j >= 0 && j < TankTable::Points) {
             table.Volumes[size_t(j)] = volume;
+            filled.set(size_t(j));
+        }
     });
     table.Loaded = true;
     table.Modified = true;
+    reader.gaps(filled, hmax, Place{"Резервуар", index + 1, "градуировка"});
 }
 
-void readTanks(pugi::xml_node tanks, TTerminalConfig& config, TTankTables& tables)
+void readTanks(DocumentReader& reader, pugi::xml_node tanks, TTerminalConfig& config, TTankTables& tables)
 {
-    forEachElement(tanks, [&config, &tables](pugi::xml_node item) {
-        const qint32 index = readInt(item, "index", -1);
+    int position = 0;
+    forEachElement(tanks, [&](pugi::xml_node item) {
+        const qint32 index = reader.number<qint32>(item, "index", -1, Place{"Резервуары, элемент", ++position});
         if (index < 0 || index >= TankCount)
             return;
-        if (readInt(item, "active", 0).value == 0)
+        // Any active but 0 makes the tank active.
+        const pugi::xml_attribute active = attribute(item, "active");
+        qint64 activeValue = 0;
+        if (active && !parseInt64(active.value(), activeValue))
+            activeValue = -1;
+        if (activeValue == 0)
             return;
+        const Place place{"Резервуар", index + 1};
         TTankRec& tank = config.tanks[index];
         tank.active = 1;
-        tank.fuel_idx = readInt(item, "fuel_idx", 0);
-        tank.hmin = readInt(item, "hmin", -1);
-        tank.hmax = readInt(item, "hmax", -1);
+        tank.fuel_idx = reader.number<qint8>(item, "fuel_idx", 0, place);
+        tank.hmin = reader.number<qint16>(item, "hmin", -1, place);
+        tank.hmax = reader.number<qint16>(item, "hmax", -1, place);
         if (const pugi::xml_node adapter = child(item, "adapter")) {
-            tank.adapter_type = readInt(adapter, "type", -1);
-            tank.adapter_comport_no = readInt(adapter, "port", -1);
-            tank.adapter_adr = readInt(adapter, "adr", -1);
-            tank.adapter_h0 = readInt(adapter, "h0", -1);
+            const Place gauge{"Резервуар", index + 1, "уровнемер"};
+            tank.adapter_type = reader.number<quint8>(adapter, "type", -1, gauge);
+            tank.adapter_comport_no = reader.number<quint8>(adapter, "port", -1, gauge);
+            tank.adapter_adr = reader.number<quint8>(adapter, "adr", -1, gauge);
+            tank.adapter_h0 = reader.number<qint16>(adapter, "h0", -1, gauge);
         }
         if (const pugi::xml_node tbl = child(item, "tbl"))
-            readTable(tbl, index, tables);
+            readTable(reader, tbl, index, tank.hmax, tables);
     });
 }
 
-void readPumps(pugi::xml_node pumps, TTerminalConfig& config)
+void readPumps(DocumentReader& reader, pugi::xml_node pumps, TTerminalConfig& config)
 {
     static const char* const nozzleNames[NozzleCount] = {"p1", "p2", "p3", "p4", "p5"};
-    forEachElement(pumps, [&config](pugi::xml_node item) {
-        const qint32 index = readInt(item, "index", -1);
+    int position = 0;
+    forEachElement(pumps, [&](pugi::xml_node item) {
+        const qint32 index = reader.number<qint32>(item, "index", -1, Place{"ТРК, элемент", ++position});
         if (index < 0 || index >= PumpCount)
             return;
+        const Place place{"ТРК", index + 1};
         TPumpRec& pump = config.pumps[index];
-        pump.active = readInt(item, "active", 0);
+        pump.active = reader.number<quint8>(item, "active", 0, place);
         for (int n = 1; n <= NozzleCount; ++n)
-            pump.SetNozzle(n, pump.active == 1 ? qint8(readInt(item, nozzleNames[n - 1], 0)) : NoIndex);
+            pump.SetNozzle(n, pump.active == 1 ? reader.number<qint8>(item, nozzleNames[n - 1], 0, place) : NoIndex);
         if (const pugi::xml_node adapter = child(item, "adapter")) {
-            pump.adapter_type = readInt(adapter, "type", -1);
-            pump.adapter_comport_no = readInt(adapter, "port", -1);
-            pump.adapter_adr = readInt(adapter, "adr", -1);
+            const Place controller{"ТРК", index + 1, "контроллер"};
+            pump.adapter_type = reader.number<quint8>(adapter, "type", -1, controller);
+            pump.adapter_comport_no = reader.number<quint8>(adapter, "port", -1, controller);
+            pump.adapter_adr = reader.number<quint8>(adapter, "adr", -1, controller);
         }
     });
 }
 
-void readModem(pugi::xml_node top, TModemRec& modem)
+void readModem(DocumentReader& reader, pugi::xml_node top, TModemRec& modem)
 {
+    const Place place{"Модем"};
     if (const pugi::xml_node node = child(top, "modem")) {
-        modem.active = readInt(node, "active", 0);
-        modem.port = readInt(node, "port", 1);
-        TTerminalConfig::SetShortString(readText(node, "apn"), modem.apn);
-        TTerminalConfig::SetShortString(readText(node, "cusd"), modem.cusd);
-        TTerminalConfig::SetShortString(readText(node, "admin_tel"), modem.admin_tel);
+        modem.active = reader.number<quint8>(node, "active", 0, place);
+        modem.port = reader.number<quint8>(node, "port", 1, place);
+        reader.text(node, "apn", {}, modem.apn, place);
+        reader.text(node, "cusd", {}, modem.cusd, place);
+        reader.text(node, "admin_tel", {}, modem.admin_tel, place);
         return;
     }
     modem.active = 1;
     modem.port = 1;
-    TTerminalConfig::SetShortString(readText(child(top, "gprs"), "apn"), modem.apn);
+    reader.text(child(top, "gprs"), "apn", {}, modem.apn, place);
 }
 
-void readWww(pugi::xml_node top, TWwwRec& www)
+void readWww(DocumentReader& reader, pugi::xml_node top, TWwwRec& www)
 {
+    const Place place{"WWW"};
     if (const pugi::xml_node node = child(top, "www")) {
-        www.active = readInt(node, "active", 0);
-        TTerminalConfig::SetShortString(readText(node, "server"), www.server);
-        www.port = readInt(node, "port", 1);
-        TTerminalConfig::SetShortString(readText(node, "dir"), www.dir);
-        www.sync_time = readInt(node, "sync_time", -1);
+        www.active = reader.number<quint8>(node, "active", 0, place);
+        reader.text(node, "server", {}, www.server, place);
+        www.port = reader.number<quint16>(node, "port", 1, place);
+        reader.text(node, "dir", {}, www.dir, place);
+        www.sync_time = reader.number<quint16>(node, "sync_time", -1, place);
         return;
     }
     const pugi::xml_node http = child(top, "http");
     www.active = 1;
-    TTerminalConfig::SetShortString(readText(http, "name"), www.server);
-    www.port = readInt(http, "port", -1);
-    TTerminalConfig::SetShortString(readText(http, "dir"), www.dir);
-    www.sync_time = readInt(http, "sync_time_min", -1);
+    reader.text(http, "name", {}, www.server, place);
+    www.port = reader.number<quint16>(http, "port", -1, place);
+    reader.text(http, "dir", {}, www.dir, place);
+    www.sync_time = reader.number<quint16>(http, "sync_time_min", -1, place);
 }
 
-void readUsers(pugi::xml_node top, TUsersRec& users, const QByteArray& legacyOperPsw)
+void readUsers(DocumentReader& reader, pugi::xml_node top, TUsersRec& users, const QByteArray& legacyOperPsw)
 {
+    const Place place{"Пользователи"};
     if (const pugi::xml_node node = child(top, "users")) {
-        TTerminalConfig::SetShortString(readText(node, "admin_psw"), users.admin_psw);
-        TTerminalConfig::SetShortString(readText(node, "oper_psw"), users.oper_psw);
+        reader.text(node, "admin_psw", {}, users.admin_psw, place);
+        reader.text(node, "oper_psw", {}, users.oper_psw, place);
         return;
     }
-    TTerminalConfig::SetShortString(readText(child(top, "admin"), "psw"), users.admin_psw);
+    reader.text(child(top, "admin"), "psw", {}, users.admin_psw, place);
     TTerminalConfig::SetShortString(legacyOperPsw, users.oper_psw);
+}
+
+// The sections of both layouts; a document with none of them is no configuration.
+bool hasConfigurationSection(pugi::xml_node top)
+{
+    static const char* const sections[] = {"azsinfo", "fuels", "tanks", "pumps", "modem", "printer",
+                                           "www",     "host",  "users", "gprs",  "http",  "admin"};
+    return std::any_of(std::begin(sections), std::end(sections), [top](const char* name) { return bool(child(top, name)); });
 }
 
 QString nativeName(const QString& fileName)
@@ -286,8 +425,10 @@ TConfigDocument TConfigDocument::fromFile(const QString& fileName)
     const pugi::xml_parse_result result =
         document.FDocument->load_file(QFile::encodeName(fileName).constData(), ParseOptions, ParseEncoding);
 #endif
-    if (result)
+    if (result) {
+        document.checkIsConfiguration(nativeName(fileName));
         return document;
+    }
     // Failed: read it again to name the cause and the position of a syntax error.
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -312,26 +453,31 @@ TConfigDocument TConfigDocument::fromBytes(const QByteArray& bytes, const QStrin
                           .arg(sourceName, QString::number(line), QString::number(column),
                                QString::fromLatin1(result.description())));
     }
+    document.checkIsConfiguration(sourceName);
     return document;
 }
 
-void TConfigDocument::Apply(TTerminalConfig& config, TTankTables& tables, const QByteArray& legacyOperPsw) const
+void TConfigDocument::checkIsConfiguration(const QString& sourceName) const
+{
+    if (!hasConfigurationSection(FDocument->document_element()))
+        throw Failure(QStringLiteral("Файл \"%1\" - не файл конфигурации: в нём нет ни одного её раздела").arg(sourceName));
+}
+
+QStringList TConfigDocument::Apply(TTerminalConfig& config, TTankTables& tables, const QByteArray& legacyOperPsw) const
 {
     config.Reset();
     tables.Reset();
     const pugi::xml_node top = FDocument->document_element();
 
-    if (const pugi::xml_node azsinfo = child(top, "azsinfo")) {
-        TTerminalConfig::SetShortString(readText(azsinfo, "organization"), config.azsinfo.organization);
-        TTerminalConfig::SetShortString(readText(azsinfo, "name"), config.azsinfo.name);
-        TTerminalConfig::SetShortString(readText(azsinfo, "address"), config.azsinfo.address);
-    }
-    readFuels(child(top, "fuels"), config);
-    readTanks(child(top, "tanks"), config, tables);
-    readPumps(child(top, "pumps"), config);
-    readModem(top, config.modem);
-    readPortDevice(child(top, "printer"), config.printer);
-    readWww(top, config.www);
-    readPortDevice(child(top, "host"), config.host);
-    readUsers(top, config.users, legacyOperPsw);
+    DocumentReader reader;
+    readAzsInfo(reader, child(top, "azsinfo"), config.azsinfo);
+    readFuels(reader, child(top, "fuels"), config);
+    readTanks(reader, child(top, "tanks"), config, tables);
+    readPumps(reader, child(top, "pumps"), config);
+    readModem(reader, top, config.modem);
+    readPortDevice(reader, child(top, "printer"), config.printer, "Принтер");
+    readWww(reader, top, config.www);
+    readPortDevice(reader, child(top, "host"), config.host, "Хост");
+    readUsers(reader, top, config.users, legacyOperPsw);
+    return reader.problems();
 }

@@ -1,11 +1,10 @@
 #include "ConfigFile.h"
 
 #include "Failure.h"
+#include "SafeFile.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
 
-#include <QDir>
-#include <QSaveFile>
 #include <pugixml.hpp>
 
 namespace {
@@ -19,22 +18,6 @@ public:
 
 private:
     QByteArray& FOut;
-};
-
-// The device remembers a failed write; QSaveFile then refuses to commit.
-class DeviceWriter : public pugi::xml_writer {
-public:
-    explicit DeviceWriter(QIODevice& device) : FDevice(device) {}
-    void write(const void* data, size_t size) override
-    {
-        if (FFailed || FDevice.write(static_cast<const char*>(data), qint64(size)) != qint64(size))
-            FFailed = true;
-    }
-    bool failed() const { return FFailed; }
-
-private:
-    QIODevice& FDevice;
-    bool FFailed = false;
 };
 
 void addInt(pugi::xml_node node, const char* name, qint64 value)
@@ -185,18 +168,7 @@ void SaveToFile(const QString& fileName, const TTerminalConfig& config, TTankTab
         }
     }
 
-    QSaveFile file(fileName);
-    const auto fail = [&file, &fileName]() {
-        return Failure(QStringLiteral("Не удалось записать файл \"%1\": %2")
-                           .arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        throw fail();
-    DeviceWriter writer(file);
-    saveXml(config, tables, writer);
-    // Without commit the temporary file is removed and the target left as it was.
-    if (writer.failed() || !file.commit())
-        throw fail();
+    SafeFile::replace(fileName, toXml(config, tables), QStringLiteral("Не удалось записать файл \"%1\""));
 }
 
 } // namespace ConfigFile

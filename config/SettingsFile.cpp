@@ -2,11 +2,11 @@
 
 #include "ConfigFile.h"
 #include "Failure.h"
+#include "SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <optional>
@@ -192,6 +192,34 @@ QByteArray editedPort(const QByteArray& text, int port)
     return joinLines(lines);
 }
 
+struct FileText {
+    QByteArray text;
+    // Why the file was not read; empty when it was, or when there is none.
+    QString reason;
+};
+
+// A FIFO would hang the program and a link to a device could feed it without end, so only a
+// regular file of sensible size is read.
+FileText readSettingsText(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    if (!info.isFile())
+        return {{}, QStringLiteral("это не обычный файл")};
+    if (info.size() > SettingsFile::MaxBytes)
+        return {{}, QStringLiteral("файл больше %1 байт").arg(SettingsFile::MaxBytes)};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, file.errorString()};
+    FileText read{file.read(SettingsFile::MaxBytes + 1), {}};
+    if (file.error() != QFileDevice::NoError)
+        return {{}, file.errorString()};
+    if (read.text.size() > SettingsFile::MaxBytes)
+        return {{}, QStringLiteral("файл больше %1 байт").arg(SettingsFile::MaxBytes)};
+    return read;
+}
+
 } // namespace
 
 QString SettingsFile::pathForProgram(const QString& programPath)
@@ -204,9 +232,12 @@ QString SettingsFile::pathForProgram(const QString& programPath)
 SettingsFile::SettingsFile(QString path)
     : FPath(std::move(path))
 {
-    QFile file(FPath);
-    if (file.open(QIODevice::ReadOnly))
-        FText = file.readAll();
+    FileText read = readSettingsText(FPath);
+    FText = std::move(read.text);
+    if (!read.reason.isEmpty()) {
+        FProblem = QStringLiteral("Файл настроек %1 не прочитан (%2), настройки по умолчанию")
+                       .arg(QDir::toNativeSeparators(FPath), read.reason);
+    }
 }
 
 int SettingsFile::port() const
@@ -239,27 +270,13 @@ QMap<int, QString> SettingsFile::devicePaths() const
 
 void SettingsFile::writePort(int port)
 {
+    const QString heading = QStringLiteral("Не удалось записать файл настроек %1");
     // The file on disk now, not the copy read at start: the engineer may have edited it since.
-    QByteArray text;
-    QFile current(FPath);
-    if (current.exists()) {
-        if (!current.open(QIODevice::ReadOnly)) {
-            throw Failure(QStringLiteral("Не удалось прочитать файл настроек %1: %2")
-                              .arg(QDir::toNativeSeparators(FPath), current.errorString()));
-        }
-        text = current.readAll();
-        current.close();
-    }
-
-    const QByteArray edited = editedPort(text, port);
-    // Through a link, the file it names is rewritten and the link stays.
-    const QString target = QFileInfo(FPath).canonicalFilePath();
-    QSaveFile file(target.isEmpty() ? FPath : target);
-    // A folder the program may not create files in still lets it rewrite its own file.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(edited) != edited.size() || !file.commit()) {
-        throw Failure(QStringLiteral("Не удалось записать файл настроек %1: %2")
-                          .arg(QDir::toNativeSeparators(FPath), file.errorString()));
-    }
+    const FileText current = readSettingsText(FPath);
+    if (!current.reason.isEmpty())
+        throw Failure(QStringLiteral("%1: %2").arg(heading.arg(QDir::toNativeSeparators(FPath)), current.reason));
+    const QByteArray edited = editedPort(current.text, port);
+    SafeFile::replace(FPath, edited, heading);
     FText = edited;
+    FProblem.clear();
 }

@@ -9,12 +9,19 @@
 class SettingsFile {
 public:
     static constexpr int DefaultPort = 1;
+    // A larger file is not read: it is not one the program or an engineer wrote.
+    static constexpr qint64 MaxBytes = 1024 * 1024;
 
     // The program's path with ".ini" in place of its extension.
     static QString pathForProgram(const QString& programPath);
 
-    // Reads the file now; a missing or unreadable file reads as empty.
+    // Reads the file now; a missing file reads as empty, and so does one that is unreadable,
+    // not a regular file or larger than MaxBytes, which problem() then names.
     explicit SettingsFile(QString path);
+
+    // Why the file was not read and the defaults apply, for the user; empty when it was read
+    // or does not exist.
+    QString problem() const { return FProblem; }
 
     // "port" of section "conn"; DefaultPort when missing or not a whole number.
     int port() const;
@@ -23,11 +30,13 @@ public:
     // Section "ports": "COM<n>" keys mapped to device paths; only meaningful on POSIX systems.
     QMap<int, QString> devicePaths() const;
 
-    // Sets "port" in section "conn" on disk, adding the key or the section when missing.
-    // Raises Failure when the file cannot be read back or written.
+    // Sets "port" in section "conn" on disk, adding the key or the section when missing; the
+    // file is replaced whole or left as it was. Raises Failure when the file cannot be read
+    // back or written.
     void writePort(int port);
 
 private:
     QString FPath;
     QByteArray FText;
+    QString FProblem;
 };

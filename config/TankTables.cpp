@@ -1,9 +1,9 @@
 #include "TankTables.h"
 
+#include "Failure.h"
 #include "TTerminal.h"
 
 #include <QtEndian>
-#include <cstring>
 
 QByteArray TTankTable::toBytes() const
 {
@@ -33,15 +33,15 @@ void TTankTables::ReadTankTable(TTerminal& terminal, int index)
 {
     QByteArray bytes;
     terminal.ReadFile(TankTable::FileName, TankTable::Bytes * index, TankTable::Bytes, bytes);
-    std::array<qint32, TankTable::Points> volumes{};
-    const int count = int(qMin<qsizetype>(bytes.size(), TankTable::Bytes));
-    // Byte for byte, so that a reply ending inside a volume still sets its low bytes.
-    std::array<char, TankTable::Bytes> raw{};
-    std::memcpy(raw.data(), bytes.constData(), size_t(count));
-    for (int j = 0; j < TankTable::Points; ++j)
-        volumes[size_t(j)] = qFromLittleEndian<qint32>(raw.data() + 4 * j);
+    // Zeros in place of missing volumes would pass for a calibration.
+    if (bytes.size() != TankTable::Bytes) {
+        throw Failure(QStringLiteral("таблица градуировки: контроллер вернул %1 байт из %2")
+                          .arg(bytes.size())
+                          .arg(TankTable::Bytes));
+    }
     TTankTable& table = FTables[size_t(index)];
-    table.Volumes = volumes;
+    for (int j = 0; j < TankTable::Points; ++j)
+        table.Volumes[size_t(j)] = qFromLittleEndian<qint32>(bytes.constData() + 4 * j);
     table.Loaded = true;
 }
 

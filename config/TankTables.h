@@ -48,9 +48,9 @@ public:
     // Every entry: Number index + 1, not Loaded, not Modified, zero volumes; HMax kept.
     void Reset();
 
-    // Reads the table of tank index from the controller and sets Loaded; a short reply
-    // leaves the missing volumes zero. A failure is raised and leaves the entry as it was,
-    // so a table that could not be read is read again when next needed.
+    // Reads the table of tank index from the controller and sets Loaded. A reply of other
+    // than TankTable::Bytes bytes fails the read. A failure is raised and leaves the entry as
+    // it was, so a table that could not be read is read again when next needed.
     void ReadTankTable(TTerminal& terminal, int index);
     // ReadTankTable unless the entry is Loaded already.
     void EnsureLoaded(TTerminal& terminal, int index);

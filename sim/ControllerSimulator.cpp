@@ -65,6 +65,22 @@ void garble(QByteArray& hexLine)
     hexLine.replace(at, qMin<qsizetype>(2, hexLine.size()), "ZX");
 }
 
+void dropDigit(QByteArray& hexLine)
+{
+    if (!hexLine.isEmpty())
+        hexLine.remove(hexLine.size() / 2, 1);
+}
+
+QList<QByteArray> firstHalf(const QList<QByteArray>& hexLines)
+{
+    const QByteArray hex = hexLines.join();
+    const QByteArray kept = hex.left(hex.size() / 4 * 2);
+    QList<QByteArray> lines;
+    for (qsizetype at = 0; at < kept.size(); at += 2 * Sim::HexBytesPerLine)
+        lines.append(kept.mid(at, 2 * Sim::HexBytesPerLine));
+    return lines;
+}
+
 } // namespace
 
 struct ControllerSimulator::Private {
@@ -432,6 +448,10 @@ void ControllerSimulator::Private::answer(const QByteArray& line)
         reply = shell.execute(line);
         if (isRead && readsSeen == faults.garbleHexAtCommand && !reply.lines.isEmpty())
             garble(reply.lines[reply.lines.size() / 2]);
+        if (isRead && readsSeen == faults.dropDigitAtRead && !reply.lines.isEmpty())
+            dropDigit(reply.lines[reply.lines.size() / 2]);
+        if (isRead && readsSeen == faults.halfReplyAtRead)
+            reply.lines = firstHalf(reply.lines);
     }
 
     QByteArray bytes = faults.noEcho ? QByteArray() : QByteArray(Sim::EchoEnd);

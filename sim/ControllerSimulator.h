@@ -16,6 +16,8 @@ struct SimulatorFaults {
     bool noEcho = false;           // answer without echoing the command
     int silentAfterCommands = -1;  // after answering N commands, answer nothing more (not even echo)
     int garbleHexAtCommand = -1;   // the Nth rdfile (1-based) gets one hex line garbled (non-hex chars)
+    int dropDigitAtRead = -1;      // the Nth rdfile (1-based) loses one hex digit of one line
+    int halfReplyAtRead = -1;      // the Nth rdfile (1-based) prints only the first half of its bytes
     int errorLineAtCommand = -1;   // the Nth command (1-based) answers an error line in place of its data, then the prompt
     int hangUpAfterCommands = -1;  // close the master (hang up) after answering N commands
     int hangUpAfterBytes = -1;     // hang up after sending N bytes in all

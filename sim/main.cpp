@@ -54,6 +54,8 @@ int main(int argc, char* argv[])
         {"no-echo", "Answer without echoing commands."},
         {"silent-after", "Answer nothing after n commands.", "n"},
         {"garble-read", "Garble one hex line of the n-th rdfile.", "n"},
+        {"drop-digit", "Drop one hex digit of one line of the n-th rdfile.", "n"},
+        {"half-read", "Answer the n-th rdfile with the first half of its bytes.", "n"},
         {"error-at", "Answer the n-th command with an error line.", "n"},
         {"hang-up-after", "Hang up after answering n commands.", "n"},
         {"hang-up-after-bytes", "Hang up after sending n bytes.", "n"},
@@ -75,6 +77,8 @@ int main(int argc, char* argv[])
     faults.noEcho = parser.isSet("no-echo");
     faults.silentAfterCommands = intOption(parser, "silent-after", -1);
     faults.garbleHexAtCommand = intOption(parser, "garble-read", -1);
+    faults.dropDigitAtRead = intOption(parser, "drop-digit", -1);
+    faults.halfReplyAtRead = intOption(parser, "half-read", -1);
     faults.errorLineAtCommand = intOption(parser, "error-at", -1);
     faults.hangUpAfterCommands = intOption(parser, "hang-up-after", -1);
     faults.hangUpAfterBytes = intOption(parser, "hang-up-after-bytes", -1);

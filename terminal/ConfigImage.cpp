@@ -52,11 +52,12 @@ void toConfig(const QByteArray& image, TTerminalConfig& config)
 
 } // namespace ConfigImage
 
-void TTerminal::ReadConfig(TTerminalConfig& config)
+int TTerminal::ReadConfig(TTerminalConfig& config)
 {
     QByteArray image;
     ReadFile(ConfigImage::FileName, 0, 0, image);
     ConfigImage::toConfig(image, config);
+    return int(image.size());
 }
 
 void TTerminal::WriteConfig(const TTerminalConfig& config)

@@ -18,9 +18,37 @@ int hexDigit(char c)
     return -1;
 }
 
-Failure notAHexPair(const QByteArray& pair)
+Failure controllerAnswered(const QByteArray& line)
 {
-    return Failure(QStringLiteral("'$%1' is not a valid integer value").arg(fromWindows1251(pair)));
+    return Failure(QStringLiteral("контроллер ответил: %1").arg(fromWindows1251(line.trimmed())));
+}
+
+// A line whose first pair is no hex at all is the controller's own text (an error in place
+// of the data); a bad pair after good ones, or a digit too few, is a damaged line.
+void decodeLine(const QByteArray& received, int lineNumber, QByteArray& bytes)
+{
+    QByteArray line = received;
+    line.replace(' ', QByteArray());
+    for (qsizetype j = 0; j + 1 < line.size(); j += 2) {
+        const int high = hexDigit(line.at(j));
+        const int low = hexDigit(line.at(j + 1));
+        if (high >= 0 && low >= 0) {
+            bytes.append(char(high << 4 | low));
+            continue;
+        }
+        if (j == 0)
+            throw controllerAnswered(received);
+        throw Failure(QStringLiteral("ответ контроллера искажён: в строке %1 \"%2\" - не шестнадцатеричное число")
+                          .arg(lineNumber)
+                          .arg(fromWindows1251(line.mid(j, 2))));
+    }
+    if (line.size() % 2 != 0) {
+        if (line.size() == 1 && hexDigit(line.at(0)) < 0)
+            throw controllerAnswered(received);
+        throw Failure(QStringLiteral("ответ контроллера искажён: в строке %1 нечётное число шестнадцатеричных цифр (%2)")
+                          .arg(lineNumber)
+                          .arg(line.size()));
+    }
 }
 
 } // namespace
@@ -32,18 +60,11 @@ void TTerminal::ReadFile(const QByteArray& name, qint32 offset, qint32 length, Q
     if (OnProgress)
         OnProgress(name, 1, 1);
 
-    stream.clear();
-    for (QByteArray line : command.Lines()) {
-        line.replace(' ', QByteArray());
-        // Pairs never reach across lines; a digit left alone at a line's end is dropped.
-        for (qsizetype j = 0; j + 1 < line.size(); j += 2) {
-            const int high = hexDigit(line.at(j));
-            const int low = hexDigit(line.at(j + 1));
-            if (high < 0 || low < 0)
-                throw notAHexPair(line.mid(j, 2));
-            stream.append(char(high << 4 | low));
-        }
-    }
+    QByteArray bytes;
+    const QList<QByteArray> lines = command.Lines();
+    for (int i = 0; i < lines.size(); ++i)
+        decodeLine(lines.at(i), i + 1, bytes);
+    stream = bytes;
 }
 
 void TTerminal::WriteFile(const QByteArray& name, qint32 offset, const QByteArray& stream)

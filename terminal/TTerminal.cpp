@@ -5,6 +5,7 @@
 #include "PortNames.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QSerialPort>
 
 #include <cerrno>
@@ -28,6 +29,27 @@ QString runtimeMessage(QSerialPort* port, QSerialPort::SerialPortError error)
     Q_UNUSED(port);
     return systemMessage(error == QSerialPort::TimeoutError ? ETIMEDOUT : EIO);
 #endif
+}
+
+// Another program holds the port: Windows opens a port once only, Qt's lock file says so
+// elsewhere, and a port opened for exclusive use refuses with EBUSY; all are PermissionError,
+// as is a plain lack of rights, which keeps the system's message.
+QString openFailureMessage(QSerialPort* port)
+{
+    if (port->error() != QSerialPort::PermissionError)
+        return port->errorString();
+#ifndef Q_OS_WIN
+    const QString text = port->errorString();
+    if (text == systemMessage(EACCES) || text == systemMessage(EPERM))
+        return text;
+#endif
+    return QStringLiteral("порт занят другой программой");
+}
+
+// A pseudo-terminal has no modem lines and refuses to set them: that refusal alone is no failure.
+bool modemLineOff(QSerialPort* port, bool (QSerialPort::*set)(bool))
+{
+    return (port->*set)(false) || port->error() == QSerialPort::UnsupportedOperationError;
 }
 
 bool endsOpenPeriod(QSerialPort::SerialPortError error)
@@ -71,12 +93,18 @@ QString TTerminal::DevicePath() const
     return FResolver(FComPort);
 }
 
+QString TTerminal::PortName() const
+{
+    const QString device = FComPort == 0 ? DevicePath() : QString();
+    return device.isEmpty() ? QStringLiteral("COM%1").arg(FComPort) : device;
+}
+
 QString TTerminal::PortFailureText(const QString& message) const
 {
     QString text = message;
     while (!text.isEmpty() && (text.back().unicode() <= 32 || text.back() == QLatin1Char('.')))
         text.chop(1);
-    return QStringLiteral("COM%1: %2").arg(FComPort).arg(text);
+    return QStringLiteral("%1: %2").arg(PortName(), text);
 }
 
 void TTerminal::Open()
@@ -87,17 +115,26 @@ void TTerminal::Open()
     if (device.isEmpty())
         throw Failure(PortFailureText(systemMessage(ENOENT)));
 
-    auto* port = new QSerialPort(device, this);
+    // The port's lock then guards the device itself, whatever link names it.
+    const QString canonical = QFileInfo(device).canonicalFilePath();
+    auto* port = new QSerialPort(canonical.isEmpty() ? device : canonical, this);
     port->setBaudRate(Line::BaudRate);
     port->setDataBits(QSerialPort::Data8);
     port->setParity(QSerialPort::NoParity);
     port->setStopBits(QSerialPort::OneStop);
     port->setFlowControl(QSerialPort::NoFlowControl);
     if (!port->open(QIODevice::ReadWrite)) {
+        const QString text = PortFailureText(openFailureMessage(port));
+        delete port;
+        throw Failure(text);
+    }
+    // The line runs with DTR and RTS off.
+    if (!modemLineOff(port, &QSerialPort::setDataTerminalReady) || !modemLineOff(port, &QSerialPort::setRequestToSend)) {
         const QString text = PortFailureText(port->errorString());
         delete port;
         throw Failure(text);
     }
+    port->clearError();
     // Bytes the driver queued before this open period belong to nobody.
     port->clear();
 

@@ -24,7 +24,9 @@ public:
     // Closes an open port, so OnClose handlers run here unless unbound first.
     ~TTerminal() override;
 
-    // Raises Failure with the port failure text ("COM<n>: <system message>").
+    // Raises Failure with the port failure text ("COM<n>: <system message>"); a port that
+    // another program holds reads "COM<n>: порт занят другой программой". DTR and RTS are
+    // switched off once open.
     void Open();
     // A requested close never raises OnError.
     void Close();
@@ -42,7 +44,9 @@ public:
     void SetDeviceResolver(DeviceResolver resolver);
     QString DevicePath() const;
 
-    // The port failure text for a system message.
+    // "COM<n>"; the device path for a port without a number (0), as a device given by its path.
+    QString PortName() const;
+    // The port failure text for a system message: "<PortName()>: <message>".
     QString PortFailureText(const QString& systemMessage) const;
 
     // Silence after which the commands of this terminal's transfers fail ("Таймаут").
@@ -60,13 +64,17 @@ public:
     const QString& AbortReason() const { return FAbortReason; }
 
     // Remote file transfer over "rdfile" / "wrfile".
-    // On success Stream holds exactly the decoded bytes. A failed command leaves it untouched;
-    // a bad hex pair leaves the bytes decoded before it.
+    // On success Stream holds exactly the decoded bytes. Every reply line must be pairs of hex
+    // digits (spaces ignored): a line with an odd number of digits or a bad pair fails the read,
+    // and a line that is no hex from its start fails with the controller's own text. Any
+    // failure leaves Stream untouched.
     void ReadFile(const QByteArray& name, qint32 offset, qint32 length, QByteArray& stream);
     void WriteFile(const QByteArray& name, qint32 offset, const QByteArray& stream);
 
     // The controller's configuration image "config"; WriteConfig ends with "reload".
-    void ReadConfig(TTerminalConfig& config);
+    // ReadConfig returns how many bytes the controller sent: with fewer than the image's 898
+    // the records past them keep their values; bytes past the image are ignored.
+    int ReadConfig(TTerminalConfig& config);
     void WriteConfig(const TTerminalConfig& config);
 
     // Own event handlers; each is raised before the links, which follow in registration order.

@@ -1,11 +1,8 @@
 #include "LogFile.h"
 
-#include "Failure.h"
 #include "LineConstants.h"
+#include "SafeFile.h"
 #include "WindowsText.h"
-
-#include <QDir>
-#include <QSaveFile>
 
 QByteArray logFileBytes(const QStringList& lines)
 {
@@ -21,9 +18,5 @@ QByteArray logFileBytes(const QStringList& lines)
 
 void writeLogFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw Failure(QStringLiteral("Не удалось сохранить журнал в файл %1: %2")
-                          .arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
+    SafeFile::replace(path, bytes, QStringLiteral("Не удалось сохранить журнал в файл %1"));
 }

@@ -268,6 +268,11 @@ void TfmMain::FormDestroy()
 void TfmMain::LoadSettings()
 {
     const SettingsFile settings(FSettingsPath);
+    if (!settings.problem().isEmpty()) {
+        auto* notice = new QLabel(settings.problem());
+        notice->setObjectName(QStringLiteral("SettingsProblem"));
+        statusBar()->addPermanentWidget(notice);
+    }
     FTerminal->SetComPort(settings.port());
 #ifndef Q_OS_WIN
     FDevicePaths = settings.devicePaths();
@@ -465,14 +470,19 @@ void TfmMain::acLoadFromFileExecute()
     const QString fileName = chooseFile(FileDialogKind::Load);
     if (fileName.isEmpty())
         return;
-    runBusy([this, &fileName] {
+    QStringList problems;
+    const bool loaded = runBusy([this, &fileName, &problems] {
         // The whole file is read and checked before the editor is emptied.
         const TConfigDocument document = TConfigDocument::fromFile(fileName);
         tsConfig->ClearConfig();
-        document.Apply(*FConfig, *FTankTables, SettingsFile(FSettingsPath).legacyOperPassword());
+        problems = document.Apply(*FConfig, *FTankTables, SettingsFile(FSettingsPath).legacyOperPassword());
         tsConfig->ConfigToControls();
         rememberFolderOf(fileName);
     });
+    if (loaded && !problems.isEmpty()) {
+        FShowFailure(QStringLiteral("Файл %1 загружен с замечаниями:\n%2")
+                         .arg(QDir::toNativeSeparators(fileName), problems.join(QLatin1Char('\n'))));
+    }
 }
 
 void TfmMain::DBGridEh1Columns10EditButtonClick(int tankIndex, int hmax)

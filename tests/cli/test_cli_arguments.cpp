@@ -12,6 +12,7 @@ private slots:
     void accepted();
     void refused_data();
     void refused();
+    void forceOnlyWhenGiven();
 };
 
 void TestCliArguments::accepted_data()
@@ -69,6 +70,8 @@ void TestCliArguments::refused_data()
     QTest::newRow("show needs no line") << QStringList{"show", "a.cfg", "--port", "1"} << "show";
     QTest::newRow("-o with write") << QStringList{"write", "a.cfg", "-o", "b.cfg"} << "-o";
     QTest::newRow("--no-verify with read") << QStringList{"read", "-o", "a.cfg", "--no-verify"} << "--no-verify";
+    QTest::newRow("--force with read") << QStringList{"read", "--force", "-o", "a.cfg"} << "--force";
+    QTest::newRow("--force with show") << QStringList{"show", "a.cfg", "--force"} << "--force";
     QTest::newRow("time-out not a number") << QStringList{"write", "a.cfg", "--timeout", "1s"} << "--timeout";
 }
 
@@ -82,6 +85,12 @@ void TestCliArguments::refused()
     } catch (const UsageError& error) {
         QVERIFY2(error.message().contains(named), qPrintable(error.message()));
     }
+}
+
+void TestCliArguments::forceOnlyWhenGiven()
+{
+    QVERIFY(CliArguments::parse({"write", "a.cfg", "--force"}).force);
+    QVERIFY(!CliArguments::parse({"write", "a.cfg"}).force);
 }
 
 QTEST_GUILESS_MAIN(TestCliArguments)

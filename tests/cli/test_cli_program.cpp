@@ -2,12 +2,14 @@
 // controller and in the file, and how it fails and says so.
 #include "ConfigImage.h"
 #include "SimulatedLine.h"
+#include "TestFiles.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -97,6 +99,7 @@ private slots:
     void noVerifySkipsTheReadBack();
     void signalEndsTheWriteAtOnce_data();
     void signalEndsTheWriteAtOnce();
+    void valuesThatDoNotFitAreNotWritten();
 
 private:
     QTemporaryDir FDir;
@@ -155,6 +158,10 @@ void TestCliProgram::failures_data()
     garbledImage.garbleHexAtCommand = 1;
     SimulatorFaults garbledTable;
     garbledTable.garbleHexAtCommand = 2;
+    SimulatorFaults digitLostInTable;
+    digitLostInTable.dropDigitAtRead = 2;
+    SimulatorFaults halfTable;
+    halfTable.halfReplyAtRead = 2;
     SimulatorFaults hangUp;
     hangUp.hangUpAfterCommands = 3;
     SimulatorFaults silentInTables;
@@ -164,9 +171,13 @@ void TestCliProgram::failures_data()
     QTest::newRow("silent controller") << "read --device {dev} -o {dir}/a.cfg" << silent
                                        << "чтение из контроллера ({dev}): Таймаут" << 1;
     QTest::newRow("image not hex") << "read --device {dev} -o {dir}/a.cfg" << garbledImage
-                                   << "is not a valid integer value" << 1;
+                                   << "): ответ контроллера искажён: в строке 15 \"ZX\"" << 1;
     QTest::newRow("table not hex") << "read --device {dev} -o {dir}/a.cfg" << garbledTable
-                                   << "): Р#1: '$" << 1;
+                                   << "): Р#1: ответ контроллера искажён: в строке " << 1;
+    QTest::newRow("a digit lost in a table") << "read --device {dev} -o {dir}/a.cfg" << digitLostInTable
+                                             << "): Р#1: ответ контроллера искажён: в строке 26 нечётное число" << 1;
+    QTest::newRow("half a table") << "read --device {dev} -o {dir}/a.cfg" << halfTable
+                                  << "): Р#1: таблица градуировки: контроллер вернул 800 байт из 1600" << 1;
     QTest::newRow("hang-up while writing") << "write {cfg} --device {dev}" << hangUp << "запись в контроллер ({dev}): "
                                            << 1;
     QTest::newRow("silent while writing tables") << "write {cfg} --device {dev}" << silentInTables
@@ -176,6 +187,9 @@ void TestCliProgram::failures_data()
     QTest::newRow("file to write missing") << "write {dir}/missing.cfg --device {dev}" << none
                                            << "Не удалось открыть файл \"{dir}/missing.cfg\"" << 1;
     QTest::newRow("file to show not XML") << "show {dir}/broken.cfg" << none << "не является правильным XML" << 1;
+    QTest::newRow("output on a full disk") << "read --device {dev} -o /dev/full" << none
+                                           << "Не удалось записать файл \"/dev/full\": No space left on device" << 1;
+    QTest::newRow("not a configuration") << "write {dir}/page.cfg --device {dev}" << none << "не файл конфигурации" << 1;
     QTest::newRow("output folder missing") << "read --device {dev} -o {dir}/none/a.cfg" << none
                                            << "Не удалось записать файл \"{dir}/none/a.cfg\"" << 1;
     QTest::newRow("usage") << "read --device {dev}" << none << "(см. tolv-conf-cli --help)" << 2;
@@ -196,6 +210,10 @@ void TestCliProgram::failures()
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("<configure><fuels>");
     broken.close();
+    QFile page(dir.filePath(QStringLiteral("page.cfg")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><body/></html>");
+    page.close();
     line.simulator().setFaults(faults);
 
     const auto expand = [&](QString text) {
@@ -355,6 +373,41 @@ void TestCliProgram::signalEndsTheWriteAtOnce()
     QCOMPARE(err.last(), QStringLiteral("Дошло до контроллера: config — подтверждено 5 из 29 команд wrfile; reload не "
                                         "отправлен. В контроллере: конфигурация записана частично, reload не выполнен; "
                                         "таблицы не записаны."));
+}
+
+// A value that does not fit its field is reported by show and stops write unless forced.
+void TestCliProgram::valuesThatDoNotFitAreNotWritten()
+{
+    SimulatedLine line;
+    ControllerSimulator& sim = line.simulator();
+    const QString file = FDir.filePath(QStringLiteral("too-high.cfg"));
+    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", file}).status == 0);
+    static const QRegularExpression firstHmax(QStringLiteral("(<item index=\"(\\d+)\"[^>]* hmax=\")(-?\\d+)\""));
+    QString xml = QString::fromLatin1(readFile(file));
+    const QRegularExpressionMatch match = firstHmax.match(xml);
+    QVERIFY(match.hasMatch());
+    xml.replace(match.capturedStart(3), match.capturedLength(3), QStringLiteral("70000"));
+    writeFile(file, xml.toLatin1());
+    const QString problem = QStringLiteral("tolv-conf-cli: %1: Резервуар %2, hmax: 70000 не помещается в поле (int16), "
+                                           "записано 4464")
+                                .arg(file)
+                                .arg(match.captured(2).toInt() + 1);
+
+    const Run show = runCli({"show", file});
+    QCOMPARE(show.status, 0);
+    QVERIFY(!show.out.isEmpty());
+    QVERIFY2(show.err.contains(problem), qPrintable(show.err));
+
+    sim.clearCommands();
+    const Run refused = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout});
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.err.contains(problem), qPrintable(refused.err));
+    QVERIFY2(refused.lastErrorLine().contains(QStringLiteral("в контроллер ничего не отправлено")), qPrintable(refused.err));
+    QCOMPARE(sim.commands(), QList<QByteArray>{});
+
+    const Run forced = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout, "--force"});
+    QVERIFY2(forced.status == 0, qPrintable(forced.err));
+    QVERIFY(sim.commands().contains("reload"));
 }
 
 QTEST_GUILESS_MAIN(TestCliProgram)

@@ -2,6 +2,7 @@
 #include "ConfigFile.h"
 #include "FailureText.h"
 #include "RecordBytes.h"
+#include "SmallFileSystem.h"
 #include "TankTables.h"
 #include "TestFiles.h"
 #include "TTerminal.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <pugixml.hpp>
@@ -167,6 +169,13 @@ private slots:
     void saveNeedingAnUnreadableTableWritesNothing();
     void failedWriteLeavesTheOldFile();
     void saveToAMissingFolderFails();
+    void saveOnAFullDiskLeavesTheOldFile_data();
+    void saveOnAFullDiskLeavesTheOldFile();
+    void onlyConfigurationsLoad_data();
+    void onlyConfigurationsLoad();
+    void valuesThatDoNotFitAreReported_data();
+    void valuesThatDoNotFitAreReported();
+    void savedFileLoadsWithoutReport();
 };
 
 // The exact bytes of a small configuration: declaration, element and attribute order, texts.
@@ -458,7 +467,7 @@ void TestConfigFile::fuels_data()
     const QList<int> none(FuelCount, 0);
     QList<int> first = none;
     first[0] = 1;
-    QTest::newRow("no element: diesel as fuel 0") << QByteArray() << first << 777 << Diesel;
+    QTest::newRow("no element: diesel as fuel 0") << QByteArray("<pumps/>") << first << 777 << Diesel;
     QTest::newRow("empty element: none") << QByteArray("<fuels/>") << none << 0 << QByteArray();
     QTest::newRow("item without name: \"-\"") << QByteArray("<fuels><item index=\"0\" active=\"1\"/></fuels>")
                                               << first << 0 << QByteArray("-");
@@ -547,7 +556,7 @@ void TestConfigFile::missingSections()
     TTankTables tables;
     config.tanks[0].active = 1;
     config.pumps[0].active = 1;
-    load(document({}), config, tables);
+    load(document("<fuels/>"), config, tables);
 
     for (const TTankRec& tank : config.tanks)
         QCOMPARE(int(tank.active), 0);
@@ -584,7 +593,7 @@ void TestConfigFile::absentAzsinfoAndPrinterKeepTheirValues()
     const TTerminalConfig before = config;
     TTankTables tables;
 
-    load(document({}), config, tables);
+    load(document("<fuels/>"), config, tables);
     QCOMPARE(get(config.azsinfo.name), QByteArray("before"));
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(&config.printer), sizeof config.printer),
              QByteArray(reinterpret_cast<const char*>(&before.printer), sizeof before.printer));
@@ -637,6 +646,8 @@ void TestConfigFile::unreadableFileFails_data()
 #ifndef Q_OS_WIN
     QTest::newRow("a device") << QStringLiteral("/dev/zero") << QStringLiteral("не обычный файл");
 #endif
+    // Well-formed, but loading it would switch off every tank and pump on the controller.
+    QTest::newRow("not a configuration") << fixture("not-a-config.cfg") << QStringLiteral("не файл конфигурации");
 }
 
 void TestConfigFile::unreadableFileFails()
@@ -705,6 +716,134 @@ void TestConfigFile::saveToAMissingFolderFails()
     DeadTerminal dead;
     const QString raised = failureText([&] { ConfigFile::SaveToFile(path, config, tables, dead.terminal); });
     QVERIFY2(raised.contains(QDir::toNativeSeparators(path)), qPrintable(raised));
+}
+
+void TestConfigFile::saveOnAFullDiskLeavesTheOldFile_data()
+{
+    QTest::addColumn<bool>("full");
+    // A small document goes out in one last write, which a save file's commit took for done.
+    QTest::newRow("small document") << false;
+    QTest::newRow("every field and table") << true;
+}
+
+void TestConfigFile::saveOnAFullDiskLeavesTheOldFile()
+{
+    QFETCH(bool, full);
+    SmallFileSystem disk;
+    if (!disk.valid())
+        QSKIP(qPrintable(disk.reason()));
+    const QString path = disk.filePath(QStringLiteral("station.cfg"));
+    const QByteArray old = document("<azsinfo name=\"old\"/>");
+    writeFile(path, old);
+    disk.fill();
+    TTerminalConfig config;
+    config.Reset();
+    TTankTables tables;
+    if (full) {
+        config = fullConfig();
+        fillTables(tables);
+    }
+    DeadTerminal dead;
+
+    const QString raised = failureText([&] { ConfigFile::SaveToFile(path, config, tables, dead.terminal); });
+    QCOMPARE(raised, QStringLiteral("Не удалось записать файл \"%1\": %2")
+                         .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(disk.entries(), (QStringList{QStringLiteral("filler"), QStringLiteral("station.cfg")}));
+}
+
+void TestConfigFile::onlyConfigurationsLoad_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<bool>("loads");
+
+    QTest::newRow("html") << QByteArray("<html><body/></html>") << false;
+    QTest::newRow("configure without sections") << QByteArray("<configure/>") << false;
+    QTest::newRow("unknown sections only") << QByteArray("<configure><station/><tank/></configure>") << false;
+    QTest::newRow("sections one level too deep") << QByteArray("<x><configure><fuels/></configure></x>") << false;
+    QTest::newRow("one section") << QByteArray("<configure><pumps/></configure>") << true;
+    QTest::newRow("older layout only") << QByteArray("<configure><http name=\"a\"/></configure>") << true;
+    QTest::newRow("any top element name") << QByteArray("<CONFIG><Tanks/></CONFIG>") << true;
+}
+
+void TestConfigFile::onlyConfigurationsLoad()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(bool, loads);
+    const QString raised = failureText([&] { TConfigDocument::fromBytes(xml, QStringLiteral("x.cfg")); });
+    QCOMPARE(raised, loads ? QString()
+                           : QStringLiteral("Файл \"x.cfg\" - не файл конфигурации: в нём нет ни одного её раздела"));
+}
+
+void TestConfigFile::valuesThatDoNotFitAreReported_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("problems");
+
+    QTest::newRow("hmax beyond 16 bits")
+        << QByteArray("<tanks><item index=\"0\" active=\"1\" hmax=\"70000\"/></tanks>")
+        << QStringList{QStringLiteral("Резервуар 1, hmax: 70000 не помещается в поле (int16), записано 4464")};
+    QTest::newRow("index beyond 32 bits")
+        << QByteArray("<fuels><item index=\"4294967296\" active=\"1\" code=\"1\"/></fuels>")
+        << QStringList{QStringLiteral("Виды топлива, элемент 1, index: 4294967296 не помещается в поле (int32), записано 0")};
+    QTest::newRow("volume not an integer")
+        << QByteArray("<tanks><item index=\"2\" active=\"1\" hmax=\"0\"><tbl><item level=\"0\" volume=\"1e30\"/></tbl>"
+                      "</item></tanks>")
+        << QStringList{QStringLiteral("Резервуар 3, градуировка, точка 1, volume: \"1e30\" - не целое число, записано -1")};
+    QTest::newRow("-1 in an unsigned field")
+        << QByteArray("<pumps><item index=\"7\" active=\"1\"><adapter type=\"-1\" port=\"2\"/></item></pumps>")
+        << QStringList{QStringLiteral("ТРК 8, контроллер, type: -1 не помещается в поле (uint8), записано 255")};
+    QTest::newRow("-1 where signed fits") << QByteArray("<pumps><item index=\"0\" active=\"1\" P1=\"-1\"/></pumps>")
+                                          << QStringList{};
+    QTest::newRow("text cut") << QByteArray("<modem apn=\"" + QByteArray(32, 'a') + "\"/>")
+                              << QStringList{QStringLiteral("Модем, apn: текст обрезан до длины поля 31, записано \"")
+                                             + QString(31, QLatin1Char('a')) + QLatin1Char('"')};
+    QTest::newRow("Windows-1251 text cut")
+        << QByteArray("<azsinfo name=\"" + QByteArray(20, '\xC0') + "\"/>")
+        << QStringList{QStringLiteral("Регистрационная информация, name: текст обрезан до длины поля 19, записано \"")
+                       + QString(19, QChar(0x0410)) + QLatin1Char('"')};
+    QTest::newRow("gaps up to hmax")
+        << QByteArray("<tanks><item index=\"1\" active=\"1\" hmax=\"55\"><tbl><item level=\"0\" volume=\"1\"/>"
+                      "<item level=\"10\" volume=\"2\"/><item level=\"40\" volume=\"3\"/></tbl></item></tanks>")
+        << QStringList{QStringLiteral("Резервуар 2, градуировка: нет точек для уровней 20–30, 50")};
+    QTest::newRow("one level missing")
+        << QByteArray("<tanks><item index=\"0\" active=\"1\" hmax=\"5\"><tbl/></item></tanks>")
+        << QStringList{QStringLiteral("Резервуар 1, градуировка: нет точки для уровня 0")};
+    QTest::newRow("levels above hmax are no gap")
+        << QByteArray("<tanks><item index=\"0\" active=\"1\" hmax=\"10\"><tbl><item level=\"0\" volume=\"1\"/>"
+                      "<item level=\"10\" volume=\"2\"/></tbl></item></tanks>")
+        << QStringList{};
+    QTest::newRow("no table, no gap") << QByteArray("<tanks><item index=\"0\" active=\"1\" hmax=\"100\"/></tanks>")
+                                      << QStringList{};
+    QTest::newRow("every problem, one line each")
+        << QByteArray("<fuels><item index=\"0\" active=\"1\" code=\"x\"/></fuels>"
+                      "<host baudrate=\"4294967296\" timeout=\"65536\"/>")
+        << QStringList{QStringLiteral("Вид топлива 1, code: \"x\" - не целое число, записано 65535"),
+                       QStringLiteral("Хост, baudrate: 4294967296 не помещается в поле (int32), записано 0"),
+                       QStringLiteral("Хост, timeout: 65536 не помещается в поле (uint16), записано 0")};
+}
+
+// The low-order bits are kept, as files rely on, and each value that lost some is named.
+void TestConfigFile::valuesThatDoNotFitAreReported()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, problems);
+
+    TTerminalConfig config;
+    TTankTables tables;
+    const QStringList reported =
+        TConfigDocument::fromBytes(document(body), QStringLiteral("test.cfg")).Apply(config, tables, {});
+    QCOMPARE(reported, problems);
+}
+
+void TestConfigFile::savedFileLoadsWithoutReport()
+{
+    TTankTables tables;
+    fillTables(tables);
+    const QByteArray saved = saveToBytes(fullConfig(), tables);
+    TTerminalConfig config;
+    TTankTables loaded;
+    QCOMPARE(TConfigDocument::fromBytes(saved, QStringLiteral("saved.cfg")).Apply(config, loaded, {}), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestConfigFile)

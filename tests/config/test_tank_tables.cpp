@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QtEndian>
 
+Q_DECLARE_METATYPE(SimulatorFaults)
+
 namespace {
 
 // Volume j of table i is i * 100000 + j, minus for odd j: recognisable and signed.
@@ -64,6 +66,8 @@ private slots:
     void reset();
     void readTankTable_data();
     void readTankTable();
+    void shortTableFails_data();
+    void shortTableFails();
     void failedReadIsRaisedAndReadAgain();
     void writeToController_data();
     void writeToController();
@@ -93,24 +97,18 @@ void TestTankTables::reset()
 void TestTankTables::readTankTable_data()
 {
     QTest::addColumn<int>("index");
-    QTest::addColumn<int>("fileSize");
-    QTest::addColumn<int>("volumesFromReply");
 
-    QTest::newRow("tank 3, whole") << 3 << TTankTables::Count * TankTable::Bytes << 400;
-    QTest::newRow("tank 0") << 0 << TTankTables::Count * TankTable::Bytes << 400;
-    QTest::newRow("tank 15") << 15 << TTankTables::Count * TankTable::Bytes << 400;
-    QTest::newRow("800 bytes: the rest zero") << 3 << 3 * TankTable::Bytes + 800 << 200;
-    QTest::newRow("empty reply: all zero") << 3 << 3 * TankTable::Bytes << 0;
+    QTest::newRow("tank 3") << 3;
+    QTest::newRow("tank 0") << 0;
+    QTest::newRow("tank 15") << 15;
 }
 
 void TestTankTables::readTankTable()
 {
     QFETCH(int, index);
-    QFETCH(int, fileSize);
-    QFETCH(int, volumesFromReply);
 
     SimulatedLine line;
-    line.simulator().setFile("tanks.tbl", tablesFile(fileSize));
+    line.simulator().setFile("tanks.tbl", tablesFile());
     TTankTables tables;
     tables.ReadTankTable(line.terminal(), index);
 
@@ -119,7 +117,42 @@ void TestTankTables::readTankTable()
     QVERIFY(tables[index].Loaded);
     QVERIFY(!tables[index].Modified);
     for (int j = 0; j < TankTable::Points; ++j)
-        QCOMPARE(tables[index].Volumes[size_t(j)], j < volumesFromReply ? volumeOf(index, j) : 0);
+        QCOMPARE(tables[index].Volumes[size_t(j)], volumeOf(index, j));
+}
+
+// Zeros in place of the volumes the controller did not send would pass for a calibration.
+void TestTankTables::shortTableFails_data()
+{
+    QTest::addColumn<SimulatorFaults>("faults");
+    QTest::addColumn<int>("fileSize");
+    QTest::addColumn<QString>("error");
+
+    const int whole = TTankTables::Count * TankTable::Bytes;
+    SimulatorFaults halfReply;
+    halfReply.halfReplyAtRead = 1;
+    QTest::newRow("half of the reply")
+        << halfReply << whole << QStringLiteral("таблица градуировки: контроллер вернул 800 байт из 1600");
+    QTest::newRow("file ends inside the table")
+        << SimulatorFaults{} << 3 * TankTable::Bytes + 100
+        << QStringLiteral("таблица градуировки: контроллер вернул 100 байт из 1600");
+    QTest::newRow("file ends before the table")
+        << SimulatorFaults{} << 3 * TankTable::Bytes << QStringLiteral("таблица градуировки: контроллер вернул 0 байт из 1600");
+}
+
+void TestTankTables::shortTableFails()
+{
+    QFETCH(SimulatorFaults, faults);
+    QFETCH(int, fileSize);
+    QFETCH(QString, error);
+
+    SimulatedLine line;
+    line.simulator().setFile("tanks.tbl", tablesFile(fileSize));
+    line.simulator().setFaults(faults);
+    TTankTables tables;
+
+    QCOMPARE(failureText([&] { tables.ReadTankTable(line.terminal(), 3); }), error);
+    QVERIFY(!tables[3].Loaded);
+    QCOMPARE(tables[3].Volumes, (std::array<qint32, TankTable::Points>{}));
 }
 
 // A failed read must not pass for a calibration of zeros.

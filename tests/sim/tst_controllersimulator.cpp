@@ -43,7 +43,7 @@ QList<QByteArray> outputLines(const QByteArray& reply, const QByteArray& command
     return lines;
 }
 
-enum class Expect { Normal, NoEcho, Silent, Garbled, ErrorLine, HungUp, CutAt10Bytes };
+enum class Expect { Normal, NoEcho, Silent, Garbled, DigitDropped, Halved, ErrorLine, HungUp, CutAt10Bytes };
 
 } // namespace
 
@@ -189,6 +189,8 @@ private slots:
         QTest::newRow("silent after 1") << faults([](auto& f) { f.silentAfterCommands = 1; }) << Expect::Normal << Expect::Silent;
         QTest::newRow("silent from the start") << faults([](auto& f) { f.silentAfterCommands = 0; }) << Expect::Silent << Expect::Silent;
         QTest::newRow("garble 2nd read") << faults([](auto& f) { f.garbleHexAtCommand = 2; }) << Expect::Normal << Expect::Garbled;
+        QTest::newRow("digit dropped 2nd read") << faults([](auto& f) { f.dropDigitAtRead = 2; }) << Expect::Normal << Expect::DigitDropped;
+        QTest::newRow("half of 1st read") << faults([](auto& f) { f.halfReplyAtRead = 1; }) << Expect::Halved << Expect::Normal;
         QTest::newRow("error line 1st") << faults([](auto& f) { f.errorLineAtCommand = 1; }) << Expect::ErrorLine << Expect::Normal;
         QTest::newRow("error line 2nd") << faults([](auto& f) { f.errorLineAtCommand = 2; }) << Expect::Normal << Expect::ErrorLine;
         QTest::newRow("hang up after 1") << faults([](auto& f) { f.hangUpAfterCommands = 1; }) << Expect::Normal << Expect::HungUp;
@@ -232,6 +234,16 @@ private slots:
                 QVERIFY(std::any_of(hex.begin(), hex.end(), [](char c) { return !std::isxdigit(uchar(c)); }));
                 break;
             }
+            case Expect::DigitDropped: {
+                const QList<QByteArray> output = outputLines(received, command);
+                QCOMPARE(output.size(), lines.size());
+                QCOMPARE(output.join().size(), lines.join().size() - 1);
+                QVERIFY(received.endsWith("\r\n>"));
+                break;
+            }
+            case Expect::Halved:
+                QCOMPARE(received, reply(command, hexLines(StationSeed::configImage().left(32))));
+                break;
             case Expect::ErrorLine: {
                 QVERIFY(received.startsWith(command + "\r\r\n"));
                 const QList<QByteArray> output = outputLines(received, command);

@@ -1,6 +1,7 @@
 // ReadConfig and WriteConfig against the simulated controller.
 #include "ConfigImage.h"
 #include "Failure.h"
+#include "FailureText.h"
 #include "RecordBytes.h"
 #include "SimulatedLine.h"
 
@@ -9,6 +10,8 @@
 #include <cstring>
 
 using namespace ConfigLayout;
+
+Q_DECLARE_METATYPE(SimulatorFaults)
 
 namespace {
 
@@ -27,6 +30,7 @@ class TestConfigTransfer : public QObject {
 private slots:
     void readConfig_data();
     void readConfig();
+    void failedReadLeavesTheRecord_data();
     void failedReadLeavesTheRecord();
     void writeConfig();
     void failedChunkStopsTheWrite();
@@ -55,7 +59,7 @@ void TestConfigTransfer::readConfig()
     TTerminalConfig config = markedConfig();
     const QByteArray before = recordBytes(config);
 
-    line.terminal().ReadConfig(config);
+    QCOMPARE(line.terminal().ReadConfig(config), fileSize);
 
     TTerminalConfig whole;
     ConfigImage::toConfig(patternImage(ImageSize), whole);
@@ -64,16 +68,35 @@ void TestConfigTransfer::readConfig()
     QCOMPARE(recordBytes(config).mid(filledRecordBytes), before.mid(filledRecordBytes));
 }
 
+void TestConfigTransfer::failedReadLeavesTheRecord_data()
+{
+    QTest::addColumn<SimulatorFaults>("faults");
+    QTest::addColumn<QString>("error");
+
+    SimulatorFaults garbled;
+    garbled.garbleHexAtCommand = 1;
+    SimulatorFaults digitDropped;
+    digitDropped.dropDigitAtRead = 1;
+    SimulatorFaults errorLine;
+    errorLine.errorLineAtCommand = 1;
+    QTest::newRow("garbled line") << garbled
+                                  << QStringLiteral("ответ контроллера искажён: в строке 15 \"ZX\" - не шестнадцатеричное число");
+    QTest::newRow("a digit lost")
+        << digitDropped << QStringLiteral("ответ контроллера искажён: в строке 15 нечётное число шестнадцатеричных цифр (63)");
+    QTest::newRow("error line") << errorLine << QStringLiteral("контроллер ответил: ERROR: device busy");
+}
+
 void TestConfigTransfer::failedReadLeavesTheRecord()
 {
+    QFETCH(SimulatorFaults, faults);
+    QFETCH(QString, error);
+
     SimulatedLine line;
     line.simulator().setFile("config", patternImage(ImageSize));
-    SimulatorFaults faults;
-    faults.garbleHexAtCommand = 1;
     line.simulator().setFaults(faults);
     TTerminalConfig config = markedConfig();
 
-    QVERIFY_THROWS_EXCEPTION(Failure, line.terminal().ReadConfig(config));
+    QCOMPARE(failureText([&] { line.terminal().ReadConfig(config); }), error);
     QCOMPARE(recordBytes(config), recordBytes(markedConfig()));
 }
 

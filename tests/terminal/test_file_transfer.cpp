@@ -38,19 +38,27 @@ void TestFileTransfer::decodeReply_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("error");
 
+    const QByteArray untouched("old content");
     QTest::newRow("spaced pairs") << QByteArray("01 02 0A ff\r\n") << QByteArray("\x01\x02\x0a\xff", 4) << QString();
     QTest::newRow("spaces removed before pairing") << QByteArray("0 10 2\r\n") << QByteArray("\x01\x02") << QString();
-    QTest::newRow("odd digit at line end dropped") << QByteArray("ABC\r\n") << QByteArray("\xab") << QString();
-    QTest::newRow("no pair across lines") << QByteArray("A\r\nBC\r\n") << QByteArray("\xbc") << QString();
     QTest::newRow("empty line") << QByteArray("\r\n") << QByteArray() << QString();
     QTest::newRow("no lines") << QByteArray() << QByteArray() << QString();
-    QTest::newRow("bad pair keeps what came before")
-        << QByteArray("01 0G 02\r\n") << QByteArray("\x01") << QStringLiteral("'$0G' is not a valid integer value");
+    QTest::newRow("odd digit count fails")
+        << QByteArray("ABC\r\n") << untouched
+        << QStringLiteral("ответ контроллера искажён: в строке 1 нечётное число шестнадцатеричных цифр (3)");
+    QTest::newRow("no pair across lines")
+        << QByteArray("0102\r\nA\r\nBC\r\n") << untouched
+        << QStringLiteral("ответ контроллера искажён: в строке 2 нечётное число шестнадцатеричных цифр (1)");
+    QTest::newRow("bad pair after good ones")
+        << QByteArray("01 0G 02\r\n") << untouched
+        << QStringLiteral("ответ контроллера искажён: в строке 1 \"0G\" - не шестнадцатеричное число");
     QTest::newRow("controller error in place of data")
-        << QByteArray("ERROR: no such file\r\n") << QByteArray()
-        << QStringLiteral("'$ER' is not a valid integer value");
-    QTest::newRow("Cyrillic in a pair is named as such")
-        << QByteArray("\xce\xf8\r\n") << QByteArray() << QStringLiteral("'$Ош' is not a valid integer value");
+        << QByteArray("ERROR: no such file\r\n") << untouched << QStringLiteral("контроллер ответил: ERROR: no such file");
+    QTest::newRow("controller error after data")
+        << QByteArray("0102\r\nERROR: read failed\r\n") << untouched
+        << QStringLiteral("контроллер ответил: ERROR: read failed");
+    QTest::newRow("Cyrillic text shown as such")
+        << QByteArray("\xce\xf8\xe8\xe1\xea\xe0\r\n") << untouched << QStringLiteral("контроллер ответил: Ошибка");
 }
 
 void TestFileTransfer::decodeReply()

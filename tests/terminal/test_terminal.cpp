@@ -1,8 +1,10 @@
 // The serial terminal's open periods, events and links on a real pty.
 #include "Failure.h"
+#include "FailureText.h"
 #include "PortNames.h"
 #include "SimulatedLine.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -40,6 +42,9 @@ private slots:
     void openAndCloseRaiseOneEventEach();
     void portWithoutDeviceFails_data();
     void portWithoutDeviceFails();
+    void portHeldByAnotherIsBusy_data();
+    void portHeldByAnotherIsBusy();
+    void deviceGivenByPathNamesIt();
     void sendOpensAClosedPort();
     void linksInRegistrationOrder();
     void linkRemovedByAHandlerIsNotCalled();
@@ -89,6 +94,51 @@ void TestTerminal::portWithoutDeviceFails()
     }
     QVERIFY(!terminal.Active());
     QVERIFY(log.entries.isEmpty());
+}
+
+void TestTerminal::portHeldByAnotherIsBusy_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("same device") << false;
+    // The lock guards the device itself, not the name it was opened by.
+    QTest::newRow("through a link") << true;
+}
+
+void TestTerminal::portHeldByAnotherIsBusy()
+{
+    QFETCH(bool, throughLink);
+    QTemporaryDir dir;
+    SimulatorOptions options;
+    options.linkPath = dir.filePath(QStringLiteral("tty-link"));
+    SimulatedLine line(options);
+    line.terminal().Open();
+
+    TTerminal other;
+    const QString device = throughLink ? options.linkPath : line.device();
+    other.SetDeviceResolver([device](int) { return device; });
+    other.SetComPort(4);
+    try {
+        other.Open();
+        QFAIL("opened a port held by another");
+    } catch (const Failure& failure) {
+        QCOMPARE(failure.message(), QStringLiteral("COM4: порт занят другой программой"));
+    }
+    QVERIFY(!other.Active());
+    QVERIFY(line.terminal().Active());
+
+    line.terminal().Close();
+    other.Open();
+    QVERIFY(other.Active());
+}
+
+// With a device given by its path there is no COM number to name.
+void TestTerminal::deviceGivenByPathNamesIt()
+{
+    TTerminal terminal;
+    terminal.SetDeviceResolver([](int) { return QStringLiteral("/nonexistent/tty-tolv"); });
+    terminal.SetComPort(0);
+    QCOMPARE(failureText([&] { terminal.Open(); }), QStringLiteral("/nonexistent/tty-tolv: No such file or directory"));
+    QCOMPARE(terminal.PortName(), QStringLiteral("/nonexistent/tty-tolv"));
 }
 
 void TestTerminal::sendOpensAClosedPort()

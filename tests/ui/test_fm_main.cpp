@@ -11,17 +11,20 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -132,6 +135,22 @@ private slots:
         QCOMPARE(window->terminal().ComPort(), 1);
         window.reset();
         QVERIFY(!QFile::exists(path));
+    }
+
+    // A FIFO would hang the window at start; the defaults apply and the status bar says why.
+    void unusableSettingsFileNamedInTheStatusBar()
+    {
+        const QString path = FDir.filePath(QStringLiteral("tolv_conf.ini"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        auto window = newWindow(path);
+        QCOMPARE(window->terminal().ComPort(), 1);
+        const auto* notice = window->statusBar()->findChild<QLabel*>(QStringLiteral("SettingsProblem"));
+        QVERIFY(notice);
+        QCOMPARE(notice->text(), QStringLiteral("Файл настроек %1 не прочитан (это не обычный файл), настройки по умолчанию")
+                                     .arg(QDir::toNativeSeparators(path)));
+        window.reset();
+        QFile::remove(path);
+        QVERIFY(!newWindow(writeSettings(FDevice))->findChild<QLabel*>(QStringLiteral("SettingsProblem")));
     }
 
     void simulatorPortOpensAtStart()

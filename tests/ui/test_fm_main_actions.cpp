@@ -273,14 +273,39 @@ private slots:
         QCOMPARE(text("eUsersOper"), QStringLiteral("111111"));
     }
 
-    void malformedFileLeavesTheEditorAsItWas()
+    void refusedFileLeavesTheEditorAsItWas_data()
     {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("malformed") << "malformed.cfg" << "не является правильным XML";
+        QTest::newRow("not a configuration") << "not-a-config.cfg" << "не файл конфигурации";
+    }
+    void refusedFileLeavesTheEditorAsItWas()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, message);
         window().acIcReadExecute();
-        FChosenFile = QStringLiteral(TOLV_CONFIG_FIXTURES "/malformed.cfg");
+        FChosenFile = QStringLiteral(TOLV_CONFIG_FIXTURES "/") + fixture;
         window().acLoadFromFileExecute();
         QCOMPARE(FShown.size(), 1);
-        QVERIFY2(FShown.first().contains(QStringLiteral("malformed.cfg")), qPrintable(FShown.first()));
+        QVERIFY2(FShown.first().contains(fixture) && FShown.first().contains(message), qPrintable(FShown.first()));
         expectRows(10, 16, 8);
+    }
+
+    void valuesThatDoNotFitAreShownAfterLoading()
+    {
+        FChosenFile = FDir.filePath(QStringLiteral("too-high.cfg"));
+        QFile file(FChosenFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<configure><tanks><item index=\"2\" active=\"1\" hmax=\"70000\"/></tanks></configure>");
+        file.close();
+        window().acLoadFromFileExecute();
+        QCOMPARE(FShown.size(), 1);
+        QVERIFY2(FShown.first().endsWith(
+                     QStringLiteral("\nРезервуар 3, hmax: 70000 не помещается в поле (int16), записано 4464")),
+                 qPrintable(FShown.first()));
+        expectRows(10, 16, 8);
+        QVERIFY(!window().busy());
     }
 };
 

@@ -1,13 +1,19 @@
 // The settings file: read by Windows INI rules, written by changing the "port" line alone.
 
 #include "Failure.h"
+#include "FailureText.h"
 #include "SettingsFile.h"
+#include "SmallFileSystem.h"
 #include "TestFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 class TestSettingsFile : public QObject {
     Q_OBJECT
@@ -178,6 +184,62 @@ private slots:
             QVERIFY(failure.message().contains(notAFolder));
         }
         QCOMPARE(readFile(notAFolder), QByteArray("[conn]\nport=2\n"));
+    }
+
+    // A FIFO would hang the program at start, a link to /dev/zero would eat its memory.
+    void onlyRegularFilesOfSensibleSizeAreRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("fifo") << "fifo" << "это не обычный файл";
+        QTest::newRow("link to /dev/zero") << "zero" << "это не обычный файл";
+        QTest::newRow("a folder") << "folder" << "это не обычный файл";
+        QTest::newRow("larger than 1 MiB") << "large" << "файл больше 1048576 байт";
+    }
+    void onlyRegularFilesOfSensibleSizeAreRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString path = FDir.filePath(QStringLiteral("tolv_conf.ini"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == QLatin1String("zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir(FDir.path()).mkdir(QStringLiteral("tolv_conf.ini")));
+        else
+            writeFile(path, "[conn]\nport=3\n" + QByteArray(SettingsFile::MaxBytes, ';'));
+
+        const SettingsFile settings(path);
+        QCOMPARE(settings.port(), 1);
+        QCOMPARE(settings.legacyOperPassword(), QByteArray("370524"));
+        QCOMPARE(settings.problem(), QStringLiteral("Файл настроек %1 не прочитан (%2), настройки по умолчанию").arg(path, reason));
+        // Nor is it written over.
+        QVERIFY(!failureText([&] { SettingsFile(path).writePort(4); }).isEmpty());
+        QDir(FDir.path()).rmdir(QStringLiteral("tolv_conf.ini"));
+    }
+
+    void readableFileHasNoProblem()
+    {
+        QCOMPARE(SettingsFile(writeSettings("[conn]\nport=3\n")).problem(), QString());
+        QCOMPARE(SettingsFile(FDir.filePath(QStringLiteral("absent.ini"))).problem(), QString());
+    }
+
+    void fullDiskLeavesTheOldFile()
+    {
+        SmallFileSystem disk;
+        if (!disk.valid())
+            QSKIP(qPrintable(disk.reason()));
+        const QString path = disk.filePath(QStringLiteral("tolv_conf.ini"));
+        const QByteArray old("; notes\n[conn]\nport=2\n");
+        writeFile(path, old);
+        disk.fill();
+
+        QCOMPARE(failureText([&] { SettingsFile(path).writePort(12); }),
+                 QStringLiteral("Не удалось записать файл настроек %1: %2")
+                     .arg(path, QString::fromLocal8Bit(std::strerror(ENOSPC))));
+        QCOMPARE(readFile(path), old);
+        QCOMPARE(disk.entries(), (QStringList{QStringLiteral("filler"), QStringLiteral("tolv_conf.ini")}));
     }
 };
 
