@@ -7,9 +7,13 @@
 #include "Failure.h"
 #include "PortNames.h"
 #include "SettingsFile.h"
+#include "SettingsLocation.h"
 #include "TTerminal.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
+#ifndef Q_OS_WIN
+#include "DemoController.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +21,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -39,10 +44,10 @@ int fail(const QString& message, int status = Failed)
 }
 
 // The window's settings file, so that both programs share its port and its "ports" section.
-SettingsFile windowSettings()
+QString windowSettingsPath()
 {
-    const QString dir = QCoreApplication::applicationDirPath();
-    return SettingsFile(SettingsFile::pathForProgram(QDir(dir).filePath(QStringLiteral("tolv_conf"))));
+    const QString window = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tolv_conf"));
+    return SettingsLocation::find(SettingsFile::pathForProgram(window));
 }
 
 void onInterrupt(int)
@@ -93,9 +98,23 @@ private:
     QByteArray FLastFile;
 };
 
-void connectTerminal(TTerminal& terminal, const CliArguments& arguments, const SettingsFile& settings)
+const QString kDemoPortName = QStringLiteral("Демо-контроллер");
+
+#ifndef Q_OS_WIN
+// --demo, or no line given and the window's choice is the demo controller.
+bool usesDemo(const CliArguments& arguments, const SettingsFile& settings)
 {
-    if (!arguments.device.isEmpty()) {
+    return arguments.demo || (arguments.port == 0 && arguments.device.isEmpty() && settings.isDemoPort());
+}
+#endif
+
+void connectTerminal(TTerminal& terminal, const CliArguments& arguments, const SettingsFile& settings,
+                     const QString& demoDevice)
+{
+    if (!demoDevice.isEmpty()) {
+        terminal.SetPortName(kDemoPortName);
+        terminal.SetDeviceResolver([demoDevice](int) { return demoDevice; });
+    } else if (!arguments.device.isEmpty()) {
         const QString device = arguments.device;
         terminal.SetComPort(defaultComNumber(device));
         terminal.SetDeviceResolver([device](int) { return device; });
@@ -122,6 +141,8 @@ QString failureText(const QString& message, const TTerminal& terminal, const Cli
 
 QString lineName(const TTerminal& terminal, const CliArguments& arguments)
 {
+    if (terminal.PortName() == kDemoPortName)
+        return terminal.PortName();
     if (!arguments.device.isEmpty())
         return arguments.device;
     const QString device = terminal.DevicePath();
@@ -130,7 +151,7 @@ QString lineName(const TTerminal& terminal, const CliArguments& arguments)
 
 int run(const CliArguments& arguments)
 {
-    const SettingsFile settings = windowSettings();
+    const SettingsFile settings(windowSettingsPath());
     TTerminalConfig config;
     TTankTables tables;
     if (arguments.command == CliArguments::Command::Show || arguments.command == CliArguments::Command::Write) {
@@ -145,8 +166,21 @@ int run(const CliArguments& arguments)
         return Success;
     }
 
+    QString demoDevice;
+#ifndef Q_OS_WIN
+    // Outlives the terminal, which must let go of the line before the simulator stops.
+    std::unique_ptr<DemoController> demo;
+    if (usesDemo(arguments, settings)) {
+        demo = std::make_unique<DemoController>();
+        try {
+            demoDevice = demo->start();
+        } catch (const std::exception& failure) {
+            return fail(QString::fromUtf8(failure.what()));
+        }
+    }
+#endif
     TTerminal terminal;
-    connectTerminal(terminal, arguments, settings);
+    connectTerminal(terminal, arguments, settings, demoDevice);
     ProgressPrinter progress;
     ControllerSession session(terminal, [&progress](const QByteArray& file, int done, int total) {
         progress(file, done, total);
@@ -175,6 +209,8 @@ int run(const CliArguments& arguments)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    // The window's name, so that both find the same settings file and demo controller.
+    QCoreApplication::setApplicationName(QLatin1String(SettingsLocation::ApplicationName));
     CliArguments arguments;
     try {
         arguments = CliArguments::parse(app.arguments().mid(1));
@@ -182,7 +218,7 @@ int main(int argc, char* argv[])
         return fail(error.message() + QStringLiteral(" (см. %1 --help)").arg(QLatin1String(kName)), BadUsage);
     }
     if (arguments.command == CliArguments::Command::Help) {
-        printTo(stdout, CliArguments::helpText());
+        printTo(stdout, CliArguments::helpText(windowSettingsPath()));
         return Success;
     }
     return run(arguments);

@@ -20,6 +20,7 @@ namespace {
 const QByteArray kConnSection = QByteArrayLiteral("conn");
 const QByteArray kPortsSection = QByteArrayLiteral("ports");
 const QByteArray kPortKey = QByteArrayLiteral("port");
+const QByteArray kDemoPortValue = QByteArrayLiteral("demo");
 const QByteArray kLegacyOperPasswordKey = QByteArrayLiteral("legacy_oper_psw");
 const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
@@ -166,10 +167,9 @@ QByteArray withPortValue(const QByteArray& content, const QByteArray& number)
     return content.left(valueStart) + number;
 }
 
-QByteArray editedPort(const QByteArray& text, int port)
+QByteArray editedPort(const QByteArray& text, const QByteArray& number)
 {
     std::vector<Line> lines = splitLines(text);
-    const QByteArray number = QByteArray::number(port);
     const QByteArray eol = lineEnding(lines);
     const std::vector<Entry> entries = parse(lines);
 
@@ -216,6 +216,11 @@ int SettingsFile::port() const
     return ok ? number : DefaultPort;
 }
 
+bool SettingsFile::isDemoPort() const
+{
+    return sameName(value(FText, kConnSection, kPortKey).value_or(QByteArray()), kDemoPortValue);
+}
+
 QByteArray SettingsFile::legacyOperPassword() const
 {
     return value(FText, kConnSection, kLegacyOperPasswordKey).value_or(ConfigFile::DefaultLegacyOperPsw);
@@ -239,6 +244,16 @@ QMap<int, QString> SettingsFile::devicePaths() const
 
 void SettingsFile::writePort(int port)
 {
+    writePortValue(QByteArray::number(port));
+}
+
+void SettingsFile::writeDemoPort()
+{
+    writePortValue(kDemoPortValue);
+}
+
+void SettingsFile::writePortValue(const QByteArray& value)
+{
     // The file on disk now, not the copy read at start: the engineer may have edited it since.
     QByteArray text;
     QFile current(FPath);
@@ -251,9 +266,11 @@ void SettingsFile::writePort(int port)
         current.close();
     }
 
-    const QByteArray edited = editedPort(text, port);
+    const QByteArray edited = editedPort(text, value);
     // Through a link, the file it names is rewritten and the link stays.
     const QString target = QFileInfo(FPath).canonicalFilePath();
+    // The user's own file is created with its folder on the first "OK".
+    QDir().mkpath(QFileInfo(FPath).absolutePath());
     QSaveFile file(target.isEmpty() ? FPath : target);
     // A folder the program may not create files in still lets it rewrite its own file.
     file.setDirectWriteFallback(true);

@@ -71,12 +71,17 @@ QString TTerminal::DevicePath() const
     return FResolver(FComPort);
 }
 
+QString TTerminal::PortName() const
+{
+    return FPortName.isEmpty() ? QStringLiteral("COM%1").arg(FComPort) : FPortName;
+}
+
 QString TTerminal::PortFailureText(const QString& message) const
 {
     QString text = message;
     while (!text.isEmpty() && (text.back().unicode() <= 32 || text.back() == QLatin1Char('.')))
         text.chop(1);
-    return QStringLiteral("COM%1: %2").arg(FComPort).arg(text);
+    return QStringLiteral("%1: %2").arg(PortName(), text);
 }
 
 void TTerminal::Open()

@@ -41,8 +41,11 @@ public:
     // Which device a port number opens; defaultDevicePath unless the owner says otherwise.
     void SetDeviceResolver(DeviceResolver resolver);
     QString DevicePath() const;
+    // How the port failure text and the window name the port: "COM<n>" unless one is set.
+    QString PortName() const;
+    void SetPortName(QString name) { FPortName = std::move(name); }
 
-    // The port failure text for a system message.
+    // The port failure text for a system message: "<PortName>: <message>".
     QString PortFailureText(const QString& systemMessage) const;
 
     // Silence after which the commands of this terminal's transfers fail ("Таймаут").
@@ -83,6 +86,7 @@ private:
     QList<TTerminalLink*> FLinks;
     bool FActive = false;
     int FComPort = 0;
+    QString FPortName;
     // Counts open periods, so that a failure of an ended period never closes a later one.
     int FOpenPeriod = 0;
     bool FFailurePending = false;
