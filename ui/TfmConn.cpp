@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,10 +97,6 @@ TfmConn::TfmConn(QWidget* parent, DeviceResolver resolver, PortLister ports)
     number->addWidget(eComPort);
     number->addWidget(lbDevice, 1);
 
-    auto* settings = new QHBoxLayout;
-    settings->addWidget(lbSettingsCaption);
-    settings->addWidget(lbSettings, 1);
-
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
@@ -109,7 +106,9 @@ TfmConn::TfmConn(QWidget* parent, DeviceResolver resolver, PortLister ports)
     layout->addLayout(number);
     layout->addWidget(lbPorts);
     layout->addWidget(lvPorts);
-    layout->addLayout(settings);
+    // The path on a line of its own, to be read whole in the narrow dialog.
+    layout->addWidget(lbSettingsCaption);
+    layout->addWidget(lbSettings);
     layout->addStretch();
     layout->addLayout(buttons);
 
@@ -183,6 +182,8 @@ void TfmConn::setSettingsPath(const QString& path)
     FSettingsText = shortPath(path);
     lbSettingsCaption->setVisible(true);
     lbSettings->setVisible(true);
+    layout()->activate();
+    setFixedSize(sizeHint().expandedTo(kClientSize));
     showElided(lbSettings, FSettingsText);
 }
 
