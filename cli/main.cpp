@@ -98,8 +98,6 @@ private:
     QByteArray FLastFile;
 };
 
-const QString kDemoPortName = QStringLiteral("Демо-контроллер");
-
 #ifndef Q_OS_WIN
 // --demo, or no line given and the window's choice is the demo controller.
 bool usesDemo(const CliArguments& arguments, const SettingsFile& settings)
@@ -108,13 +106,9 @@ bool usesDemo(const CliArguments& arguments, const SettingsFile& settings)
 }
 #endif
 
-void connectTerminal(TTerminal& terminal, const CliArguments& arguments, const SettingsFile& settings,
-                     const QString& demoDevice)
+void connectTerminal(TTerminal& terminal, const CliArguments& arguments, const SettingsFile& settings)
 {
-    if (!demoDevice.isEmpty()) {
-        terminal.SetPortName(kDemoPortName);
-        terminal.SetDeviceResolver([demoDevice](int) { return demoDevice; });
-    } else if (!arguments.device.isEmpty()) {
+    if (!arguments.device.isEmpty()) {
         const QString device = arguments.device;
         terminal.SetComPort(defaultComNumber(device));
         terminal.SetDeviceResolver([device](int) { return device; });
@@ -141,8 +135,10 @@ QString failureText(const QString& message, const TTerminal& terminal, const Cli
 
 QString lineName(const TTerminal& terminal, const CliArguments& arguments)
 {
-    if (terminal.PortName() == kDemoPortName)
+#ifndef Q_OS_WIN
+    if (terminal.PortName() == DemoController::portName())
         return terminal.PortName();
+#endif
     if (!arguments.device.isEmpty())
         return arguments.device;
     const QString device = terminal.DevicePath();
@@ -166,10 +162,10 @@ int run(const CliArguments& arguments)
         return Success;
     }
 
-    QString demoDevice;
 #ifndef Q_OS_WIN
     // Outlives the terminal, which must let go of the line before the simulator stops.
     std::unique_ptr<DemoController> demo;
+    QString demoDevice;
     if (usesDemo(arguments, settings)) {
         demo = std::make_unique<DemoController>();
         try {
@@ -180,7 +176,13 @@ int run(const CliArguments& arguments)
     }
 #endif
     TTerminal terminal;
-    connectTerminal(terminal, arguments, settings, demoDevice);
+    connectTerminal(terminal, arguments, settings);
+#ifndef Q_OS_WIN
+    if (demo) {
+        terminal.SetPortName(DemoController::portName());
+        terminal.SetDeviceResolver([demoDevice](int) { return demoDevice; });
+    }
+#endif
     ProgressPrinter progress;
     ControllerSession session(terminal, [&progress](const QByteArray& file, int done, int total) {
         progress(file, done, total);

@@ -21,10 +21,15 @@ SimulatorOptions demoOptions(const QString& stateDir)
 
 [[noreturn]] void fail(const QString& text)
 {
-    throw std::runtime_error(QStringLiteral("Демо-контроллер: %1").arg(text).toStdString());
+    throw std::runtime_error(QStringLiteral("%1: %2").arg(DemoController::portName(), text).toStdString());
 }
 
 } // namespace
+
+QString DemoController::portName()
+{
+    return QStringLiteral("Демо-контроллер");
+}
 
 QString DemoController::defaultStateDir()
 {

@@ -11,6 +11,9 @@
 
 class DemoController {
 public:
+    // How the programs name it where they would name a serial port.
+    static QString portName();
+
     // QStandardPaths::AppDataLocation + "/demo".
     static QString defaultStateDir();
 

@@ -52,7 +52,6 @@ constexpr int kPortPanelWidth = 300;
 constexpr int kSecondPanelWidth = 50;
 // Room for the arrow of the menu beside "Связь".
 constexpr int kMenuArrowWidth = 12;
-const QString kDemoPortName = QStringLiteral("Демо-контроллер");
 
 QAction* newAction(QObject* parent, const char* name, const QString& caption, const char* icon)
 {
@@ -319,7 +318,7 @@ void TfmMain::useDemo()
 #ifndef Q_OS_WIN
     if (!FDemo)
         FDemo = std::make_unique<DemoController>();
-    FTerminal->SetPortName(kDemoPortName);
+    FTerminal->SetPortName(DemoController::portName());
     FTerminal->SetDeviceResolver([this](int) { return FDemo->devicePath(); });
 #endif
 }

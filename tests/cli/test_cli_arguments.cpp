@@ -12,6 +12,7 @@ private slots:
     void accepted();
     void refused_data();
     void refused();
+    void demoInPlaceOfALine();
 };
 
 void TestCliArguments::accepted_data()
@@ -69,6 +70,9 @@ void TestCliArguments::refused_data()
     QTest::newRow("show needs no line") << QStringList{"show", "a.cfg", "--port", "1"} << "show";
     QTest::newRow("-o with write") << QStringList{"write", "a.cfg", "-o", "b.cfg"} << "-o";
     QTest::newRow("time-out not a number") << QStringList{"write", "a.cfg", "--timeout", "1s"} << "--timeout";
+    QTest::newRow("demo and port") << QStringList{"read", "--demo", "--port", "1", "-o", "a"} << "--demo";
+    QTest::newRow("demo and device") << QStringList{"write", "a.cfg", "--demo", "--device", "/dev/x"} << "--demo";
+    QTest::newRow("show needs no demo") << QStringList{"show", "a.cfg", "--demo"} << "show";
 }
 
 void TestCliArguments::refused()
@@ -81,6 +85,16 @@ void TestCliArguments::refused()
     } catch (const UsageError& error) {
         QVERIFY2(error.message().contains(named), qPrintable(error.message()));
     }
+}
+
+void TestCliArguments::demoInPlaceOfALine()
+{
+    const CliArguments read = CliArguments::parse({"--demo", "read", "-o", "a.cfg"});
+    QCOMPARE(int(read.command), int(Command::Read));
+    QVERIFY(read.demo);
+    QCOMPARE(read.port, 0);
+    QVERIFY(read.device.isEmpty());
+    QVERIFY(!CliArguments::parse({"read", "-o", "a.cfg"}).demo);
 }
 
 QTEST_GUILESS_MAIN(TestCliArguments)

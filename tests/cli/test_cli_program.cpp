@@ -4,9 +4,11 @@
 #include "ConfigImage.h"
 #include "Failure.h"
 #include "SimulatedLine.h"
+#include "StationSeed.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -27,9 +29,26 @@ struct Run {
     QString lastErrorLine() const { return err.trimmed().split(QLatin1Char('\n')).last(); }
 };
 
-Run runProgram(const QString& program, const QStringList& arguments, int timeoutMs = 20000)
+// The home of every run, so that the user's real settings and demo controller stay out of reach.
+const QTemporaryDir& userHome()
+{
+    static const QTemporaryDir home;
+    return home;
+}
+
+QProcessEnvironment withUserHome()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), userHome().path());
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    return environment;
+}
+
+Run runProgram(const QString& program, const QStringList& arguments, int timeoutMs = 30000)
 {
     QProcess process;
+    process.setProcessEnvironment(withUserHome());
     process.start(program, arguments);
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
@@ -93,6 +112,9 @@ private slots:
     void portFromSettingsBesideProgram_data();
     void portFromSettingsBesideProgram();
     void ctrlCStopsBetweenCommands();
+    void demoReadGivesTheSeededStation();
+    void helpNamesTheSettingsFile_data();
+    void helpNamesTheSettingsFile();
 
 private:
     QTemporaryDir FDir;
@@ -305,6 +327,7 @@ void TestCliProgram::ctrlCStopsBetweenCommands()
     SimulatedLine line(paced);
     ControllerSimulator& sim = line.simulator();
     QProcess process;
+    process.setProcessEnvironment(withUserHome());
     process.start(QStringLiteral(TOLV_CLI_PATH), {"write", file, "--device", line.device(), "--timeout", "2000"});
     QVERIFY(process.waitForStarted());
     QDeadlineTimer deadline(10000);
@@ -325,6 +348,48 @@ void TestCliProgram::ctrlCStopsBetweenCommands()
                                                    "записанную конфигурацию")
                                         .arg(written)),
              qPrintable(err));
+}
+
+void TestCliProgram::demoReadGivesTheSeededStation()
+{
+    const QString file = FDir.filePath(QStringLiteral("demo.cfg"));
+    const QString state = userHome().filePath(QStringLiteral(".local/share/tolv-conf/demo"));
+    QDir(state).removeRecursively();
+
+    // Every active tank's table at 9600 baud: some 15 s.
+    const Run run = runProgram(QStringLiteral(TOLV_CLI_PATH), {"--demo", "read", "-o", file}, 60000);
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    TTerminalConfig config;
+    TTankTables tables;
+    TConfigDocument::fromFile(file).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
+    QCOMPARE(ConfigImage::fromConfig(config), withUnusedZero(StationSeed::configImage()));
+    QCOMPARE(fileBytes(state + QStringLiteral("/config")), StationSeed::configImage());
+    QVERIFY(!QFile::exists(userHome().filePath(QStringLiteral(".config/tolv-conf/tolv_conf.ini"))));
+}
+
+void TestCliProgram::helpNamesTheSettingsFile_data()
+{
+    QTest::addColumn<bool>("besideProgram");
+    QTest::newRow("the user's own") << false;
+    QTest::newRow("beside the program") << true;
+}
+
+void TestCliProgram::helpNamesTheSettingsFile()
+{
+    QFETCH(bool, besideProgram);
+    QTemporaryDir installed;
+    const QString program = installed.filePath(QStringLiteral("tolv-conf-cli"));
+    QVERIFY(QFile::copy(QStringLiteral(TOLV_CLI_PATH), program));
+    const QString beside = installed.filePath(QStringLiteral("tolv_conf.ini"));
+    if (besideProgram) {
+        QFile ini(beside);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+    }
+    const Run run = runProgram(program, {"--help"});
+    QCOMPARE(run.status, 0);
+    const QString named = besideProgram ? beside : userHome().filePath(QStringLiteral(".config/tolv-conf/tolv_conf.ini"));
+    QVERIFY2(QString::fromLocal8Bit(run.out).contains(QStringLiteral("\n    ") + named + QLatin1Char('\n')),
+             run.out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCliProgram)
