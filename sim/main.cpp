@@ -56,9 +56,11 @@ OPTIONS
               Send at the speed of a 9600-baud 8N1 line (about 960 bytes a second),
               as a real controller does.
 
-       --chunks, --seed N
-              Cut every reply into random chunks with short gaps; N seeds the
-              random choice (default 1).
+       --chunks
+              Cut every reply into random chunks with short gaps.
+
+       --seed N
+              Seed of the random choice of --chunks (default 1).
 
        --log  Print every command line received, one per line.
 
@@ -74,8 +76,11 @@ OPTIONS
        --error-at N
               Answer the N-th command with an error line in place of its output.
 
-       --hang-up-after N, --hang-up-after-bytes N
-              Hang up the line after answering N commands, or after sending N bytes.
+       --hang-up-after N
+              Hang up the line after answering N commands.
+
+       --hang-up-after-bytes N
+              Hang up the line after sending N bytes in all.
 
        -h, --help
               Show this page.
@@ -85,8 +90,8 @@ FILES
               The controller's files, as bytes.
 
 EXIT STATUS
-       0 after SIGINT or SIGTERM, 1 when no pseudo-terminal could be opened,
-       2 for a wrong option value.
+       0 after SIGINT or SIGTERM, 1 when no pseudo-terminal could be opened or
+       an option is unknown, 2 for a wrong option value.
 
 EXAMPLES
        tolv-sim --state ~/azs-sim --link /tmp/azs --paced &
