@@ -1,5 +1,7 @@
 #include "CliArguments.h"
 
+#include <QDir>
+
 namespace {
 
 bool takesValue(const QString& option)
@@ -51,6 +53,10 @@ CliArguments CliArguments::parse(const QStringList& arguments)
             result.port = portNumber(value);
         else if (option == QLatin1String("--device"))
             result.device = value;
+#ifndef Q_OS_WIN
+        else if (option == QLatin1String("--demo"))
+            result.demo = true;
+#endif
         else if (option == QLatin1String("--timeout"))
             result.timeoutMs = milliseconds(value);
         else if (option == QLatin1String("-o") || option == QLatin1String("--output"))
@@ -79,8 +85,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
 
     if (result.force && result.command != Command::Write)
         throw UsageError(QStringLiteral("--force относится только к команде write"));
-    if (result.port != 0 && !result.device.isEmpty())
-        throw UsageError(QStringLiteral("--port и --device вместе не указываются"));
+    if (int(result.port != 0) + int(!result.device.isEmpty()) + int(result.demo) > 1)
+        throw UsageError(QStringLiteral("--port, --device и --demo вместе не указываются"));
     if (!result.verify && result.command != Command::Write)
         throw UsageError(QStringLiteral("--no-verify относится только к команде write"));
     if (result.command == Command::Read) {
@@ -96,21 +102,31 @@ CliArguments CliArguments::parse(const QStringList& arguments)
     if (positional.size() != 1)
         throw UsageError(positional.isEmpty() ? QStringLiteral("%1: не указан файл .cfg").arg(command)
                                               : QStringLiteral("%1: лишний аргумент \"%2\"").arg(command, positional.at(1)));
-    if (result.command == Command::Show && (result.port != 0 || !result.device.isEmpty() || result.timeoutMs))
-        throw UsageError(QStringLiteral("show не обращается к контроллеру: --port, --device и --timeout не нужны"));
+    if (result.command == Command::Show && (result.port != 0 || !result.device.isEmpty() || result.demo || result.timeoutMs))
+        throw UsageError(QStringLiteral("show не обращается к контроллеру: --port, --device, --demo и --timeout не нужны"));
     result.file = positional.first();
     return result;
 }
 
-QString CliArguments::helpText()
+QString CliArguments::helpText(const QString& settingsPath)
 {
+#ifndef Q_OS_WIN
+    const QString line = QStringLiteral("[--port N | --device ПУТЬ | --demo]");
+    const QString demo = QStringLiteral(
+        "  --demo         Встроенный демо-контроллер вместо линии: станция-пример,\n"
+        "                 работающая со скоростью 9600 бод, с тем же состоянием, что\n"
+        "                 у демо-контроллера окна (записанное в него сохраняется).\n");
+#else
+    const QString line = QStringLiteral("[--port N | --device ПУТЬ]");
+    const QString demo;
+#endif
     return QStringLiteral(
         "tolv-conf-cli — конфигурация контроллера АЗС из командной строки.\n"
         "Те же чтение, запись и файлы \".cfg\", что и в окне tolv-conf, без окна.\n"
         "\n"
         "Использование:\n"
-        "  tolv-conf-cli read  [--port N | --device ПУТЬ] [--timeout МС] -o ФАЙЛ.cfg\n"
-        "  tolv-conf-cli write ФАЙЛ.cfg [--port N | --device ПУТЬ] [--timeout МС] [--no-verify] [--force]\n"
+        "  tolv-conf-cli read  %1 [--timeout МС] -o ФАЙЛ.cfg\n"
+        "  tolv-conf-cli write ФАЙЛ.cfg %1 [--timeout МС] [--no-verify] [--force]\n"
         "  tolv-conf-cli show  ФАЙЛ.cfg\n"
         "  tolv-conf-cli --help\n"
         "\n"
@@ -140,11 +156,15 @@ QString CliArguments::helpText()
         "                 COM1-32 = /dev/ttyS0-31, COM33-64 = /dev/ttyUSB0-31,\n"
         "                 COM65-96 = /dev/ttyACM0-31.\n"
         "  --device ПУТЬ  Устройство напрямую, например /dev/ttyUSB0.\n"
+        "%2"
         "  --timeout МС   Молчание контроллера, после которого команда не удалась\n"
         "                 (\"Таймаут\"); по умолчанию 10000.\n"
-        "  Без обоих параметров — порт \"port\" раздела [conn] файла настроек (по умолчанию 1).\n"
-        "  Файл настроек — tolv_conf.ini рядом с программой, тот же, что у окна; его\n"
-        "  \"legacy_oper_psw\" даёт пароль оператора файлам старого формата.\n"
+        "  Без них — порт \"port\" раздела [conn] файла настроек (по умолчанию 1;\n"
+        "  \"port=demo\" — демо-контроллер).\n"
+        "  Файл настроек тот же, что у окна: tolv_conf.ini рядом с программой tolv_conf,\n"
+        "  если он там есть, иначе ~/.config/tolv-conf/tolv_conf.ini. Сейчас это\n"
+        "    %3\n"
+        "  Его \"legacy_oper_psw\" даёт пароль оператора файлам старого формата.\n"
         "\n"
         "Вывод:\n"
         "  Стандартный вывод несёт только запрошенные данные (show). Ход обмена — число\n"
@@ -159,5 +179,6 @@ QString CliArguments::helpText()
         "  0    успешно\n"
         "  1    ошибка обмена с контроллером или файла\n"
         "  2    неверная командная строка\n"
-        "  130  прервано Ctrl-C, SIGTERM или SIGHUP\n");
+        "  130  прервано Ctrl-C, SIGTERM или SIGHUP\n")
+        .arg(line, demo, QDir::toNativeSeparators(settingsPath));
 }

@@ -8,9 +8,11 @@ struct CliArguments {
     enum class Command { Help, Read, Write, Show };
 
     Command command = Command::Help;
-    // 0 when no --port was given; then --device, or else the settings file's port, applies.
+    // 0 when no --port was given; then --device, --demo, or else the settings file's port, applies.
     int port = 0;
     QString device;
+    // The demo controller built into the program, with the window's demo state.
+    bool demo = false;
     // Silence after which a command fails; 0 keeps the program's 10 s.
     int timeoutMs = 0;
     // write: read every written file back before going on (--no-verify skips it).
@@ -22,7 +24,8 @@ struct CliArguments {
 
     // Raises UsageError naming what is wrong.
     static CliArguments parse(const QStringList& arguments);
-    static QString helpText();
+    // Names the settings file in use.
+    static QString helpText(const QString& settingsPath);
 };
 
 class UsageError {

@@ -8,15 +8,20 @@
 #include "PortNames.h"
 #include "SettingsFile.h"
 #include "StationOperation.h"
+#include "SettingsLocation.h"
 #include "TTerminal.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
+#ifndef Q_OS_WIN
+#include "DemoController.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -39,10 +44,10 @@ int fail(const QString& message, int status = Failed)
 }
 
 // The window's settings file, so that both programs share its port and its "ports" section.
-SettingsFile windowSettings()
+QString windowSettingsPath()
 {
-    const QString dir = QCoreApplication::applicationDirPath();
-    return SettingsFile(SettingsFile::pathForProgram(QDir(dir).filePath(QStringLiteral("tolv_conf"))));
+    const QString window = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tolv_conf"));
+    return SettingsLocation::find(SettingsFile::pathForProgram(window));
 }
 
 // Live on a terminal; otherwise one line per phase, to keep logs short.
@@ -89,6 +94,14 @@ private:
     bool FPrinted = false;
 };
 
+#ifndef Q_OS_WIN
+// --demo, or no line given and the window's choice is the demo controller.
+bool usesDemo(const CliArguments& arguments, const SettingsFile& settings)
+{
+    return arguments.demo || (arguments.port == 0 && arguments.device.isEmpty() && settings.isDemoPort());
+}
+#endif
+
 void connectTerminal(TTerminal& terminal, const CliArguments& arguments, const SettingsFile& settings)
 {
     if (!arguments.device.isEmpty()) {
@@ -118,6 +131,10 @@ QString failureText(const QString& message, const TTerminal& terminal, const Cli
 
 QString lineName(const TTerminal& terminal, const CliArguments& arguments)
 {
+#ifndef Q_OS_WIN
+    if (terminal.PortName() == DemoController::portName())
+        return terminal.PortName();
+#endif
     if (!arguments.device.isEmpty())
         return arguments.device;
     const QString device = terminal.DevicePath();
@@ -126,7 +143,7 @@ QString lineName(const TTerminal& terminal, const CliArguments& arguments)
 
 int run(const CliArguments& arguments)
 {
-    const SettingsFile settings = windowSettings();
+    const SettingsFile settings(windowSettingsPath());
     if (!settings.problem().isEmpty())
         printTo(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(kName), settings.problem()));
     TTerminalConfig config;
@@ -151,8 +168,27 @@ int run(const CliArguments& arguments)
         return Success;
     }
 
+#ifndef Q_OS_WIN
+    // Outlives the terminal, which must let go of the line before the simulator stops.
+    std::unique_ptr<DemoController> demo;
+    QString demoDevice;
+    if (usesDemo(arguments, settings)) {
+        demo = std::make_unique<DemoController>();
+        try {
+            demoDevice = demo->start();
+        } catch (const std::exception& failure) {
+            return fail(QString::fromUtf8(failure.what()));
+        }
+    }
+#endif
     TTerminal terminal;
     connectTerminal(terminal, arguments, settings);
+#ifndef Q_OS_WIN
+    if (demo) {
+        terminal.SetPortName(DemoController::portName());
+        terminal.SetDeviceResolver([demoDevice](int) { return demoDevice; });
+    }
+#endif
     // The signal ends the command that waits for the controller at once; between commands
     // the next progress report sees it.
     const InterruptSignals interruptions([&terminal](const QString& reason) { terminal.Abort(reason); });
@@ -188,6 +224,8 @@ int run(const CliArguments& arguments)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    // The window's name, so that both find the same settings file and demo controller.
+    QCoreApplication::setApplicationName(QLatin1String(SettingsLocation::ApplicationName));
     CliArguments arguments;
     try {
         arguments = CliArguments::parse(app.arguments().mid(1));
@@ -195,7 +233,7 @@ int main(int argc, char* argv[])
         return fail(error.message() + QStringLiteral(" (см. %1 --help)").arg(QLatin1String(kName)), BadUsage);
     }
     if (arguments.command == CliArguments::Command::Help) {
-        printTo(stdout, CliArguments::helpText());
+        printTo(stdout, CliArguments::helpText(windowSettingsPath()));
         return Success;
     }
     return run(arguments);

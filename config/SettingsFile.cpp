@@ -20,6 +20,7 @@ namespace {
 const QByteArray kConnSection = QByteArrayLiteral("conn");
 const QByteArray kPortsSection = QByteArrayLiteral("ports");
 const QByteArray kPortKey = QByteArrayLiteral("port");
+const QByteArray kDemoPortValue = QByteArrayLiteral("demo");
 const QByteArray kLegacyOperPasswordKey = QByteArrayLiteral("legacy_oper_psw");
 const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
@@ -166,10 +167,9 @@ QByteArray withPortValue(const QByteArray& content, const QByteArray& number)
     return content.left(valueStart) + number;
 }
 
-QByteArray editedPort(const QByteArray& text, int port)
+QByteArray editedPort(const QByteArray& text, const QByteArray& number)
 {
     std::vector<Line> lines = splitLines(text);
-    const QByteArray number = QByteArray::number(port);
     const QByteArray eol = lineEnding(lines);
     const std::vector<Entry> entries = parse(lines);
 
@@ -247,6 +247,11 @@ int SettingsFile::port() const
     return ok ? number : DefaultPort;
 }
 
+bool SettingsFile::isDemoPort() const
+{
+    return sameName(value(FText, kConnSection, kPortKey).value_or(QByteArray()), kDemoPortValue);
+}
+
 QByteArray SettingsFile::legacyOperPassword() const
 {
     return value(FText, kConnSection, kLegacyOperPasswordKey).value_or(ConfigFile::DefaultLegacyOperPsw);
@@ -270,12 +275,24 @@ QMap<int, QString> SettingsFile::devicePaths() const
 
 void SettingsFile::writePort(int port)
 {
+    writePortValue(QByteArray::number(port));
+}
+
+void SettingsFile::writeDemoPort()
+{
+    writePortValue(kDemoPortValue);
+}
+
+void SettingsFile::writePortValue(const QByteArray& value)
+{
     const QString heading = QStringLiteral("Не удалось записать файл настроек %1");
     // The file on disk now, not the copy read at start: the engineer may have edited it since.
     const FileText current = readSettingsText(FPath);
     if (!current.reason.isEmpty())
         throw Failure(QStringLiteral("%1: %2").arg(heading.arg(QDir::toNativeSeparators(FPath)), current.reason));
-    const QByteArray edited = editedPort(current.text, port);
+    const QByteArray edited = editedPort(current.text, value);
+    // The user's own file is created with its folder on the first "OK".
+    QDir().mkpath(QFileInfo(FPath).absolutePath());
     SafeFile::replace(FPath, edited, heading);
     FText = edited;
     FProblem.clear();

@@ -1,6 +1,7 @@
 #pragma once
-// The program's settings file, an INI text beside the program that the engineer may edit by
-// hand. Reading never fails; writing rewrites only the "port" line and keeps every other byte.
+// The program's settings file, an INI text that the engineer may edit by hand; where it lies
+// is SettingsLocation's business. Reading never fails; writing rewrites only the "port" line
+// and keeps every other byte.
 
 #include <QByteArray>
 #include <QMap>
@@ -25,17 +26,23 @@ public:
 
     // "port" of section "conn"; DefaultPort when missing or not a whole number.
     int port() const;
+    // "port" of section "conn" names the demo controller. A program that knows no demo
+    // controller reads the value as no number, so as DefaultPort.
+    bool isDemoPort() const;
     // "legacy_oper_psw" of section "conn", as its bytes; ConfigFile::DefaultLegacyOperPsw when missing.
     QByteArray legacyOperPassword() const;
     // Section "ports": "COM<n>" keys mapped to device paths; only meaningful on POSIX systems.
     QMap<int, QString> devicePaths() const;
 
-    // Sets "port" in section "conn" on disk, adding the key or the section when missing; the
-    // file is replaced whole or left as it was. Raises Failure when the file cannot be read
-    // back or written.
+    // Sets "port" in section "conn" on disk, adding the key or the section when missing, and
+    // the file's folder when missing; the file is replaced whole or left as it was. Raises
+    // Failure when the file cannot be read back or written.
     void writePort(int port);
+    void writeDemoPort();
 
 private:
+    void writePortValue(const QByteArray& value);
+
     QString FPath;
     QByteArray FText;
     QString FProblem;

@@ -1,7 +1,7 @@
-# Install rules and the ".deb": both programs, the menu entry and its icon.
+# Install rules and the ".deb": both programs, the simulator, the menu entry and its icon.
 include(GNUInstallDirs)
 
-install(TARGETS tolv_conf tolv-conf-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tolv_conf tolv-conf-cli tolv-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/tolv-conf.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The chip of "read from the controller" stands for the whole program.
 install(FILES ${PROJECT_SOURCE_DIR}/ui/icons/read-controller.svg

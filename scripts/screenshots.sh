@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds, starts the simulator on a pty, and takes pictures under Xvfb into docs/screenshots/:
 # the main window's two pages, the terminal log's menu, the connection dialog with its port
-# list, every page of the configuration editor and the calibration table dialog. BUILD_DIR
-# names a build that is already made and skips building.
+# list, the window on the demo controller, every page of the configuration editor and the
+# calibration table dialog. BUILD_DIR names a build that is already made and skips building.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +28,10 @@ done
 [ -e "$work/com7" ] || { echo "the simulator did not start" >&2; cat "$work/sim.out" >&2; exit 1; }
 
 printf '[conn]\nport=7\n\n[ports]\nCOM7=%s\n' "$work/com7" >"$work/tolv_conf.ini"
+# The demo controller's pictures start from the seeded station, never from the user's own.
+mkdir -p "$work/home"
+export HOME="$work/home"
+unset XDG_DATA_HOME XDG_CONFIG_HOME
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
   "$build/ui/tolv_conf_screenshots" "$work/tolv_conf.ini" "$out"
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$build/ui/editor_screenshots" "$out"

@@ -14,6 +14,96 @@
 
 namespace {
 
+const char kManual[] = R"(TOLV-SIM(1)                      tolv-conf                      TOLV-SIM(1)
+
+NAME
+       tolv-sim - simulated filling-station controller on a pseudo-terminal
+
+SYNOPSIS
+       tolv-sim [--state DIR] [--link PATH] [--paced] [--chunks [--seed N]] [--log]
+                [--no-echo] [--silent-after N] [--garble-read N] [--error-at N]
+                [--hang-up-after N] [--hang-up-after-bytes N]
+       tolv-sim --help
+
+DESCRIPTION
+       tolv-sim opens a pseudo-terminal and answers on it as the controller's
+       service shell does: each command line ending in CR is echoed, its output
+       lines follow, and the prompt ">" ends the reply. It knows the commands
+       "rdfile NAME OFFSET LENGTH", "wrfile NAME OFFSET HEX", "reload" and
+       "help", over the controller's files "config" (the 898-byte configuration
+       image) and "tanks.tbl" (16 calibration tables of 1600 bytes).
+
+       The first line printed is the device to open (for example /dev/pts/3).
+       The simulator runs until it receives SIGINT or SIGTERM.
+
+       tolv_conf and tolv-conf-cli carry the same simulator built in as their
+       demo controller; tolv-sim is for trying them, or another program, on a
+       line of its own, and for the line faults a tester needs.
+
+OPTIONS
+       --state DIR
+              Folder with the files "config" and "tanks.tbl"; created, and seeded
+              with a believable station (four fuels, tanks, dispensers), where they
+              are missing. What is written with wrfile is kept there, so it is
+              there on the next start. Default: ./.sim-state.
+
+       --link PATH
+              Also make a symbolic link PATH to the device, so that the line has a
+              fixed name (for the [ports] section of tolv_conf.ini). Only a link
+              left by an earlier run is replaced, never a file.
+
+       --paced
+              Send at the speed of a 9600-baud 8N1 line (about 960 bytes a second),
+              as a real controller does.
+
+       --chunks
+              Cut every reply into random chunks with short gaps.
+
+       --seed N
+              Seed of the random choice of --chunks (default 1).
+
+       --log  Print every command line received, one per line.
+
+       --no-echo
+              Answer without echoing the command.
+
+       --silent-after N
+              Answer N commands, then nothing at all.
+
+       --garble-read N
+              Put non-hex characters into one output line of the N-th rdfile.
+
+       --error-at N
+              Answer the N-th command with an error line in place of its output.
+
+       --hang-up-after N
+              Hang up the line after answering N commands.
+
+       --hang-up-after-bytes N
+              Hang up the line after sending N bytes in all.
+
+       -h, --help
+              Show this page.
+
+FILES
+       DIR/config, DIR/tanks.tbl
+              The controller's files, as bytes.
+
+EXIT STATUS
+       0 after SIGINT or SIGTERM, 1 when no pseudo-terminal could be opened or
+       an option is unknown, 2 for a wrong option value.
+
+EXAMPLES
+       tolv-sim --state ~/azs-sim --link /tmp/azs --paced &
+       tolv-conf-cli read --device /tmp/azs -o station.cfg
+
+       With "COM7=/tmp/azs" in the section [ports] of tolv_conf.ini and port 7
+       chosen in "Связь", the window works with the simulator.
+
+SEE ALSO
+       tolv_conf(1), tolv-conf-cli(1)
+)";
+
 int intOption(const QCommandLineParser& parser, const QString& name, int fallback)
 {
     if (!parser.isSet(name))
@@ -42,9 +132,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName("tolv-sim");
 
     QCommandLineParser parser;
-    parser.setApplicationDescription("Simulated filling-station controller on a pseudo-terminal.");
-    parser.addHelpOption();
     parser.addOptions({
+        {{"h", "help"}, "Show the manual page."},
         {"state", "Folder with the controller files (created and seeded when missing).", "dir", "./.sim-state"},
         {"link", "Make a symlink to the device here.", "path"},
         {"paced", "Send at the speed of 9600 baud."},
@@ -65,6 +154,10 @@ int main(int argc, char* argv[])
         {"flood-noise", "Make the flood endless bytes without line ends."},
     });
     parser.process(app);
+    if (parser.isSet("help")) {
+        std::fputs(kManual, stdout);
+        return 0;
+    }
 
     SimulatorOptions options;
     options.stateDir = parser.value("state");

@@ -95,6 +95,8 @@ QString TTerminal::DevicePath() const
 
 QString TTerminal::PortName() const
 {
+    if (!FPortName.isEmpty())
+        return FPortName;
     const QString device = FComPort == 0 ? DevicePath() : QString();
     return device.isEmpty() ? QStringLiteral("COM%1").arg(FComPort) : device;
 }

@@ -43,10 +43,12 @@ public:
     // Which device a port number opens; defaultDevicePath unless the owner says otherwise.
     void SetDeviceResolver(DeviceResolver resolver);
     QString DevicePath() const;
-
-    // "COM<n>"; the device path for a port without a number (0), as a device given by its path.
+    // How the port failure text and the window name the port: the name set, else "COM<n>",
+    // else (no number) the device path, as for a device given by its path.
     QString PortName() const;
-    // The port failure text for a system message: "<PortName()>: <message>".
+    void SetPortName(QString name) { FPortName = std::move(name); }
+
+    // The port failure text for a system message: "<PortName>: <message>".
     QString PortFailureText(const QString& systemMessage) const;
 
     // Silence after which the commands of this terminal's transfers fail ("Таймаут").
@@ -101,6 +103,7 @@ private:
     QList<TTerminalLink*> FLinks;
     bool FActive = false;
     int FComPort = 0;
+    QString FPortName;
     // Counts open periods, so that a failure of an ended period never closes a later one.
     int FOpenPeriod = 0;
     bool FFailurePending = false;

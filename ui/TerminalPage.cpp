@@ -80,6 +80,9 @@ TerminalPage::TerminalPage(QWidget* parent)
     cbTx->setInsertPolicy(QComboBox::NoInsert);
     cbTx->setCompleter(nullptr);
     cbTx->setFixedWidth(kCommandLineWidth);
+    // Keys reach the combo box, which has the focus, and it hands them to its line edit
+    // without asking the line edit's filters; a test may send them to the line edit itself.
+    cbTx->installEventFilter(this);
     cbTx->lineEdit()->installEventFilter(this);
 
     btnSend->setObjectName(QStringLiteral("btnSend"));
@@ -187,7 +190,7 @@ void TerminalPage::btnSendClick()
 
 bool TerminalPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cbTx->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == cbTx || watched == cbTx->lineEdit()) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             btnSendClick();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,19 @@ constexpr int kNumberWidth = 56;
 // A machine with more ports scrolls the list rather than growing the dialog further.
 constexpr int kVisiblePortRows = 6;
 constexpr int kWidestPortList = 480;
+// The list row of the demo controller in place of an index into the machine's ports.
+constexpr int kDemoRow = -1;
+constexpr int kPortIndexRole = Qt::UserRole;
+
+// The user's home as "~", to leave room for the rest of a long path.
+QString shortPath(const QString& path)
+{
+    const QString home = QDir::homePath();
+    const QString native = QDir::toNativeSeparators(path);
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QLatin1Char('~') + native.mid(home.size());
+    return native;
+}
 } // namespace
 
 TfmConn::TfmConn(QWidget* parent, DeviceResolver resolver, PortLister ports)
@@ -32,6 +46,8 @@ TfmConn::TfmConn(QWidget* parent, DeviceResolver resolver, PortLister ports)
     , lbDevice(new QLabel(this))
     , lbPorts(new QLabel(QStringLiteral("Порты этого компьютера:"), this))
     , lvPorts(new QListWidget(this))
+    , lbSettingsCaption(new QLabel(QStringLiteral("Файл настроек:"), this))
+    , lbSettings(new QLabel(this))
     , btnOk(new QPushButton(QStringLiteral("OK"), this))
     , Button2(new QPushButton(QStringLiteral("Отмена"), this))
     , FResolver(std::move(resolver))
@@ -60,6 +76,13 @@ TfmConn::TfmConn(QWidget* parent, DeviceResolver resolver, PortLister ports)
     // Its width is the one fillPorts asks for, not a scroll area's default.
     lvPorts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
+    lbSettingsCaption->setObjectName(QStringLiteral("lbSettingsCaption"));
+    lbSettings->setObjectName(QStringLiteral("lbSettings"));
+    lbSettings->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbSettings->installEventFilter(this);
+    lbSettingsCaption->setVisible(false);
+    lbSettings->setVisible(false);
+
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
     Button2->setObjectName(QStringLiteral("Button2"));
@@ -83,6 +106,9 @@ TfmConn::TfmConn(QWidget* parent, DeviceResolver resolver, PortLister ports)
     layout->addLayout(number);
     layout->addWidget(lbPorts);
     layout->addWidget(lvPorts);
+    // The path on a line of its own, to be read whole in the narrow dialog.
+    layout->addWidget(lbSettingsCaption);
+    layout->addWidget(lbSettings);
     layout->addStretch();
     layout->addLayout(buttons);
 
@@ -96,18 +122,26 @@ TfmConn::TfmConn(QWidget* parent, DeviceResolver resolver, PortLister ports)
 
 void TfmConn::fillPorts()
 {
-    for (const PortEntry& port : FPorts) {
+#ifndef Q_OS_WIN
+    // First, so that a newcomer without a controller sees it without scrolling.
+    auto* demo = new QListWidgetItem(QStringLiteral("Демо-контроллер (встроенный)"), lvPorts);
+    demo->setData(kPortIndexRole, kDemoRow);
+    demo->setToolTip(QStringLiteral("Симулятор контроллера в программе: станция-пример, "
+                                    "записанное сохраняется до сброса в меню \"Связь\""));
+#endif
+    for (qsizetype i = 0; i < FPorts.size(); ++i) {
+        const PortEntry& port = FPorts.at(i);
         auto* item = new QListWidgetItem(port.label, lvPorts);
+        item->setData(kPortIndexRole, int(i));
         item->setToolTip(port.label);
         if (!port.comNumber)
             item->setFlags(Qt::NoItemFlags);
     }
+    if (FPorts.isEmpty())
+        (new QListWidgetItem(QStringLiteral("Портов не найдено"), lvPorts))->setFlags(Qt::NoItemFlags);
     const int frame = 2 * lvPorts->frameWidth();
     const int scrollBar = lvPorts->count() > kVisiblePortRows ? lvPorts->verticalScrollBar()->sizeHint().width() : 0;
-    if (!FPorts.isEmpty())
-        lvPorts->setMinimumWidth(std::min(lvPorts->sizeHintForColumn(0) + frame + scrollBar, kWidestPortList));
-    else
-        (new QListWidgetItem(QStringLiteral("Портов не найдено"), lvPorts))->setFlags(Qt::NoItemFlags);
+    lvPorts->setMinimumWidth(std::min(lvPorts->sizeHintForColumn(0) + frame + scrollBar, kWidestPortList));
 
     const int rows = std::clamp(int(lvPorts->count()), 1, kVisiblePortRows);
     lvPorts->setFixedHeight(rows * lvPorts->sizeHintForRow(0) + frame);
@@ -125,42 +159,92 @@ std::optional<int> TfmConn::comPort() const
     return ok ? std::optional<int>(number) : std::nullopt;
 }
 
+void TfmConn::setDemoChosen()
+{
+    {
+        const QSignalBlocker quiet(eComPort);
+        eComPort->clear();
+    }
+    eComPortChange();
+    FDemoChosen = true;
+    btnOk->setEnabled(true);
+    for (int row = 0; row < lvPorts->count(); ++row) {
+        if (lvPorts->item(row)->data(kPortIndexRole) == kDemoRow) {
+            const QSignalBlocker quiet(lvPorts);
+            lvPorts->setCurrentRow(row);
+        }
+    }
+}
+
+void TfmConn::setSettingsPath(const QString& path)
+{
+    lbSettings->setToolTip(QDir::toNativeSeparators(path));
+    FSettingsText = shortPath(path);
+    lbSettingsCaption->setVisible(true);
+    lbSettings->setVisible(true);
+    layout()->activate();
+    setFixedSize(sizeHint().expandedTo(kClientSize));
+    showElided(lbSettings, FSettingsText);
+}
+
 void TfmConn::eComPortChange()
 {
+    // Any edit of the number leaves the demo controller.
+    FDemoChosen = false;
     const std::optional<int> number = comPort();
     btnOk->setEnabled(number.has_value());
-
-    const auto chosen = std::find_if(FPorts.cbegin(), FPorts.cend(),
-                                     [&](const PortEntry& port) { return number && port.comNumber == number; });
-    const int row = chosen == FPorts.cend() ? -1 : int(chosen - FPorts.cbegin());
-    if (row != lvPorts->currentRow()) {
-        const QSignalBlocker quiet(lvPorts);
-        lvPorts->setCurrentRow(row);
-    }
+    selectPortOf(number);
 
     if (!FResolver)
         return;
     const QString device = number ? FResolver(*number) : QString();
     FDeviceText = number && device.isEmpty() ? QStringLiteral("нет устройства") : QDir::toNativeSeparators(device);
     lbDevice->setToolTip(FDeviceText);
-    showDevice();
+    showElided(lbDevice, FDeviceText);
+}
+
+void TfmConn::selectPortOf(std::optional<int> number)
+{
+    int row = -1;
+    for (int i = 0; number && i < lvPorts->count(); ++i) {
+        bool isPort = false;
+        const int index = lvPorts->item(i)->data(kPortIndexRole).toInt(&isPort);
+        if (isPort && index >= 0 && FPorts.at(index).comNumber == number) {
+            row = i;
+            break;
+        }
+    }
+    if (row != lvPorts->currentRow()) {
+        const QSignalBlocker quiet(lvPorts);
+        lvPorts->setCurrentRow(row);
+    }
 }
 
 void TfmConn::lvPortsChange()
 {
-    const int row = lvPorts->currentRow();
-    if (row >= 0 && row < FPorts.size() && FPorts.at(row).comNumber)
-        setComPort(*FPorts.at(row).comNumber);
+    const QListWidgetItem* item = lvPorts->currentItem();
+    bool isPort = false;
+    const int index = item ? item->data(kPortIndexRole).toInt(&isPort) : 0;
+    if (!isPort)
+        return;
+    if (index == kDemoRow)
+        setDemoChosen();
+    else if (FPorts.at(index).comNumber)
+        setComPort(*FPorts.at(index).comNumber);
 }
 
-void TfmConn::showDevice()
+void TfmConn::showElided(QLabel* label, const QString& text)
 {
-    lbDevice->setText(lbDevice->fontMetrics().elidedText(FDeviceText, Qt::ElideMiddle, lbDevice->width()));
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width()));
 }
 
 bool TfmConn::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lbDevice && event->type() == QEvent::Resize)
-        showDevice();
+    if (event->type() == QEvent::Resize) {
+        if (watched == lbDevice)
+            showElided(lbDevice, FDeviceText);
+        else if (watched == lbSettings)
+            showElided(lbSettings, FSettingsText);
+    }
     return QDialog::eventFilter(watched, event);
 }

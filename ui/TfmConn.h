@@ -1,6 +1,7 @@
 #pragma once
 // The connection settings dialog: the COM port number, and on POSIX systems the device that
-// number opens on this machine; beside it the machine's serial ports with their numbers.
+// number opens on this machine; beside it the machine's serial ports with their numbers and,
+// where pseudo-terminals exist, the demo controller built into the program.
 
 #include "PortList.h"
 
@@ -27,6 +28,11 @@ public:
     void setComPort(int comPort);
     // Empty while the editor holds no whole number.
     std::optional<int> comPort() const;
+    // The demo controller's entry is chosen in place of a number.
+    void setDemoChosen();
+    bool demoChosen() const { return FDemoChosen; }
+    // The settings file in use, named at the foot of the dialog.
+    void setSettingsPath(const QString& path);
     // The device the number in the editor opens, in full.
     const QString& deviceText() const { return FDeviceText; }
 
@@ -39,16 +45,21 @@ private slots:
 
 private:
     void fillPorts();
-    void showDevice();
+    void selectPortOf(std::optional<int> number);
+    static void showElided(QLabel* label, const QString& text);
 
     QLabel* Label4;
     QLineEdit* eComPort;
     QLabel* lbDevice;
     QLabel* lbPorts;
     QListWidget* lvPorts;
+    QLabel* lbSettingsCaption;
+    QLabel* lbSettings;
     QPushButton* btnOk;
     QPushButton* Button2;
     DeviceResolver FResolver;
     QList<PortEntry> FPorts;
     QString FDeviceText;
+    QString FSettingsText;
+    bool FDemoChosen = false;
 };

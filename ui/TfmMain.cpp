@@ -2,10 +2,14 @@
 
 #include "ConfigEditor.h"
 #include "ConfigFile.h"
+#ifndef Q_OS_WIN
+#include "DemoController.h"
+#endif
 #include "Failure.h"
 #include "PortNames.h"
 #include "SettingsFile.h"
 #include "StationOperation.h"
+#include "SettingsLocation.h"
 #include "TTerminal.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
@@ -24,6 +28,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
@@ -46,6 +51,8 @@ constexpr QSize kIconSize(24, 24);
 constexpr int kSeparatorWidth = 8;
 constexpr int kPortPanelWidth = 300;
 constexpr int kSecondPanelWidth = 50;
+// Room for the arrow of the menu beside "Связь".
+constexpr int kMenuArrowWidth = 12;
 
 QAction* newAction(QObject* parent, const char* name, const QString& caption, const char* icon)
 {
@@ -122,13 +129,14 @@ static void initResources()
 
 QString TfmMain::defaultSettingsPath()
 {
-    return SettingsFile::pathForProgram(QCoreApplication::applicationFilePath());
+    return SettingsLocation::find(SettingsFile::pathForProgram(QCoreApplication::applicationFilePath()));
 }
 
-TfmMain::TfmMain(QString settingsPath, int timerIntervalMs, QWidget* parent)
+TfmMain::TfmMain(QString settingsPath, int timerIntervalMs, StartPort startPort, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , FSettingsPath(std::move(settingsPath))
+    , FStartPort(startPort)
     , Timer1(new QTimer(this))
 {
     initResources();
@@ -175,6 +183,15 @@ void TfmMain::createActions()
     connect(acConfig, &QAction::triggered, this, &TfmMain::acConfigExecute);
     connect(acIcRead, &QAction::triggered, this, &TfmMain::acIcReadExecute);
     connect(acIcWrite, &QAction::triggered, this, &TfmMain::acIcWriteExecute);
+#ifndef Q_OS_WIN
+    acDemoReset = new QAction(QStringLiteral("Сбросить демо-контроллер"), this);
+    acDemoReset->setObjectName(QStringLiteral("acDemoReset"));
+    auto* connectionMenu = new QMenu(this);
+    connectionMenu->setObjectName(QStringLiteral("pmConnection"));
+    connectionMenu->addAction(acDemoReset);
+    acConfig->setMenu(connectionMenu);
+    connect(acDemoReset, &QAction::triggered, this, &TfmMain::acDemoResetExecute);
+#endif
 }
 
 void TfmMain::createToolBar()
@@ -190,7 +207,8 @@ void TfmMain::createToolBar()
 
     const auto addButton = [this](QAction* action) {
         ToolBar1->addAction(action);
-        ToolBar1->widgetForAction(action)->setFixedSize(kToolButtonSize);
+        const int arrow = action->menu() ? kMenuArrowWidth : 0;
+        ToolBar1->widgetForAction(action)->setFixedSize(kToolButtonSize + QSize(arrow, 0));
     };
     addButton(acLoadFromFile);
     addButton(acWriteToFile);
@@ -231,7 +249,7 @@ void TfmMain::FormCreate()
     // Reopens a closed port at once; unbound before shutdown frees the terminal.
     FTerminal->OnClose = [this](TTerminal*) { Timer1Timer(); };
     FTerminal->OnError = [this](TTerminal* sender, const QString& text) {
-        setPortStatus(QStringLiteral("COM%1 - %2").arg(QString::number(sender->ComPort()), text));
+        setPortStatus(QStringLiteral("%1 - %2").arg(sender->PortName(), text));
     };
     FTerminal->OnData = [this](TTerminal*, const QByteArray& data) { tsTerminal->AppendLog(data); };
     tsTerminal->setSendFunction([this](const QByteArray& data) { return sendTypedLine(data); });
@@ -273,16 +291,48 @@ void TfmMain::LoadSettings()
         notice->setObjectName(QStringLiteral("SettingsProblem"));
         statusBar()->addPermanentWidget(notice);
     }
-    FTerminal->SetComPort(settings.port());
 #ifndef Q_OS_WIN
     FDevicePaths = settings.devicePaths();
-    FTerminal->SetDeviceResolver([this](int comPort) { return devicePathFor(comPort); });
 #endif
+    useComPort(settings.port());
+    if (FStartPort == StartPort::Demo || settings.isDemoPort())
+        useDemo();
 }
 
 void TfmMain::SaveSettings()
 {
-    SettingsFile(FSettingsPath).writePort(FTerminal->ComPort());
+    if (onDemo())
+        SettingsFile(FSettingsPath).writeDemoPort();
+    else
+        SettingsFile(FSettingsPath).writePort(FTerminal->ComPort());
+}
+
+void TfmMain::useComPort(int comPort)
+{
+    FTerminal->SetComPort(comPort);
+    FTerminal->SetPortName(QString());
+#ifndef Q_OS_WIN
+    FTerminal->SetDeviceResolver([this](int number) { return devicePathFor(number); });
+#endif
+}
+
+void TfmMain::useDemo()
+{
+#ifndef Q_OS_WIN
+    if (!FDemo)
+        FDemo = std::make_unique<DemoController>();
+    FTerminal->SetPortName(DemoController::portName());
+    FTerminal->SetDeviceResolver([this](int) { return FDemo->devicePath(); });
+#endif
+}
+
+bool TfmMain::onDemo() const
+{
+#ifndef Q_OS_WIN
+    return FDemo != nullptr;
+#else
+    return false;
+#endif
 }
 
 QString TfmMain::devicePathFor(int comPort) const
@@ -298,9 +348,21 @@ void TfmMain::setPortStatus(const QString& text)
 void TfmMain::Timer1Timer()
 {
     try {
-        if (!FTerminal->Active())
+        if (!FTerminal->Active()) {
+#ifndef Q_OS_WIN
+            // The simulator starts with the first open, so that a failure shows where port
+            // failures do and is tried again with them.
+            if (FDemo) {
+                try {
+                    FDemo->start();
+                } catch (const std::exception& failure) {
+                    throw Failure(QString::fromUtf8(failure.what()));
+                }
+            }
+#endif
             FTerminal->Open();
-        setPortStatus(QStringLiteral("COM%1 открыт").arg(FTerminal->ComPort()));
+        }
+        setPortStatus(QStringLiteral("%1 открыт").arg(FTerminal->PortName()));
         StatusPanel0->setToolTip(QString());
     } catch (const Failure& failure) {
         setPortStatus(failure.message());
@@ -322,6 +384,9 @@ void TfmMain::UpdateActions()
     // Edits made during a transfer would be overwritten by a read or missed by a write.
     if (tsConfig)
         tsConfig->setEnabled(!FBusy);
+    // A reset between the commands of a transfer would mix two stations.
+    if (acDemoReset)
+        acDemoReset->setEnabled(onDemo() && !FBusy);
 }
 
 void TfmMain::pcChange()
@@ -524,14 +589,39 @@ void TfmMain::acConfigExecute()
                        [this](int comPort) { return devicePathFor(comPort); }
 #endif
         );
+        dialog.setSettingsPath(FSettingsPath);
         dialog.setComPort(FTerminal->ComPort());
+        if (onDemo())
+            dialog.setDemoChosen();
         if (dialog.exec() == QDialog::Accepted) {
-            FTerminal->SetComPort(dialog.comPort().value_or(FTerminal->ComPort()));
+#ifndef Q_OS_WIN
+            // Stopped only once the terminal has let go of its line.
+            std::unique_ptr<DemoController> leftDemo;
+#endif
+            if (dialog.demoChosen()) {
+                useDemo();
+            } else {
+                useComPort(dialog.comPort().value_or(FTerminal->ComPort()));
+#ifndef Q_OS_WIN
+                leftDemo = std::move(FDemo);
+#endif
+            }
             FTerminal->Close();
+            UpdateActions();
             // A failed write keeps the new number for this run; the closing tick is skipped.
             if (!reportFailures([this] { SaveSettings(); }))
                 return;
         }
     }
     Timer1Timer();
+}
+
+void TfmMain::acDemoResetExecute()
+{
+#ifndef Q_OS_WIN
+    if (!FDemo || FBusy)
+        return;
+    if (reportFailures([this] { FDemo->reset(); }))
+        statusBar()->showMessage(QStringLiteral("Демо-контроллер сброшен: в нём снова станция-пример"), 5000);
+#endif
 }

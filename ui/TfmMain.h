@@ -16,6 +16,7 @@ class QLabel;
 class QTabWidget;
 class QTimer;
 class QToolBar;
+class DemoController;
 class TConfigEditor;
 class TerminalPage;
 class TransferProgress;
@@ -30,12 +31,17 @@ class TfmMain : public QMainWindow {
 public:
     static constexpr int Timer1IntervalMs = 5000;
 
-    // The program's path with ".ini" in place of its extension.
+    // The program's path with ".ini" in place of its extension when that file exists, else
+    // the user's own settings file.
     static QString defaultSettingsPath();
+
+    // The settings file's port, or the demo controller whatever the file says (and the file
+    // is left as it is).
+    enum class StartPort { FromSettings, Demo };
 
     // Tests pass a settings file of their own and may shorten the timer.
     explicit TfmMain(QString settingsPath = defaultSettingsPath(), int timerIntervalMs = Timer1IntervalMs,
-                     QWidget* parent = nullptr);
+                     StartPort startPort = StartPort::FromSettings, QWidget* parent = nullptr);
     ~TfmMain() override;
 
     // Where failures of the user's actions are shown: a message box unless replaced.
@@ -71,6 +77,7 @@ public slots:
     void acConfigExecute();
     void acWriteToFileExecute();
     void acLoadFromFileExecute();
+    void acDemoResetExecute();
     void DBGridEh1Columns10EditButtonClick(int tankIndex, int hmax);
 
 protected:
@@ -101,8 +108,13 @@ private:
     bool reportFailures(const std::function<void()>& work);
     QString devicePathFor(int comPort) const;
     void setPortStatus(const QString& text);
+    // Points the terminal at a serial port, or at the demo controller.
+    void useComPort(int comPort);
+    void useDemo();
+    bool onDemo() const;
 
     const QString FSettingsPath;
+    const StartPort FStartPort;
 
     std::unique_ptr<TTerminal> FTerminal;
     std::unique_ptr<TTerminalConfig> FConfig;
@@ -118,12 +130,17 @@ private:
     QMap<int, QString> FDevicePaths;
     FailureDisplay FShowFailure;
     QList<QByteArray> FWaitingLines;
+#ifndef Q_OS_WIN
+    // Exists while the demo controller is the chosen port; started with the first open.
+    std::unique_ptr<DemoController> FDemo;
+#endif
 
     QAction* acLoadFromFile;
     QAction* acWriteToFile;
     QAction* acConfig;
     QAction* acIcRead;
     QAction* acIcWrite;
+    QAction* acDemoReset = nullptr;
     QToolBar* ToolBar1;
     QTabWidget* pc;
     TConfigEditor* tsConfig = nullptr;

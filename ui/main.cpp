@@ -1,13 +1,32 @@
 // The program: the main window from start to end.
 
+#include "SettingsLocation.h"
 #include "TfmMain.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    TfmMain window;
+    QCoreApplication::setApplicationName(QLatin1String(SettingsLocation::ApplicationName));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Конфигуратор контроллера АЗС."));
+    parser.addHelpOption();
+#ifndef Q_OS_WIN
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Начать с встроенного демо-контроллера; файл настроек не меняется."));
+    parser.addOption(demo);
+#endif
+    parser.process(app);
+
+    TfmMain::StartPort startPort = TfmMain::StartPort::FromSettings;
+#ifndef Q_OS_WIN
+    if (parser.isSet(demo))
+        startPort = TfmMain::StartPort::Demo;
+#endif
+    TfmMain window(TfmMain::defaultSettingsPath(), TfmMain::Timer1IntervalMs, startPort);
     window.show();
     return app.exec();
 }

@@ -13,6 +13,7 @@ private slots:
     void refused_data();
     void refused();
     void forceOnlyWhenGiven();
+    void demoInPlaceOfALine();
 };
 
 void TestCliArguments::accepted_data()
@@ -73,6 +74,9 @@ void TestCliArguments::refused_data()
     QTest::newRow("--force with read") << QStringList{"read", "--force", "-o", "a.cfg"} << "--force";
     QTest::newRow("--force with show") << QStringList{"show", "a.cfg", "--force"} << "--force";
     QTest::newRow("time-out not a number") << QStringList{"write", "a.cfg", "--timeout", "1s"} << "--timeout";
+    QTest::newRow("demo and port") << QStringList{"read", "--demo", "--port", "1", "-o", "a"} << "--demo";
+    QTest::newRow("demo and device") << QStringList{"write", "a.cfg", "--demo", "--device", "/dev/x"} << "--demo";
+    QTest::newRow("show needs no demo") << QStringList{"show", "a.cfg", "--demo"} << "show";
 }
 
 void TestCliArguments::refused()
@@ -91,6 +95,16 @@ void TestCliArguments::forceOnlyWhenGiven()
 {
     QVERIFY(CliArguments::parse({"write", "a.cfg", "--force"}).force);
     QVERIFY(!CliArguments::parse({"write", "a.cfg"}).force);
+}
+
+void TestCliArguments::demoInPlaceOfALine()
+{
+    const CliArguments read = CliArguments::parse({"--demo", "read", "-o", "a.cfg"});
+    QCOMPARE(int(read.command), int(Command::Read));
+    QVERIFY(read.demo);
+    QCOMPARE(read.port, 0);
+    QVERIFY(read.device.isEmpty());
+    QVERIFY(!CliArguments::parse({"read", "-o", "a.cfg"}).demo);
 }
 
 QTEST_GUILESS_MAIN(TestCliArguments)

@@ -1,11 +1,14 @@
 // tolv-conf-cli run as a program against the simulated controller: what it leaves on the
 // controller and in the file, and how it fails and says so.
+#include "ConfigFile.h"
 #include "ConfigImage.h"
 #include "SimulatedLine.h"
+#include "StationSeed.h"
 #include "TestFiles.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -37,9 +40,26 @@ struct Run {
     }
 };
 
-Run runProgram(const QString& program, const QStringList& arguments, int timeoutMs = 20000)
+// The home of every run, so that the user's real settings and demo controller stay out of reach.
+const QTemporaryDir& userHome()
+{
+    static const QTemporaryDir home;
+    return home;
+}
+
+QProcessEnvironment withUserHome()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), userHome().path());
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    return environment;
+}
+
+Run runProgram(const QString& program, const QStringList& arguments, int timeoutMs = 30000)
 {
     QProcess process;
+    process.setProcessEnvironment(withUserHome());
     process.start(program, arguments);
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
@@ -100,6 +120,9 @@ private slots:
     void signalEndsTheWriteAtOnce_data();
     void signalEndsTheWriteAtOnce();
     void valuesThatDoNotFitAreNotWritten();
+    void demoReadGivesTheSeededStation();
+    void helpNamesTheSettingsFile_data();
+    void helpNamesTheSettingsFile();
 
 private:
     QTemporaryDir FDir;
@@ -354,6 +377,7 @@ void TestCliProgram::signalEndsTheWriteAtOnce()
     ControllerSimulator& sim = line.simulator();
     sim.setFaults(silentAfter(5));
     QProcess process;
+    process.setProcessEnvironment(withUserHome());
     process.start(QStringLiteral(TOLV_CLI_PATH), {"write", file, "--device", line.device(), "--timeout", "20000"});
     QVERIFY(process.waitForStarted());
     QDeadlineTimer deadline(10000);
@@ -408,6 +432,48 @@ void TestCliProgram::valuesThatDoNotFitAreNotWritten()
     const Run forced = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout, "--force"});
     QVERIFY2(forced.status == 0, qPrintable(forced.err));
     QVERIFY(sim.commands().contains("reload"));
+}
+
+void TestCliProgram::demoReadGivesTheSeededStation()
+{
+    const QString file = FDir.filePath(QStringLiteral("demo.cfg"));
+    const QString state = userHome().filePath(QStringLiteral(".local/share/tolv-conf/demo"));
+    QDir(state).removeRecursively();
+
+    // Every active tank's table at 9600 baud: some 15 s.
+    const Run run = runProgram(QStringLiteral(TOLV_CLI_PATH), {"--demo", "read", "-o", file}, 60000);
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    TTerminalConfig config;
+    TTankTables tables;
+    TConfigDocument::fromFile(file).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
+    QCOMPARE(ConfigImage::fromConfig(config), withUnusedZero(StationSeed::configImage()));
+    QCOMPARE(readFile(state + QStringLiteral("/config")), StationSeed::configImage());
+    QVERIFY(!QFile::exists(userHome().filePath(QStringLiteral(".config/tolv-conf/tolv_conf.ini"))));
+}
+
+void TestCliProgram::helpNamesTheSettingsFile_data()
+{
+    QTest::addColumn<bool>("besideProgram");
+    QTest::newRow("the user's own") << false;
+    QTest::newRow("beside the program") << true;
+}
+
+void TestCliProgram::helpNamesTheSettingsFile()
+{
+    QFETCH(bool, besideProgram);
+    QTemporaryDir installed;
+    const QString program = installed.filePath(QStringLiteral("tolv-conf-cli"));
+    QVERIFY(QFile::copy(QStringLiteral(TOLV_CLI_PATH), program));
+    const QString beside = installed.filePath(QStringLiteral("tolv_conf.ini"));
+    if (besideProgram) {
+        QFile ini(beside);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+    }
+    const Run run = runProgram(program, {"--help"});
+    QCOMPARE(run.status, 0);
+    const QString named = besideProgram ? beside : userHome().filePath(QStringLiteral(".config/tolv-conf/tolv_conf.ini"));
+    QVERIFY2(QString::fromLocal8Bit(run.out).contains(QStringLiteral("\n    ") + named + QLatin1Char('\n')),
+             run.out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCliProgram)

@@ -46,6 +46,24 @@ private slots:
         QVERIFY(sim.waitForFinished(2000));
         QCOMPARE(sim.exitCode(), 2);
     }
+
+    // A manual page, as the package installs the program for people to read about.
+    void helpIsAManualPage()
+    {
+        QProcess sim;
+        sim.start(TOLV_SIM_PROGRAM, {"--help"});
+        QVERIFY(sim.waitForFinished(2000));
+        QCOMPARE(sim.exitCode(), 0);
+        const QByteArray page = sim.readAllStandardOutput();
+        QVERIFY(page.startsWith("TOLV-SIM(1)"));
+        for (const char* section : {"\nNAME\n", "\nSYNOPSIS\n", "\nDESCRIPTION\n", "\nOPTIONS\n", "\nFILES\n",
+                                    "\nEXIT STATUS\n", "\nEXAMPLES\n", "\nSEE ALSO\n"})
+            QVERIFY2(page.contains(section), section);
+        for (const char* option : {"--state", "--link", "--paced", "--chunks", "--seed", "--log", "--no-echo",
+                                   "--silent-after", "--garble-read", "--error-at", "--hang-up-after",
+                                   "--hang-up-after-bytes"})
+            QVERIFY2(page.contains(QByteArray("\n       ") + option), option);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTolvSim)

@@ -4,6 +4,7 @@
 #include "PortNames.h"
 #include "TfmConn.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -208,6 +209,52 @@ private slots:
         clickRow(list, row);
         QCOMPARE(dialog.comPort(), std::optional<int>(33));
         QCOMPARE(list->currentRow(), rowOf(list, "COM33:"));
+    }
+
+    void demoControllerIsChosenFromTheList()
+    {
+        TfmConn dialog(nullptr, resolveMapped, somePorts);
+        dialog.setComPort(33);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lvPorts"));
+        auto* editor = dialog.findChild<QLineEdit*>(QStringLiteral("eComPort"));
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btnOk"));
+        // First, where a newcomer without a controller looks.
+        QCOMPARE(list->item(0)->text(), QStringLiteral("Демо-контроллер (встроенный)"));
+        QVERIFY(!dialog.demoChosen());
+
+        clickRow(list, 0);
+        QVERIFY(dialog.demoChosen());
+        QCOMPARE(editor->text(), QString());
+        QVERIFY(ok->isEnabled());
+        QCOMPARE(dialog.comPort(), std::nullopt);
+
+        // A number typed leaves the demo controller for its port.
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("7"));
+        QVERIFY(!dialog.demoChosen());
+        QCOMPARE(list->currentRow(), rowOf(list, "COM7:"));
+
+        dialog.setDemoChosen();
+        QCOMPARE(list->currentRow(), 0);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.demoChosen());
+    }
+
+    void settingsFileIsNamed()
+    {
+        TfmConn dialog(nullptr, resolve, noPorts);
+        const QString path = QDir::homePath() + QStringLiteral("/.config/tolv-conf/tolv_conf.ini");
+        dialog.setSettingsPath(path);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* label = dialog.findChild<QLabel*>(QStringLiteral("lbSettings"));
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->toolTip(), path);
+        QCOMPARE(label->text(), QStringLiteral("~/.config/tolv-conf/tolv_conf.ini"));
+        QVERIFY(dialog.rect().contains(label->geometry()));
     }
 
     void dialogGrowsOnlyForTheList_data()

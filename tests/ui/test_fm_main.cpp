@@ -244,13 +244,16 @@ private slots:
         const QString path = folder.filePath(QStringLiteral("tolv_conf.ini"));
         QFile::copy(writeSettings(FDevice), path);
         auto window = newWindow(path);
+        // A file where the folder was: the folder cannot be made again, nor the file written.
         QVERIFY(folder.remove());
+        writeFile(folder.path(), "not a folder");
 
         runConnectionDialog(*window, QStringLiteral("8"), "btnOk");
         QCOMPARE(FShown.size(), 1);
         QVERIFY2(FShown.first().contains(path), qPrintable(FShown.first()));
         QCOMPARE(window->terminal().ComPort(), 8);
         QVERIFY(window->terminal().Active());
+        QFile::remove(folder.path());
     }
 
     void dataActionsFollowPageAndBusy()

@@ -86,6 +86,45 @@ private slots:
         QCOMPARE(SettingsFile(writeSettings(text)).port(), port);
     }
 
+    void demoPort_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("demo");
+        QTest::newRow("demo") << QByteArray("[conn]\nport=demo\n") << true;
+        QTest::newRow("other case, quoted") << QByteArray("[Conn]\nPORT=\"Demo\"\n") << true;
+        QTest::newRow("number") << QByteArray("[conn]\nport=3\n") << false;
+        QTest::newRow("no file text") << QByteArray() << false;
+        QTest::newRow("other section") << QByteArray("[ports]\nport=demo\n") << false;
+    }
+    void demoPort()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, demo);
+        const SettingsFile settings(writeSettings(text));
+        QCOMPARE(settings.isDemoPort(), demo);
+        // What a program without the demo controller makes of it.
+        if (demo)
+            QCOMPARE(settings.port(), 1);
+    }
+
+    void writeDemoPortAndBack()
+    {
+        const QString path = writeSettings("[conn]\r\nport=7\r\nlegacy_oper_psw=111111\r\n");
+        SettingsFile(path).writeDemoPort();
+        QCOMPARE(readFile(path), QByteArray("[conn]\r\nport=demo\r\nlegacy_oper_psw=111111\r\n"));
+        QVERIFY(SettingsFile(path).isDemoPort());
+        SettingsFile(path).writePort(7);
+        QCOMPARE(readFile(path), QByteArray("[conn]\r\nport=7\r\nlegacy_oper_psw=111111\r\n"));
+        QVERIFY(!SettingsFile(path).isDemoPort());
+    }
+
+    void writeCreatesTheFolder()
+    {
+        const QString path = FDir.filePath(QStringLiteral("config/tolv-conf/tolv_conf.ini"));
+        SettingsFile(path).writePort(3);
+        QCOMPARE(readFile(path), QByteArray("[conn]\nport=3\n"));
+    }
+
     void legacyOperPassword_data()
     {
         QTest::addColumn<QByteArray>("text");

@@ -1,9 +1,12 @@
 // Shows the main window as the program does, drives it a little and saves PNG pictures of
-// both pages, of the terminal log's menu and of the connection dialog with its port list.
-// Meant to run under Xvfb against the simulator:
+// both pages, of the terminal log's menu and of the connection dialog with its port list;
+// then the window as --demo starts it, after a read from the demo controller, and its
+// connection dialog with the user's own settings file. Meant to run under Xvfb against the
+// simulator, with HOME pointed somewhere disposable:
 //   tolv_conf_screenshots SETTINGS_FILE OUTPUT_FOLDER
 
 #include "ConfigEditor.h"
+#include "SettingsLocation.h"
 #include "TfmConn.h"
 #include "TfmMain.h"
 
@@ -61,11 +64,47 @@ void typeLine(QComboBox* commandLine, const QString& text)
     settle(700);
 }
 
+// Takes the connection dialog's picture once it is up, then cancels it.
+void saveConnectionDialog(TfmMain& window, const QString& path, bool& ok)
+{
+    QTimer::singleShot(600, &window, [&window, path, &ok] {
+        auto* dialog = window.findChild<TfmConn*>();
+        if (!dialog) {
+            ok = false;
+            return;
+        }
+        ok = save(dialog, path) && ok;
+        dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    });
+    window.acConfigExecute();
+}
+
+// The window as a newcomer's first start shows it: on the demo controller, after a read.
+bool takeDemoPictures(const QDir& out)
+{
+    TfmMain window(SettingsLocation::userFile(), TfmMain::Timer1IntervalMs, TfmMain::StartPort::Demo);
+    window.show();
+    settle(800);
+    bool ok = true;
+    window.setFailureDisplay([&ok](const QString& text) {
+        std::fprintf(stderr, "demo read failed: %s\n", qPrintable(text));
+        ok = false;
+    });
+    window.acIcReadExecute();
+    settle(300);
+    std::printf("demo status bar: %s\n",
+                qPrintable(window.findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text()));
+    ok = save(&window, out.filePath(QStringLiteral("demo-read.png"))) && ok;
+    saveConnectionDialog(window, out.filePath(QStringLiteral("connection-dialog-demo.png")), ok);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QLatin1String(SettingsLocation::ApplicationName));
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s SETTINGS_FILE OUTPUT_FOLDER\n", argv[0]);
         return 2;
@@ -120,15 +159,8 @@ int main(int argc, char* argv[])
     settle(200);
 
     pages->setCurrentIndex(0);
-    QTimer::singleShot(600, &window, [&] {
-        auto* dialog = window.findChild<TfmConn*>();
-        if (!dialog) {
-            ok = false;
-            return;
-        }
-        ok = save(dialog, out.filePath(QStringLiteral("connection-dialog.png"))) && ok;
-        dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
-    });
-    window.acConfigExecute();
+    saveConnectionDialog(window, out.filePath(QStringLiteral("connection-dialog.png")), ok);
+    window.hide();
+    ok = takeDemoPictures(out) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,62 @@
+// "Считать из контроллера" against the built-in demo controller, as a newcomer's first run
+// does it: the time from the action to every page of the editor filled, at the demo
+// controller's 9600 baud. Runs with Qt's test mode on, so the user's demo state is untouched.
+//   QT_QPA_PLATFORM=offscreen bench_demo_read [RUNS]
+
+#include "ConfigEditor.h"
+#include "DemoController.h"
+#include "RowTableModel.h"
+#include "TfmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QDir(DemoController::defaultStateDir()).removeRecursively();
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
+
+    QTemporaryDir settings;
+    TfmMain window(settings.filePath(QStringLiteral("tolv_conf.ini")), TfmMain::Timer1IntervalMs,
+                   TfmMain::StartPort::Demo);
+    bool failed = false;
+    window.setFailureDisplay([&failed](const QString& text) {
+        std::fprintf(stderr, "read failed: %s\n", qPrintable(text));
+        failed = true;
+    });
+    window.show();
+    QAction* read = window.findChild<QAction*>(QStringLiteral("acIcRead"));
+
+    std::vector<double> seconds;
+    for (int run = 0; run < runs && !failed; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        read->trigger();
+        QApplication::processEvents();
+        seconds.push_back(clock.nsecsElapsed() / 1e9);
+        const bool filled = window.editor().tankTable()->rowCount() == 16
+                            && !window.findChild<QLineEdit*>(QStringLiteral("eAzsInfoOrg"))->text().isEmpty();
+        if (!filled) {
+            std::fprintf(stderr, "the editor was not filled\n");
+            failed = true;
+        }
+    }
+    if (failed)
+        return 1;
+    std::sort(seconds.begin(), seconds.end());
+    std::printf("read from the demo controller, editor filled (%d runs): min %.2f s, median %.2f s, max %.2f s\n",
+                runs, seconds.front(), seconds[seconds.size() / 2], seconds.back());
+    QDir(DemoController::defaultStateDir()).removeRecursively();
+    return 0;
+}

@@ -1,0 +1,90 @@
+#include "DemoController.h"
+
+#include "SimConstants.h"
+#include "StationSeed.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace {
+
+SimulatorOptions demoOptions(const QString& stateDir)
+{
+    SimulatorOptions options;
+    options.stateDir = stateDir;
+    options.paced = true;
+    return options;
+}
+
+[[noreturn]] void fail(const QString& text)
+{
+    throw std::runtime_error(QStringLiteral("%1: %2").arg(DemoController::portName(), text).toStdString());
+}
+
+} // namespace
+
+QString DemoController::portName()
+{
+    return QStringLiteral("Демо-контроллер");
+}
+
+QString DemoController::defaultStateDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/demo");
+}
+
+DemoController::DemoController(QString stateDir)
+    : m_stateDir(std::move(stateDir))
+    // Beside the folder, since every file inside it is a file of the controller.
+    , m_lock(QDir::cleanPath(m_stateDir) + QStringLiteral(".lock"))
+    , m_simulator(demoOptions(m_stateDir))
+{
+    // A lock held longer than this is not taken from a program that still runs.
+    m_lock.setStaleLockTime(0);
+}
+
+DemoController::~DemoController()
+{
+    m_simulator.stop();
+}
+
+QString DemoController::start()
+{
+    if (m_started)
+        return m_simulator.devicePath();
+    if (!QDir().mkpath(QFileInfo(m_stateDir).absolutePath()))
+        fail(QStringLiteral("не удалось создать папку %1").arg(QDir::toNativeSeparators(m_stateDir)));
+    if (!m_lock.tryLock(0)) {
+        qint64 pid = 0;
+        QString host;
+        QString program;
+        if (m_lock.error() == QLockFile::LockFailedError && m_lock.getLockInfo(&pid, &host, &program))
+            fail(QStringLiteral("уже открыт другой программой (%1, pid %2)").arg(program).arg(pid));
+        fail(QStringLiteral("не удалось занять папку %1").arg(QDir::toNativeSeparators(m_stateDir)));
+    }
+    try {
+        m_simulator.start();
+    } catch (const std::exception& e) {
+        m_lock.unlock();
+        fail(QString::fromLocal8Bit(e.what()));
+    }
+    m_started = true;
+    return m_simulator.devicePath();
+}
+
+QString DemoController::devicePath() const
+{
+    return m_started ? m_simulator.devicePath() : QString();
+}
+
+void DemoController::reset()
+{
+    // Held by this program before the files are replaced.
+    start();
+    const QByteArray config = StationSeed::configImage();
+    m_simulator.setFile(Sim::ConfigFile, config);
+    m_simulator.setFile(Sim::TankTablesFile, StationSeed::tankTables(config));
+}

@@ -1,0 +1,97 @@
+// The demo controller: a paced simulator whose files live in a state folder of the user's,
+// held by one program at a time, and put back to the seeded station on reset.
+
+#include "DemoController.h"
+#include "SimConstants.h"
+#include "StationSeed.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray fileIn(const QString& dir, const char* name)
+{
+    QFile file(dir + QLatin1Char('/') + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void putFile(const QString& dir, const char* name, const QByteArray& bytes)
+{
+    QFile file(dir + QLatin1Char('/') + QLatin1String(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", name);
+}
+
+} // namespace
+
+class TestDemoController : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FHome;
+    QString FState;
+
+private slots:
+    void init() { FState = FHome.filePath(QStringLiteral("share/demo")); }
+    void cleanup() { QDir(FState).removeRecursively(); }
+
+    void stateFolderIsInTheUsersDataFolder()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QCOMPARE(DemoController::defaultStateDir(),
+                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/demo"));
+    }
+
+    void startSeedsTheFolderAndOpensALine()
+    {
+        DemoController demo(FState);
+        QVERIFY(demo.devicePath().isEmpty());
+        const QString device = demo.start();
+        QVERIFY(QFileInfo::exists(device));
+        QCOMPARE(demo.start(), device);
+        QCOMPARE(demo.devicePath(), device);
+        QCOMPARE(fileIn(FState, Sim::ConfigFile), StationSeed::configImage());
+    }
+
+    void oneProgramAtATime()
+    {
+        auto first = std::make_unique<DemoController>(FState);
+        first->start();
+        DemoController second(FState);
+        try {
+            second.start();
+            QFAIL("a second demo controller started on the same folder");
+        } catch (const std::runtime_error& failure) {
+            const QString text = QString::fromUtf8(failure.what());
+            QVERIFY2(text.startsWith(QStringLiteral("Демо-контроллер: уже открыт другой программой")), failure.what());
+            QVERIFY2(text.contains(QString::number(QCoreApplication::applicationPid())), failure.what());
+        }
+        QVERIFY(second.devicePath().isEmpty());
+        first.reset();
+        QVERIFY(!second.start().isEmpty());
+    }
+
+    void resetPutsTheSeedBack()
+    {
+        QDir().mkpath(FState);
+        QByteArray changed = StationSeed::configImage();
+        changed[5] = 'X';
+        putFile(FState, Sim::ConfigFile, changed);
+        putFile(FState, Sim::TankTablesFile, QByteArray(Sim::TankTablesBytes, '\1'));
+        DemoController demo(FState);
+        demo.start();
+        QCOMPARE(fileIn(FState, Sim::ConfigFile), changed);
+
+        demo.reset();
+        QCOMPARE(fileIn(FState, Sim::ConfigFile), StationSeed::configImage());
+        QCOMPARE(fileIn(FState, Sim::TankTablesFile), StationSeed::tankTables(StationSeed::configImage()));
+        QVERIFY(QFileInfo::exists(demo.devicePath()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoController)
+#include "tst_democontroller.moc"
