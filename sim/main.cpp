@@ -21,8 +21,10 @@ NAME
 
 SYNOPSIS
        tolv-sim [--state DIR] [--link PATH] [--paced] [--chunks [--seed N]] [--log]
-                [--no-echo] [--silent-after N] [--garble-read N] [--error-at N]
-                [--hang-up-after N] [--hang-up-after-bytes N]
+                [--no-echo] [--silent-after N] [--garble-read N] [--drop-digit N]
+                [--half-read N] [--error-at N] [--hang-up-after N]
+                [--hang-up-after-bytes N] [--refuse-write "FILE OFFSET"
+                [--refuse-write-times N]] [--flood-at N [--flood-noise]]
        tolv-sim --help
 
 DESCRIPTION
@@ -73,6 +75,12 @@ OPTIONS
        --garble-read N
               Put non-hex characters into one output line of the N-th rdfile.
 
+       --drop-digit N
+              Drop one hex digit from one output line of the N-th rdfile.
+
+       --half-read N
+              Answer the N-th rdfile with only the first half of its bytes.
+
        --error-at N
               Answer the N-th command with an error line in place of its output.
 
@@ -81,6 +89,20 @@ OPTIONS
 
        --hang-up-after-bytes N
               Hang up the line after sending N bytes in all.
+
+       --refuse-write "FILE OFFSET"
+              Answer the wrfile to FILE at OFFSET with an error line and store
+              nothing, as a controller that did not take the chunk.
+
+       --refuse-write-times N
+              Refuse it N times (0: always; default 1).
+
+       --flood-at N
+              Answer the N-th command with endless hex lines and never the prompt,
+              until the next line arrives.
+
+       --flood-noise
+              Make the flood endless bytes without line ends.
 
        -h, --help
               Show this page.
