@@ -55,6 +55,10 @@ CliArguments CliArguments::parse(const QStringList& arguments)
             result.timeoutMs = milliseconds(value);
         else if (option == QLatin1String("-o") || option == QLatin1String("--output"))
             output = value;
+        else if (option == QLatin1String("--dry-run"))
+            result.dryRun = true;
+        else if (option == QLatin1String("--no-backup"))
+            result.noBackup = true;
         else if (option.startsWith(QLatin1Char('-')) && option.size() > 1)
             throw UsageError(QStringLiteral("неизвестный параметр %1").arg(option));
         else
@@ -62,7 +66,7 @@ CliArguments CliArguments::parse(const QStringList& arguments)
     }
 
     if (positional.isEmpty())
-        throw UsageError(QStringLiteral("не указана команда: read, write или show"));
+        throw UsageError(QStringLiteral("не указана команда: read, write, show или diff"));
     const QString command = positional.takeFirst();
     if (command == QLatin1String("read"))
         result.command = Command::Read;
@@ -70,6 +74,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
         result.command = Command::Write;
     else if (command == QLatin1String("show"))
         result.command = Command::Show;
+    else if (command == QLatin1String("diff"))
+        result.command = Command::Diff;
     else
         throw UsageError(QStringLiteral("неизвестная команда \"%1\"").arg(command));
 
@@ -85,6 +91,19 @@ CliArguments CliArguments::parse(const QStringList& arguments)
     }
     if (!output.isEmpty())
         throw UsageError(QStringLiteral("-o относится только к команде read"));
+    if ((result.dryRun || result.noBackup) && result.command != Command::Write)
+        throw UsageError(QStringLiteral("--dry-run и --no-backup относятся только к команде write"));
+    if (result.command == Command::Diff) {
+        if (positional.isEmpty() || positional.size() > 2)
+            throw UsageError(positional.isEmpty() ? QStringLiteral("diff: не указан файл .cfg")
+                                                  : QStringLiteral("diff: лишний аргумент \"%1\"").arg(positional.at(2)));
+        const bool controller = result.port != 0 || !result.device.isEmpty();
+        if (positional.size() == 2 && (controller || result.timeoutMs))
+            throw UsageError(QStringLiteral("diff двух файлов не обращается к контроллеру: --port, --device и --timeout не нужны"));
+        result.file = positional.at(0);
+        result.secondFile = positional.value(1);
+        return result;
+    }
     if (positional.size() != 1)
         throw UsageError(positional.isEmpty() ? QStringLiteral("%1: не указан файл .cfg").arg(command)
                                               : QStringLiteral("%1: лишний аргумент \"%2\"").arg(command, positional.at(1)));
@@ -103,7 +122,10 @@ QString CliArguments::helpText()
         "Использование:\n"
         "  tolv-conf-cli read  [--port N | --device ПУТЬ] [--timeout МС] -o ФАЙЛ.cfg\n"
         "  tolv-conf-cli write ФАЙЛ.cfg [--port N | --device ПУТЬ] [--timeout МС]\n"
+        "                      [--dry-run] [--no-backup]\n"
         "  tolv-conf-cli show  ФАЙЛ.cfg\n"
+        "  tolv-conf-cli diff  A.cfg B.cfg\n"
+        "  tolv-conf-cli diff  ФАЙЛ.cfg [--port N | --device ПУТЬ] [--timeout МС]\n"
         "  tolv-conf-cli --help\n"
         "\n"
         "Команды:\n"
@@ -114,9 +136,18 @@ QString CliArguments::helpText()
         "  write  Загружает ФАЙЛ.cfg и записывает в контроллер конфигурацию, команду\n"
         "         \"reload\", затем таблицы, которые есть в файле, — те же команды в том же\n"
         "         порядке, что и загрузка файла в окне и \"Загрузить в контроллер\".\n"
+        "         Сначала считывает то, что запись заменит, сохраняет это в папку\n"
+        "         резервных копий (строка \"Резервная копия: ПУТЬ\" в потоке ошибок)\n"
+        "         и печатает в поток ошибок, что запись изменит.\n"
+        "         --dry-run    только напечатать различия (в стандартный вывод),\n"
+        "                      ничего не записывая;\n"
+        "         --no-backup  не сохранять резервную копию.\n"
         "  show   Печатает содержимое ФАЙЛ.cfg: регистрационные данные, виды топлива,\n"
         "         резервуары с их топливом, ТРК с пистолетами, модем, принтер, WWW, хост.\n"
         "         Пароли скрыты. Тексты переводятся из Windows-1251 в кодировку терминала.\n"
+        "  diff   Печатает различия между A.cfg и B.cfg, или между ФАЙЛ.cfg и\n"
+        "         контроллером, по строке на различие, теми же словами, что окно\n"
+        "         перед записью. Код завершения: 0 — различий нет, 1 — есть, 2 — ошибка.\n"
         "\n"
         "Порт (линия 9600 8N1):\n"
         "  --port N       Порт COMN, как в окне \"Связь\": устройство берётся из раздела\n"
@@ -131,16 +162,17 @@ QString CliArguments::helpText()
         "  \"legacy_oper_psw\" даёт пароль оператора файлам старого формата.\n"
         "\n"
         "Вывод:\n"
-        "  Стандартный вывод несёт только запрошенные данные (show). Ход обмена — число\n"
-        "  выполненных команд из общего числа — выводится в стандартный поток ошибок.\n"
+        "  Стандартный вывод несёт только запрошенные данные (show, diff, write --dry-run).\n"
+        "  Ход обмена — число выполненных команд из общего числа — выводится в\n"
+        "  стандартный поток ошибок.\n"
         "  Ошибка — одна строка в потоке ошибок с тем же текстом, что показывает окно\n"
         "  (\"Таймаут\", \"Порт закрыт\", ошибка порта, ошибка файла).\n"
         "  Ctrl-C останавливает обмен между командами и сообщает, что успело записаться;\n"
         "  второе Ctrl-C прерывает сразу.\n"
         "\n"
         "Код завершения:\n"
-        "  0    успешно\n"
-        "  1    ошибка обмена с контроллером или файла\n"
-        "  2    неверная командная строка\n"
+        "  0    успешно (diff: различий нет)\n"
+        "  1    ошибка обмена с контроллером или файла (diff: различия есть)\n"
+        "  2    неверная командная строка (diff: и любая ошибка)\n"
         "  130  прервано Ctrl-C\n");
 }

@@ -2,6 +2,7 @@
 
 #include "ConfigFile.h"
 #include "ConfigImage.h"
+#include "ControllerBaseline.h"
 #include "LineConstants.h"
 #include "TTerminal.h"
 #include "TTerminalConfig.h"
@@ -59,6 +60,14 @@ void ControllerSession::readToFile(const QString& fileName)
     for (const TTankRec& tank : config.tanks)
         FTotal += tank.active ? 1 : 0;
     ConfigFile::SaveToFile(fileName, config, tables, FTerminal);
+}
+
+void ControllerSession::readBaseline(TControllerBaseline& baseline, const TTankTables& toWrite)
+{
+    FWriting = false;
+    FDone = 0;
+    FTotal = baseline.readsNeeded(toWrite);
+    baseline.complete(FTerminal, toWrite);
 }
 
 void ControllerSession::writeToController(const TTerminalConfig& config, TTankTables& tables)

@@ -10,6 +10,7 @@
 class TTerminal;
 class TTerminalConfig;
 class TTankTables;
+class TControllerBaseline;
 
 // Raised when a requested stop ended a transfer; the message says what reached the controller.
 // Not a Failure, so that no layer below rewraps it.
@@ -32,6 +33,8 @@ public:
 
     // The record with ReadConfig, then SaveToFile, which reads the table of every active tank.
     void readToFile(const QString& fileName);
+    // What the controller holds of what a write of toWrite would overwrite.
+    void readBaseline(TControllerBaseline& baseline, const TTankTables& toWrite);
     // WriteToController of a record and tables as the file's load leaves them.
     void writeToController(const TTerminalConfig& config, TTankTables& tables);
 

@@ -1,8 +1,11 @@
 // tolv-conf-cli: read, write and show the controller's configuration without a window.
 
+#include "BackupStore.h"
 #include "CliArguments.h"
+#include "ConfigDiff.h"
 #include "ConfigFile.h"
 #include "ConfigReport.h"
+#include "ControllerBaseline.h"
 #include "ControllerSession.h"
 #include "Failure.h"
 #include "PortNames.h"
@@ -22,6 +25,8 @@
 namespace {
 
 enum ExitStatus { Success = 0, Failed = 1, BadUsage = 2, Stopped = 130 };
+// diff answers as diff(1) does.
+enum DiffStatus { Same = 0, Different = 1, DiffFailed = 2 };
 
 const char kName[] = "tolv-conf-cli";
 
@@ -128,20 +133,58 @@ QString lineName(const TTerminal& terminal, const CliArguments& arguments)
     return QStringLiteral("COM%1 = %2").arg(terminal.ComPort()).arg(device.isEmpty() ? QStringLiteral("нет устройства") : device);
 }
 
+struct Station {
+    TTerminalConfig config;
+    TTankTables tables;
+};
+
+void load(Station& station, const QString& fileName, const SettingsFile& settings)
+{
+    TConfigDocument::fromFile(fileName).Apply(station.config, station.tables, settings.legacyOperPassword());
+}
+
+QString inFile(const QString& fileName)
+{
+    return QStringLiteral("файле %1").arg(QFileInfo(fileName).fileName());
+}
+
+// One line per difference; the count of lines tells diff's exit status.
+int printDifferences(const ConfigDifferences& differences, FILE* stream = stdout)
+{
+    printTo(stream, differences.text().join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    return differences.none() ? Same : Different;
+}
+
+int diffFiles(const CliArguments& arguments, const SettingsFile& settings)
+{
+    Station before;
+    Station after;
+    try {
+        load(before, arguments.file, settings);
+        load(after, arguments.secondFile, settings);
+    } catch (const Failure& failure) {
+        return fail(failure.message(), DiffFailed);
+    }
+    return printDifferences(ConfigDiff::compare(before.config, before.tables, after.config, after.tables,
+                                                {inFile(arguments.file), inFile(arguments.secondFile), true}));
+}
+
 int run(const CliArguments& arguments)
 {
     const SettingsFile settings = windowSettings();
-    TTerminalConfig config;
-    TTankTables tables;
-    if (arguments.command == CliArguments::Command::Show || arguments.command == CliArguments::Command::Write) {
+    const bool diff = arguments.command == CliArguments::Command::Diff;
+    if (diff && !arguments.secondFile.isEmpty())
+        return diffFiles(arguments, settings);
+    Station file;
+    if (arguments.command != CliArguments::Command::Read) {
         try {
-            TConfigDocument::fromFile(arguments.file).Apply(config, tables, settings.legacyOperPassword());
+            load(file, arguments.file, settings);
         } catch (const Failure& failure) {
-            return fail(failure.message());
+            return fail(failure.message(), diff ? int(DiffFailed) : int(Failed));
         }
     }
     if (arguments.command == CliArguments::Command::Show) {
-        printTo(stdout, ConfigReport::text(config));
+        printTo(stdout, ConfigReport::text(file.config));
         return Success;
     }
 
@@ -151,21 +194,38 @@ int run(const CliArguments& arguments)
     ControllerSession session(terminal, [&progress](const QByteArray& file, int done, int total) {
         progress(file, done, total);
     });
-    const bool reading = arguments.command == CliArguments::Command::Read;
+    const bool reading = arguments.command == CliArguments::Command::Read || diff;
     const QString what = reading ? QStringLiteral("чтение из контроллера") : QStringLiteral("запись в контроллер");
+    const int failed = diff ? int(DiffFailed) : int(Failed);
     catchInterrupt();
     try {
-        if (reading)
+        if (arguments.command == CliArguments::Command::Read) {
             session.readToFile(arguments.file);
-        else
-            session.writeToController(config, tables);
+            return Success;
+        }
+        TControllerBaseline controller;
+        session.readBaseline(controller, file.tables);
+        progress.finish();
+        if (diff)
+            return printDifferences(ConfigDiff::compare(file.config, file.tables, controller.config(),
+                                                        controller.tables(), {inFile(arguments.file), QStringLiteral("контроллере"), true}));
+        if (!arguments.noBackup && !arguments.dryRun)
+            printTo(stderr, QStringLiteral("Резервная копия: %1\n")
+                                .arg(QDir::toNativeSeparators(BackupStore().save(controller.config(), controller.tables()))));
+        // What a write changes goes with its progress; only --dry-run asks for it as output.
+        printDifferences(ConfigDiff::compare(controller.config(), controller.tables(), file.config, file.tables,
+                                             {QStringLiteral("контроллере"), inFile(arguments.file)}),
+                         arguments.dryRun ? stdout : stderr);
+        if (!arguments.dryRun)
+            session.writeToController(file.config, file.tables);
     } catch (const Interrupted& stop) {
         progress.finish();
         return fail(QStringLiteral("%1 (%2): %3").arg(what, lineName(terminal, arguments), stop.message()), Stopped);
     } catch (const Failure& failure) {
         progress.finish();
         return fail(QStringLiteral("%1 (%2): %3")
-                        .arg(what, lineName(terminal, arguments), failureText(failure.message(), terminal, arguments)));
+                        .arg(what, lineName(terminal, arguments), failureText(failure.message(), terminal, arguments)),
+                    failed);
     }
     return Success;
 }

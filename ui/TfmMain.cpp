@@ -1,7 +1,11 @@
 #include "TfmMain.h"
 
+#include "BackupStore.h"
+#include "ConfigDiff.h"
 #include "ConfigEditor.h"
+#include "ConfigFields.h"
 #include "ConfigFile.h"
+#include "ControllerBaseline.h"
 #include "Failure.h"
 #include "PortNames.h"
 #include "SettingsFile.h"
@@ -13,10 +17,12 @@
 #include "TfmTankCalibration.h"
 #include "TransferProgress.h"
 #include "UiFonts.h"
+#include "WriteConfirmation.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,6 +30,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -45,6 +52,9 @@ constexpr QSize kIconSize(24, 24);
 constexpr int kSeparatorWidth = 8;
 constexpr int kPortPanelWidth = 300;
 constexpr int kSecondPanelWidth = 50;
+
+const QString kTitle = QStringLiteral("tolv-conf v1.1");
+const QString kUnsavedWork = QStringLiteral("Изменения не записаны в контроллер и не сохранены в файл.");
 
 QAction* newAction(QObject* parent, const char* name, const QString& caption, const char* icon)
 {
@@ -98,6 +108,22 @@ QString askForFile(QWidget* parent, TfmMain::FileDialogKind kind, const QString&
     return dialog.selectedFiles().constFirst();
 }
 
+bool askInBox(QWidget* parent, const QString& text, const QString& proceed)
+{
+    QMessageBox box(QMessageBox::Question, kTitle, text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(proceed, QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+QString now()
+{
+    return QTime::currentTime().toString(QStringLiteral("HH:mm"));
+}
+
 std::optional<QString> failureOf(const std::function<void()>& work)
 {
     try {
@@ -132,13 +158,16 @@ TfmMain::TfmMain(QString settingsPath, int timerIntervalMs, QWidget* parent)
 {
     initResources();
     setObjectName(QStringLiteral("fmMain"));
-    setWindowTitle(QStringLiteral("tolv-conf v1.1"));
+    setWindowTitle(kTitle);
     setFont(windowFont());
     FShowFailure = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
     FChooseFile = [this](FileDialogKind kind, const QString& startFolder) {
         return askForFile(this, kind, startFolder);
     };
     FEditCalibration = [this](TTankTable& table) { TfmTankCalibration::Execute(table, this); };
+    FAsk = [this](const QString& text, const QString& proceed) { return askInBox(this, text, proceed); };
+    FConfirmWrite = [this](const ConfigDifferences& differences) { return WriteConfirmation::ask(differences, this); };
+    FBackupFolder = BackupStore::defaultFolder();
 
     createActions();
     createToolBar();
@@ -168,12 +197,14 @@ void TfmMain::createActions()
     acConfig = newAction(this, "acConfig", QStringLiteral("Связь"), "connection");
     acIcRead = newAction(this, "acIcRead", QStringLiteral("Считать из контроллера"), "read-controller");
     acIcWrite = newAction(this, "acIcWrite", QStringLiteral("Загрузить в контроллер"), "write-controller");
+    acBackups = newAction(this, "acBackups", QStringLiteral("Резервные копии…"), "backups");
 
     connect(acLoadFromFile, &QAction::triggered, this, &TfmMain::acLoadFromFileExecute);
     connect(acWriteToFile, &QAction::triggered, this, &TfmMain::acWriteToFileExecute);
     connect(acConfig, &QAction::triggered, this, &TfmMain::acConfigExecute);
     connect(acIcRead, &QAction::triggered, this, &TfmMain::acIcReadExecute);
     connect(acIcWrite, &QAction::triggered, this, &TfmMain::acIcWriteExecute);
+    connect(acBackups, &QAction::triggered, this, &TfmMain::acBackupsExecute);
 }
 
 void TfmMain::createToolBar()
@@ -198,6 +229,8 @@ void TfmMain::createToolBar()
     ToolBar1->addWidget(newSeparator());
     addButton(acIcRead);
     addButton(acIcWrite);
+    ToolBar1->addWidget(newSeparator());
+    addButton(acBackups);
 }
 
 void TfmMain::createPages()
@@ -222,13 +255,20 @@ void TfmMain::createStatusBar()
     bar->addWidget(StatusPanel1);
     FProgress = new TransferProgress;
     bar->addWidget(FProgress);
+    StatusDone = new QLabel;
+    StatusDone->setObjectName(QStringLiteral("StatusDone"));
+    bar->addPermanentWidget(StatusDone);
 }
 
 void TfmMain::FormCreate()
 {
     FTerminal = std::make_unique<TTerminal>();
-    // Reopens a closed port at once; unbound before shutdown frees the terminal.
-    FTerminal->OnClose = [this](TTerminal*) { Timer1Timer(); };
+    // Reopens a closed port at once; unbound before shutdown frees the terminal. What was read
+    // before the close may have been another station by the time the port opens again.
+    FTerminal->OnClose = [this](TTerminal*) {
+        FBaseline->invalidate();
+        Timer1Timer();
+    };
     FTerminal->OnError = [this](TTerminal* sender, const QString& text) {
         setPortStatus(QStringLiteral("COM%1 - %2").arg(QString::number(sender->ComPort()), text));
     };
@@ -240,11 +280,13 @@ void TfmMain::FormCreate()
 
     FConfig = std::make_unique<TTerminalConfig>();
     FTankTables = std::make_unique<TTankTables>();
+    FBaseline = std::make_unique<TControllerBaseline>();
     LoadSettings();
 
     tsConfig = new TConfigEditor(*FConfig, *FTankTables);
     tsConfig->setObjectName(QStringLiteral("tsConfig"));
     connect(tsConfig, &TConfigEditor::calibrationRequested, this, &TfmMain::DBGridEh1Columns10EditButtonClick);
+    connect(tsConfig, &TConfigEditor::edited, this, [this] { setUnsaved(true); });
     pc->insertTab(0, tsConfig, QStringLiteral("Конфигурация"));
     pc->setCurrentWidget(tsConfig);
     connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
@@ -312,7 +354,7 @@ void TfmMain::Timer1Timer()
 void TfmMain::UpdateActions()
 {
     const bool enabled = !FBusy && tsConfig && pc->currentWidget() == tsConfig;
-    for (QAction* action : {acIcRead, acIcWrite, acWriteToFile, acLoadFromFile})
+    for (QAction* action : {acIcRead, acIcWrite, acWriteToFile, acLoadFromFile, acBackups})
         action->setEnabled(enabled);
     // Edits made during a transfer would be overwritten by a read or missed by a write.
     if (tsConfig)
@@ -335,6 +377,44 @@ bool TfmMain::reportFailures(const std::function<void()>& work)
     if (failure)
         FShowFailure(*failure);
     return !failure;
+}
+
+void TfmMain::setQuestion(Question question)
+{
+    FAsk = std::move(question);
+}
+
+void TfmMain::setWriteConfirmation(WriteQuestion confirmation)
+{
+    FConfirmWrite = std::move(confirmation);
+}
+
+void TfmMain::setBackupFolder(const QString& folder)
+{
+    FBackupFolder = folder;
+}
+
+void TfmMain::setUnsaved(bool unsaved)
+{
+    FUnsaved = unsaved;
+    setWindowModified(unsaved);
+    setWindowTitle(unsaved ? kTitle + QLatin1Char('*') : kTitle);
+}
+
+bool TfmMain::mayDiscardEdits(const QString& proceed)
+{
+    return !FUnsaved || FAsk(kUnsavedWork, proceed);
+}
+
+void TfmMain::reportDone(const QString& text, const QString& detail)
+{
+    StatusDone->setText(text);
+    StatusDone->setToolTip(detail);
+}
+
+QString TfmMain::portName() const
+{
+    return QStringLiteral("COM%1").arg(FTerminal->ComPort());
 }
 
 void TfmMain::setFileChooser(FileChooser chooser)
@@ -388,6 +468,11 @@ void TfmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    FCloseRequested = false;
+    if (!mayDiscardEdits(QStringLiteral("Закрыть без них"))) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }
 
@@ -399,46 +484,123 @@ void TfmMain::ReadFromController()
 
 void TfmMain::acIcReadExecute()
 {
-    runBusy([this] {
+    if (!mayDiscardEdits(QStringLiteral("Считать без них")))
+        return;
+    const bool read = runBusy([this] {
         FProgress->begin(1);
         ReadFromController();
+        FBaseline->setConfig(*FConfig);
         tsConfig->ConfigToControls();
     });
+    // A failed read has emptied the editor: nothing in it is worth keeping.
+    setUnsaved(false);
+    reportDone(read ? QStringLiteral("Считано из контроллера %1, %2").arg(portName(), now())
+                    : QStringLiteral("Редактор пуст: чтение из контроллера %1 не удалось, %2").arg(portName(), now()));
 }
 
 void TfmMain::acIcWriteExecute()
 {
-    runBusy([this] {
+    TTankTables toWrite;
+    ConfigDifferences differences;
+    const bool compared = runBusy([&] {
         tsConfig->ControlsToConfig();
+        toWrite = ConfigDiff::written(*FTankTables);
+        FProgress->begin(FBaseline->readsNeeded(*FTankTables));
+        FBaseline->complete(*FTerminal, *FTankTables);
+        differences = ConfigDiff::compare(FBaseline->config(), FBaseline->tables(), *FConfig, toWrite,
+                                          {QStringLiteral("контроллере"), QStringLiteral("редакторе")});
+    });
+    if (!compared || !FConfirmWrite(differences))
+        return;
+    runBusy([&] {
+        // The port closed while the question was open: the controller may be another one now.
+        if (!FBaseline->valid())
+            throw Failure(QStringLiteral("Связь с контроллером прерывалась, запись не выполнена. "
+                                         "Повторите запись, чтобы сравнить с тем, что в нём сейчас."));
+        const QString backup = BackupStore(FBackupFolder).save(FBaseline->config(), FBaseline->tables());
+        const QString backupNote = QStringLiteral("резервная копия: %1").arg(QFileInfo(backup).fileName());
+        reportDone(backupNote, QDir::toNativeSeparators(backup));
         int tablesToWrite = 0;
         for (int i = 0; i < TTankTables::Count; ++i)
-            tablesToWrite += (*FTankTables)[i].Modified ? 1 : 0;
+            tablesToWrite += toWrite[i].Loaded ? 1 : 0;
         FProgress->begin(Line::WriteCommandsFor(ConfigLayout::ImageSize) + tablesToWrite * Line::WriteCommandsFor(TankTable::Bytes));
         FTankTables->WriteToController(*FTerminal, *FConfig);
+        FBaseline->setWritten(*FConfig, toWrite);
+        setUnsaved(false);
+        reportDone(QStringLiteral("Записано в контроллер и проверено, %1; %2").arg(now(), backupNote),
+                   QDir::toNativeSeparators(backup));
     });
 }
 
 void TfmMain::acWriteToFileExecute()
 {
     const QString fileName = chooseFile(FileDialogKind::Save);
-    if (fileName.isEmpty())
+    if (!fileName.isEmpty())
+        saveFile(fileName);
+}
+
+void TfmMain::saveFile(const QString& fileName)
+{
+    QStringList unread;
+    const bool read = runBusy([&] {
+        tsConfig->ControlsToConfig();
+        QList<int> needed;
+        for (int i = 0; i < TTankTables::Count; ++i)
+            if (FConfig->tanks[i].active != 0 && !(*FTankTables)[i].Loaded)
+                needed.append(i);
+        FProgress->begin(int(needed.size()));
+        for (int i : needed) {
+            // After the first failure the controller is taken as out of reach: no more waiting.
+            if (!unread.isEmpty()) {
+                unread << ConfigTitles::tankName(i);
+                continue;
+            }
+            try {
+                FTankTables->ReadTankTable(*FTerminal, i);
+                FBaseline->setTable(i, (*FTankTables)[i]);
+            } catch (const Failure& failure) {
+                unread << QStringLiteral("%1 (%2)").arg(ConfigTitles::tankName(i), failure.message());
+            }
+        }
+    });
+    if (!read)
+        return;
+    if (!unread.isEmpty()
+        && !FAsk(QStringLiteral("Не удалось считать градуировочные таблицы: %1.\n"
+                                "Сохранить файл без этих таблиц? При загрузке файла они останутся несчитанными.")
+                     .arg(unread.join(QStringLiteral(", "))),
+                 QStringLiteral("Сохранить без таблиц")))
         return;
     runBusy([this, &fileName] {
-        tsConfig->ControlsToConfig();
-        int tablesToRead = 0;
-        for (int i = 0; i < TTankTables::Count; ++i)
-            tablesToRead += FConfig->tanks[i].active != 0 && !(*FTankTables)[i].Loaded ? 1 : 0;
-        FProgress->begin(tablesToRead);
-        ConfigFile::SaveToFile(fileName, *FConfig, *FTankTables, *FTerminal);
+        ConfigFile::WriteToFile(fileName, *FConfig, *FTankTables);
         rememberFolderOf(fileName);
+        setUnsaved(false);
+        reportDone(QStringLiteral("Сохранено в файл %1, %2").arg(QFileInfo(fileName).fileName(), now()),
+                   QDir::toNativeSeparators(fileName));
     });
 }
 
 void TfmMain::acLoadFromFileExecute()
 {
-    const QString fileName = chooseFile(FileDialogKind::Load);
-    if (fileName.isEmpty())
+    if (!mayDiscardEdits(QStringLiteral("Загрузить без них")))
         return;
+    const QString fileName = chooseFile(FileDialogKind::Load);
+    if (!fileName.isEmpty())
+        loadFile(fileName);
+}
+
+void TfmMain::acBackupsExecute()
+{
+    if (!mayDiscardEdits(QStringLiteral("Загрузить без них")))
+        return;
+    QDir().mkpath(FBackupFolder);
+    const QString fileName = FChooseFile(FileDialogKind::Load, FBackupFolder);
+    if (!fileName.isEmpty())
+        loadFile(fileName);
+}
+
+void TfmMain::loadFile(const QString& fileName)
+{
     runBusy([this, &fileName] {
         // The whole file is read and checked before the editor is emptied.
         const TConfigDocument document = TConfigDocument::fromFile(fileName);
@@ -446,6 +608,9 @@ void TfmMain::acLoadFromFileExecute()
         document.Apply(*FConfig, *FTankTables, SettingsFile(FSettingsPath).legacyOperPassword());
         tsConfig->ConfigToControls();
         rememberFolderOf(fileName);
+        setUnsaved(false);
+        reportDone(QStringLiteral("Загружено из файла %1, %2").arg(QFileInfo(fileName).fileName(), now()),
+                   QDir::toNativeSeparators(fileName));
     });
 }
 
@@ -459,13 +624,31 @@ void TfmMain::DBGridEh1Columns10EditButtonClick(int tankIndex, int hmax)
         const bool loaded = runBusy([this, tankIndex] {
             FProgress->begin(1);
             FTankTables->ReadTankTable(*FTerminal, tankIndex);
+            FBaseline->setTable(tankIndex, (*FTankTables)[tankIndex]);
         });
-        // Zeros in place of a table that could not be read would pass for the calibration.
-        if (!loaded)
+        if (!loaded) {
+            // Zeros in place of a table that could not be read would pass for the calibration:
+            // an empty table is only taken once the engineer has entered and saved it.
+            if (!FAsk(QStringLiteral("Таблица %1 не считана из контроллера. Открыть пустую таблицу, чтобы ввести её вручную?")
+                          .arg(ConfigTitles::tankName(tankIndex)),
+                      QStringLiteral("Ввести вручную")))
+                return;
+            TTankTable entered = table;
+            entered.Loaded = true;
+            entered.HMax = hmax;
+            FEditCalibration(entered);
+            if (entered.Modified) {
+                table = entered;
+                setUnsaved(true);
+            }
             return;
+        }
     }
     table.HMax = hmax;
+    const auto volumes = table.Volumes;
     FEditCalibration(table);
+    if (table.Volumes != volumes)
+        setUnsaved(true);
 }
 
 QString TfmMain::chooseFile(FileDialogKind kind)

@@ -7,6 +7,7 @@
 #include "TTerminalConfig.h"
 #include "TankTables.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -27,9 +28,29 @@ struct Run {
     QString lastErrorLine() const { return err.trimmed().split(QLatin1Char('\n')).last(); }
 };
 
+// The user's data folder of the programs run here, so that their backups stay in the test.
+const QTemporaryDir& dataHome()
+{
+    static const QTemporaryDir dir;
+    return dir;
+}
+
+QString backupsFolder()
+{
+    return dataHome().filePath(QStringLiteral("tolv-conf/backups"));
+}
+
+QStringList backups()
+{
+    return QDir(backupsFolder()).entryList({QStringLiteral("*.cfg")}, QDir::Files);
+}
+
 Run runProgram(const QString& program, const QStringList& arguments, int timeoutMs = 20000)
 {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome().path());
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
@@ -79,6 +100,25 @@ int countOf(const QList<QByteArray>& commands, const QByteArray& prefix)
     return int(std::count_if(commands.begin(), commands.end(), [&](const QByteArray& c) { return c.startsWith(prefix); }));
 }
 
+// The file with tank 1's Hmax changed, as an engineer's one edit.
+void changeHmax(const QString& from, const QString& to, qint16 hmax)
+{
+    TTerminalConfig config;
+    TTankTables tables;
+    TConfigDocument::fromFile(from).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
+    config.tanks[0].hmax = hmax;
+    ConfigFile::WriteToFile(to, config, tables);
+}
+
+QString backupNamedIn(const QString& err)
+{
+    const QString prefix = QStringLiteral("Резервная копия: ");
+    for (const QString& line : err.split(QLatin1Char('\n')))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size());
+    return QString();
+}
+
 } // namespace
 
 class TestCliProgram : public QObject {
@@ -93,6 +133,11 @@ private slots:
     void portFromSettingsBesideProgram_data();
     void portFromSettingsBesideProgram();
     void ctrlCStopsBetweenCommands();
+    void writeKeepsBackupShowingTheOneChange();
+    void dryRunSendsNoWrite();
+    void noBackup();
+    void diffExitStatus_data();
+    void diffExitStatus();
 
 private:
     QTemporaryDir FDir;
@@ -163,7 +208,12 @@ void TestCliProgram::writeSendsWindowCommands()
     sim.clearCommands();
     const Run write = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout});
     QVERIFY2(write.status == 0, qPrintable(write.err));
-    const QList<QByteArray> cli = sim.commands();
+    // First what the write overwrites is read: the image and the file's four tables.
+    QList<QByteArray> cli = sim.commands();
+    const QList<QByteArray> reads = {"rdfile config 0 0", "rdfile tanks.tbl 0 1600", "rdfile tanks.tbl 1600 1600",
+                                     "rdfile tanks.tbl 3200 1600", "rdfile tanks.tbl 4800 1600"};
+    QCOMPARE(cli.mid(0, reads.size()), reads);
+    cli = cli.mid(reads.size());
 
     // The window's load and write of the same file.
     sim.clearCommands();
@@ -307,10 +357,11 @@ void TestCliProgram::ctrlCStopsBetweenCommands()
     QProcess process;
     process.start(QStringLiteral(TOLV_CLI_PATH), {"write", file, "--device", line.device(), "--timeout", "2000"});
     QVERIFY(process.waitForStarted());
-    QDeadlineTimer deadline(10000);
-    while (sim.commands().size() < 3 && !deadline.hasExpired())
+    // The reads before the write take some 15 s at this speed.
+    QDeadlineTimer deadline(60000);
+    while (countOf(sim.commands(), "wrfile config ") < 3 && !deadline.hasExpired())
         QThread::msleep(5);
-    QVERIFY(sim.commands().size() >= 3);
+    QVERIFY(countOf(sim.commands(), "wrfile config ") >= 3);
     ::kill(pid_t(process.processId()), SIGINT);
     QVERIFY(process.waitForFinished(5000));
 
@@ -325,6 +376,114 @@ void TestCliProgram::ctrlCStopsBetweenCommands()
                                                    "записанную конфигурацию")
                                         .arg(written)),
              qPrintable(err));
+}
+
+void TestCliProgram::writeKeepsBackupShowingTheOneChange()
+{
+    SimulatedLine line;
+    const QString held = FDir.filePath(QStringLiteral("held.cfg"));
+    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
+    const QString edited = FDir.filePath(QStringLiteral("edited.cfg"));
+    changeHmax(held, edited, 2600);
+    const QString change = QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2600");
+
+    const Run write = runCli({"write", edited, "--device", line.device(), "--timeout", kTimeout});
+    QVERIFY2(write.status == 0, qPrintable(write.err));
+    QVERIFY2(write.err.split(QLatin1Char('\n')).contains(change), qPrintable(write.err));
+    const QString backup = backupNamedIn(write.err);
+    QVERIFY2(QFile::exists(backup), qPrintable(write.err));
+    QCOMPARE(QFileInfo(backup).absolutePath(), QFileInfo(backupsFolder()).absoluteFilePath());
+
+    // The backup is what the controller held, and differs from it now by the one change.
+    const Run same = runCli({"diff", held, backup});
+    QVERIFY2(same.status == 0, same.out.constData());
+    QCOMPARE(same.out, QByteArray("нет различий\n"));
+    const Run now = runCli({"diff", backup, "--device", line.device(), "--timeout", kTimeout});
+    QCOMPARE(now.status, 1);
+    QCOMPARE(QString::fromUtf8(now.out), change + QLatin1Char('\n'));
+}
+
+void TestCliProgram::dryRunSendsNoWrite()
+{
+    SimulatedLine line;
+    ControllerSimulator& sim = line.simulator();
+    const QString held = FDir.filePath(QStringLiteral("dry-held.cfg"));
+    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
+    const QString edited = FDir.filePath(QStringLiteral("dry-edited.cfg"));
+    changeHmax(held, edited, 2400);
+    const QStringList before = backups();
+    sim.clearCommands();
+
+    const Run dry = runCli({"write", edited, "--dry-run", "--device", line.device(), "--timeout", kTimeout});
+    QVERIFY2(dry.status == 0, qPrintable(dry.err));
+    QVERIFY(dry.out.startsWith("Резервуары, Р#1, Hmax: 2500 → 2400\n"));
+    QCOMPARE(countOf(sim.commands(), "wrfile"), 0);
+    QVERIFY(!sim.commands().contains("reload"));
+    QCOMPARE(backups(), before);
+}
+
+void TestCliProgram::noBackup()
+{
+    SimulatedLine line;
+    const QString held = FDir.filePath(QStringLiteral("nb.cfg"));
+    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
+    const QStringList before = backups();
+    const Run write = runCli({"write", held, "--no-backup", "--device", line.device(), "--timeout", kTimeout});
+    QVERIFY2(write.status == 0, qPrintable(write.err));
+    QVERIFY(backupNamedIn(write.err).isEmpty());
+    QCOMPARE(backups(), before);
+    QCOMPARE(line.simulator().reloadCount(), 1);
+}
+
+void TestCliProgram::diffExitStatus_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<SimulatorFaults>("faults");
+    QTest::addColumn<int>("status");
+
+    SimulatorFaults none;
+    SimulatorFaults silent;
+    silent.silentAfterCommands = 0;
+    // {a} is read from the controller, {b} is {a} with one Hmax changed.
+    QTest::newRow("same files") << "diff {a} {a}" << none << 0;
+    QTest::newRow("different files") << "diff {a} {b}" << none << 1;
+    QTest::newRow("file as the controller holds it") << "diff {a} --device {dev}" << none << 0;
+    QTest::newRow("file unlike the controller") << "diff {b} --device {dev}" << none << 1;
+    QTest::newRow("missing file") << "diff {a} {dir}/missing.cfg" << none << 2;
+    QTest::newRow("silent controller") << "diff {a} --device {dev}" << silent << 2;
+    QTest::newRow("two files and a device") << "diff {a} {b} --device {dev}" << none << 2;
+}
+
+void TestCliProgram::diffExitStatus()
+{
+    QFETCH(QString, arguments);
+    QFETCH(SimulatorFaults, faults);
+    QFETCH(int, status);
+
+    SimulatedLine line;
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.cfg"));
+    const QString b = dir.filePath(QStringLiteral("b.cfg"));
+    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", a}).status == 0);
+    changeHmax(a, b, 1000);
+    line.simulator().setFaults(faults);
+
+    QStringList words = QString(arguments)
+                            .replace(QLatin1String("{a}"), a)
+                            .replace(QLatin1String("{b}"), b)
+                            .replace(QLatin1String("{dir}"), dir.path())
+                            .replace(QLatin1String("{dev}"), line.device())
+                            .split(QLatin1Char(' '));
+    if (words.contains(QLatin1String("--device")))
+        words << "--timeout" << kTimeout;
+    const Run run = runCli(words);
+    QVERIFY2(run.status == status, qPrintable(run.err + QString::fromUtf8(run.out)));
+    if (status == 0)
+        QCOMPARE(run.out, QByteArray("нет различий\n"));
+    else if (status == 1)
+        QVERIFY2(run.out.startsWith("Резервуары, Р#1, Hmax: "), run.out.constData());
+    else
+        QVERIFY(run.out.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCliProgram)
