@@ -59,6 +59,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
             result.dryRun = true;
         else if (option == QLatin1String("--no-backup"))
             result.noBackup = true;
+        else if (option == QLatin1String("--no-verify"))
+            result.verify = false;
         else if (option.startsWith(QLatin1Char('-')) && option.size() > 1)
             throw UsageError(QStringLiteral("неизвестный параметр %1").arg(option));
         else
@@ -81,6 +83,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
 
     if (result.port != 0 && !result.device.isEmpty())
         throw UsageError(QStringLiteral("--port и --device вместе не указываются"));
+    if (!result.verify && result.command != Command::Write)
+        throw UsageError(QStringLiteral("--no-verify относится только к команде write"));
     if (result.command == Command::Read) {
         if (output.isEmpty())
             throw UsageError(QStringLiteral("read: не указан файл -o ФАЙЛ.cfg"));
@@ -121,7 +125,7 @@ QString CliArguments::helpText()
         "\n"
         "Использование:\n"
         "  tolv-conf-cli read  [--port N | --device ПУТЬ] [--timeout МС] -o ФАЙЛ.cfg\n"
-        "  tolv-conf-cli write ФАЙЛ.cfg [--port N | --device ПУТЬ] [--timeout МС]\n"
+        "  tolv-conf-cli write ФАЙЛ.cfg [--port N | --device ПУТЬ] [--timeout МС] [--no-verify]\n"
         "                      [--dry-run] [--no-backup]\n"
         "  tolv-conf-cli show  ФАЙЛ.cfg\n"
         "  tolv-conf-cli diff  A.cfg B.cfg\n"
@@ -139,6 +143,10 @@ QString CliArguments::helpText()
         "         Сначала считывает то, что запись заменит, сохраняет это в папку\n"
         "         резервных копий (строка \"Резервная копия: ПУТЬ\" в потоке ошибок)\n"
         "         и печатает в поток ошибок, что запись изменит.\n"
+        "         Каждый записанный файл читается обратно и сравнивается с записанным;\n"
+        "         несовпавшие блоки пишутся ещё раз, и если они снова не совпали, запись\n"
+        "         прекращается (после конфигурации — без \"reload\").\n"
+        "         --no-verify  пропускает эту проверку;\n"
         "         --dry-run    только напечатать различия (в стандартный вывод),\n"
         "                      ничего не записывая;\n"
         "         --no-backup  не сохранять резервную копию.\n"
@@ -165,14 +173,15 @@ QString CliArguments::helpText()
         "  Стандартный вывод несёт только запрошенные данные (show, diff, write --dry-run).\n"
         "  Ход обмена — число выполненных команд из общего числа — выводится в\n"
         "  стандартный поток ошибок.\n"
-        "  Ошибка — одна строка в потоке ошибок с тем же текстом, что показывает окно\n"
-        "  (\"Таймаут\", \"Порт закрыт\", ошибка порта, ошибка файла).\n"
-        "  Ctrl-C останавливает обмен между командами и сообщает, что успело записаться;\n"
-        "  второе Ctrl-C прерывает сразу.\n"
+        "  Ошибка — строка в потоке ошибок с тем же текстом, что показывает окно\n"
+        "  (\"Таймаут\", \"Порт закрыт\", ошибка порта, ошибка файла); у записи за ней\n"
+        "  следует строка о том, что дошло до контроллера и что он теперь хранит.\n"
+        "  Ctrl-C (и сигналы SIGTERM, SIGHUP) прерывает текущую команду сразу и сообщает,\n"
+        "  что успело записаться.\n"
         "\n"
         "Код завершения:\n"
         "  0    успешно (diff: различий нет)\n"
         "  1    ошибка обмена с контроллером или файла (diff: различия есть)\n"
         "  2    неверная командная строка (diff: и любая ошибка)\n"
-        "  130  прервано Ctrl-C\n");
+        "  130  прервано Ctrl-C, SIGTERM или SIGHUP\n");
 }

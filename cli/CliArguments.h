@@ -13,6 +13,8 @@ struct CliArguments {
     QString device;
     // Silence after which a command fails; 0 keeps the program's 10 s.
     int timeoutMs = 0;
+    // write: read every written file back before going on (--no-verify skips it).
+    bool verify = true;
     // The ".cfg" file: written by read, read by write, show and diff.
     QString file;
     // diff: the file compared with the first; empty: the controller is.

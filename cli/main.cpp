@@ -6,10 +6,11 @@
 #include "ConfigFile.h"
 #include "ConfigReport.h"
 #include "ControllerBaseline.h"
-#include "ControllerSession.h"
 #include "Failure.h"
+#include "InterruptSignals.h"
 #include "PortNames.h"
 #include "SettingsFile.h"
+#include "StationOperation.h"
 #include "TTerminal.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -50,39 +50,32 @@ SettingsFile windowSettings()
     return SettingsFile(SettingsFile::pathForProgram(QDir(dir).filePath(QStringLiteral("tolv_conf"))));
 }
 
-void onInterrupt(int)
-{
-    ControllerSession::requestStop();
-    static const char note[] = "\nостановка после текущей команды (ещё Ctrl-C - прервать сразу)\n";
-    (void)!write(STDERR_FILENO, note, sizeof note - 1);
-}
-
-void catchInterrupt()
-{
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    // A second Ctrl-C ends the program at once.
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-}
-
-// Live on a terminal; otherwise one line per file transferred, to keep logs short.
+// Live on a terminal; otherwise one line per phase, to keep logs short.
 class ProgressPrinter {
 public:
     ProgressPrinter() : FLive(isatty(STDERR_FILENO)) {}
     ~ProgressPrinter() { finish(); }
 
-    void operator()(const QByteArray& fileName, int done, int total)
+    void operator()(const Station::Progress& progress)
     {
-        const QString text = QStringLiteral("%1: команда %2 из %3").arg(QString::fromLatin1(fileName)).arg(done).arg(total);
+        const QString text = QStringLiteral("%1: команда %2 из %3").arg(progress.phase).arg(progress.done).arg(progress.total);
         if (FLive) {
             printTo(stderr, QLatin1Char('\r') + text + QStringLiteral("\x1b[K"));
             FPending = true;
-        } else if (fileName != FLastFile || done == total) {
-            printTo(stderr, text + QLatin1Char('\n'));
+            return;
         }
-        FLastFile = fileName;
+        // A phase is printed when its last command has ended.
+        if (progress.phase != FPhase && FDone > 0 && !FPrinted)
+            printTo(stderr, FLastText + QLatin1Char('\n'));
+        if (progress.phase != FPhase)
+            FPrinted = false;
+        FPhase = progress.phase;
+        FLastText = text;
+        FDone = progress.done;
+        if (progress.done == progress.total && !FPrinted) {
+            printTo(stderr, text + QLatin1Char('\n'));
+            FPrinted = true;
+        }
     }
 
     void finish()
@@ -95,7 +88,10 @@ public:
 private:
     bool FLive;
     bool FPending = false;
-    QByteArray FLastFile;
+    QString FPhase;
+    QString FLastText;
+    int FDone = 0;
+    bool FPrinted = false;
 };
 
 void connectTerminal(TTerminal& terminal, const CliArguments& arguments, const SettingsFile& settings)
@@ -133,12 +129,13 @@ QString lineName(const TTerminal& terminal, const CliArguments& arguments)
     return QStringLiteral("COM%1 = %2").arg(terminal.ComPort()).arg(device.isEmpty() ? QStringLiteral("нет устройства") : device);
 }
 
-struct Station {
+// The record and the tables a ".cfg" file holds.
+struct CfgContent {
     TTerminalConfig config;
     TTankTables tables;
 };
 
-void load(Station& station, const QString& fileName, const SettingsFile& settings)
+void load(CfgContent& station, const QString& fileName, const SettingsFile& settings)
 {
     TConfigDocument::fromFile(fileName).Apply(station.config, station.tables, settings.legacyOperPassword());
 }
@@ -148,7 +145,7 @@ QString inFile(const QString& fileName)
     return QStringLiteral("файле %1").arg(QFileInfo(fileName).fileName());
 }
 
-// One line per difference; the count of lines tells diff's exit status.
+// One line per difference; whether there is any tells diff's exit status.
 int printDifferences(const ConfigDifferences& differences, FILE* stream = stdout)
 {
     printTo(stream, differences.text().join(QLatin1Char('\n')) + QLatin1Char('\n'));
@@ -157,8 +154,8 @@ int printDifferences(const ConfigDifferences& differences, FILE* stream = stdout
 
 int diffFiles(const CliArguments& arguments, const SettingsFile& settings)
 {
-    Station before;
-    Station after;
+    CfgContent before;
+    CfgContent after;
     try {
         load(before, arguments.file, settings);
         load(after, arguments.secondFile, settings);
@@ -175,7 +172,7 @@ int run(const CliArguments& arguments)
     const bool diff = arguments.command == CliArguments::Command::Diff;
     if (diff && !arguments.secondFile.isEmpty())
         return diffFiles(arguments, settings);
-    Station file;
+    CfgContent file;
     if (arguments.command != CliArguments::Command::Read) {
         try {
             load(file, arguments.file, settings);
@@ -190,44 +187,61 @@ int run(const CliArguments& arguments)
 
     TTerminal terminal;
     connectTerminal(terminal, arguments, settings);
+    // The signal ends the command that waits for the controller at once; between commands
+    // the next progress report sees it.
+    const InterruptSignals interruptions([&terminal](const QString& reason) { terminal.Abort(reason); });
     ProgressPrinter progress;
-    ControllerSession session(terminal, [&progress](const QByteArray& file, int done, int total) {
-        progress(file, done, total);
+    TStationOperation operation(terminal, [&](const Station::Progress& report) {
+        progress(report);
+        if (terminal.AbortReason().isEmpty() && !InterruptSignals::reason().isEmpty())
+            terminal.Abort(InterruptSignals::reason());
     });
-    const bool reading = arguments.command == CliArguments::Command::Read || diff;
-    const QString what = reading ? QStringLiteral("чтение из контроллера") : QStringLiteral("запись в контроллер");
-    const int failed = diff ? int(DiffFailed) : int(Failed);
-    catchInterrupt();
-    try {
-        if (arguments.command == CliArguments::Command::Read) {
-            session.readToFile(arguments.file);
-            return Success;
-        }
-        TControllerBaseline controller;
-        session.readBaseline(controller, file.tables);
-        progress.finish();
-        if (diff)
-            return printDifferences(ConfigDiff::compare(file.config, file.tables, controller.config(),
-                                                        controller.tables(), {inFile(arguments.file), QStringLiteral("контроллере"), true}));
+    const bool reading = arguments.command == CliArguments::Command::Read;
+    TControllerBaseline controller;
+    int status = Success;
+    if (reading) {
+        operation.addReadConfig(file.config);
+        operation.addSaveToFile(arguments.file, file.config, file.tables);
+    } else if (diff) {
+        controller.addReads(operation, file.tables);
+        operation.addStep(QStringLiteral("Сравнение"), [&] {
+            progress.finish();
+            status = printDifferences(ConfigDiff::compare(file.config, file.tables, controller.config(),
+                                                          controller.tables(),
+                                                          {inFile(arguments.file), QStringLiteral("контроллере"), true}));
+        });
+    } else {
+        // What the write overwrites is read first: kept as a backup, and compared.
+        controller.addReads(operation, file.tables);
         if (!arguments.noBackup && !arguments.dryRun)
-            printTo(stderr, QStringLiteral("Резервная копия: %1\n")
-                                .arg(QDir::toNativeSeparators(BackupStore().save(controller.config(), controller.tables()))));
+            operation.addStep(QStringLiteral("Резервная копия"), [&] {
+                progress.finish();
+                const QString backup = BackupStore().save(controller.config(), controller.tables());
+                printTo(stderr, QStringLiteral("Резервная копия: %1\n").arg(QDir::toNativeSeparators(backup)));
+            });
         // What a write changes goes with its progress; only --dry-run asks for it as output.
-        printDifferences(ConfigDiff::compare(controller.config(), controller.tables(), file.config, file.tables,
-                                             {QStringLiteral("контроллере"), inFile(arguments.file)}),
-                         arguments.dryRun ? stdout : stderr);
+        operation.addStep(QStringLiteral("Сравнение"), [&] {
+            progress.finish();
+            printDifferences(ConfigDiff::compare(controller.config(), controller.tables(), file.config, file.tables,
+                                                 {QStringLiteral("контроллере"), inFile(arguments.file)}),
+                             arguments.dryRun ? stdout : stderr);
+        });
         if (!arguments.dryRun)
-            session.writeToController(file.config, file.tables);
-    } catch (const Interrupted& stop) {
-        progress.finish();
-        return fail(QStringLiteral("%1 (%2): %3").arg(what, lineName(terminal, arguments), stop.message()), Stopped);
-    } catch (const Failure& failure) {
-        progress.finish();
-        return fail(QStringLiteral("%1 (%2): %3")
-                        .arg(what, lineName(terminal, arguments), failureText(failure.message(), terminal, arguments)),
-                    failed);
+            operation.addWrite(file.config, file.tables, Station::WriteOptions{arguments.verify});
     }
-    return Success;
+    const bool writing = arguments.command == CliArguments::Command::Write && !arguments.dryRun;
+    const QString what = writing ? QStringLiteral("запись в контроллер") : QStringLiteral("чтение из контроллера");
+    try {
+        operation.run();
+    } catch (const TStationFailure& failure) {
+        progress.finish();
+        const QString cause = failureText(failure.cause(), terminal, arguments);
+        QString text = QStringLiteral("%1 (%2): %3").arg(what, lineName(terminal, arguments), cause);
+        if (!failure.written().isEmpty())
+            text += QLatin1Char('\n') + failure.written();
+        return fail(text, failure.interrupted() ? int(Stopped) : diff ? int(DiffFailed) : int(Failed));
+    }
+    return status;
 }
 
 } // namespace

@@ -36,6 +36,9 @@ constexpr auto DrainLimit = 1s;
 constexpr auto DrainPoll = 5ms;
 
 const QByteArray FaultErrorLine = "ERROR: device busy";
+const QByteArray RefusedWriteLine = "ERROR: write failed";
+// A flood goes out in blocks of this size, one queued whenever the line has taken the last.
+constexpr int FloodBlockBytes = 4096;
 
 struct Segment {
     QByteArray data;
@@ -47,6 +50,13 @@ struct Segment {
 bool isReadCommand(const QByteArray& line)
 {
     return line.simplified().startsWith("rdfile ");
+}
+
+// "wrfile NAME OFFSET HEX" aimed at "NAME OFFSET".
+bool isWriteTo(const QByteArray& line, const QByteArray& target)
+{
+    const QList<QByteArray> words = line.simplified().split(' ');
+    return !target.isEmpty() && words.size() == 4 && words[0] == "wrfile" && words[1] + ' ' + words[2] == target;
 }
 
 void garble(QByteArray& hexLine)
@@ -70,6 +80,7 @@ struct ControllerSimulator::Private {
     void queue(const QByteArray& bytes);
     // Writes what is due; returns how long to wait for the next write, or nothing.
     std::optional<Clock::duration> pumpOutput(bool& blocked);
+    QByteArray floodBlock();
     // Lets the reader take what was sent, then closes the line: the kernel drops unread
     // bytes on a hang-up, and a fault should cut the line where the counter says.
     void hangUpWhenDrained();
@@ -105,6 +116,8 @@ struct ControllerSimulator::Private {
     int readsSeen = 0;
     int commandsAnswered = 0;
     qint64 bytesSent = 0;
+    int writesRefused = 0;
+    bool flooding = false;
 
     std::deque<Segment> out;
     qsizetype outOffset = 0;
@@ -221,6 +234,8 @@ void ControllerSimulator::setFaults(const SimulatorFaults& faults)
     d->readsSeen = 0;
     d->commandsAnswered = 0;
     d->bytesSent = 0;
+    d->writesRefused = 0;
+    d->flooding = false;
     d->wake();
 }
 
@@ -363,6 +378,7 @@ void ControllerSimulator::Private::receive(std::unique_lock<std::mutex>& lock, c
 void ControllerSimulator::Private::handleLine(std::unique_lock<std::mutex>& lock, const QByteArray& line)
 {
     commands.append(line);
+    flooding = false;
     if (observer) {
         const CommandObserver notify = observer;
         lock.unlock();
@@ -399,9 +415,19 @@ void ControllerSimulator::Private::answer(const QByteArray& line)
     if (silent())
         return;
 
+    if (commandsSeen == faults.floodAtCommand) {
+        if (!faults.noEcho)
+            queue(Sim::EchoEnd);
+        flooding = true;
+        return;
+    }
     ShellReply reply;
     if (commandsSeen == faults.errorLineAtCommand) {
         reply.lines = {FaultErrorLine};
+    } else if (isWriteTo(line, faults.refuseWrite)
+               && (faults.refuseWriteTimes == 0 || writesRefused < faults.refuseWriteTimes)) {
+        ++writesRefused;
+        reply.lines = {RefusedWriteLine};
     } else {
         reply = shell.execute(line);
         if (isRead && readsSeen == faults.garbleHexAtCommand && !reply.lines.isEmpty())
@@ -450,6 +476,8 @@ std::optional<Clock::duration> ControllerSimulator::Private::pumpOutput(bool& bl
 {
     if (draining)
         return drainThenClose();
+    if (out.empty() && flooding)
+        out.push_back(Segment{floodBlock(), 0, false, false});
     while (!out.empty() && pty.isOpen()) {
         const Clock::time_point now = Clock::now();
         Segment& segment = out.front();
@@ -500,8 +528,29 @@ std::optional<Clock::duration> ControllerSimulator::Private::pumpOutput(bool& bl
         out.pop_front();
         outOffset = 0;
         frontArmed = false;
+        if (out.empty() && flooding)
+            out.push_back(Segment{floodBlock(), 0, false, false});
     }
     return std::nullopt;
+}
+
+QByteArray ControllerSimulator::Private::floodBlock()
+{
+    QByteArray block;
+    block.reserve(FloodBlockBytes);
+    if (faults.floodNoise) {
+        // Never a line end nor a prompt: one line that grows for ever.
+        std::uniform_int_distribution<int> byte(0, 255);
+        while (block.size() < FloodBlockBytes) {
+            const char c = char(byte(random));
+            if (c != '\n' && c != '\r' && c != Sim::Prompt)
+                block += c;
+        }
+    } else {
+        while (block.size() < FloodBlockBytes)
+            block += QByteArray(Sim::HexBytesPerLine, char(0xA5)).toHex().toUpper() + Sim::LineEnd;
+    }
+    return block;
 }
 
 void ControllerSimulator::Private::hangUpWhenDrained()

@@ -19,6 +19,11 @@ struct SimulatorFaults {
     int errorLineAtCommand = -1;   // the Nth command (1-based) answers an error line in place of its data, then the prompt
     int hangUpAfterCommands = -1;  // close the master (hang up) after answering N commands
     int hangUpAfterBytes = -1;     // hang up after sending N bytes in all
+    QByteArray refuseWrite;        // "FILE OFFSET": that wrfile answers an error line and stores nothing
+    int refuseWriteTimes = 1;      // how often refuseWrite refuses; 0 = always
+    int floodAtCommand = -1;       // the Nth command (1-based) is answered, after its echo, by endless
+                                   // output and no prompt, until the next line arrives
+    bool floodNoise = false;       // the flood is bytes without line ends instead of hex lines
 };
 
 struct SimulatorOptions {

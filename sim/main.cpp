@@ -57,6 +57,10 @@ int main(int argc, char* argv[])
         {"error-at", "Answer the n-th command with an error line.", "n"},
         {"hang-up-after", "Hang up after answering n commands.", "n"},
         {"hang-up-after-bytes", "Hang up after sending n bytes.", "n"},
+        {"refuse-write", "Refuse the wrfile to \"FILE OFFSET\" with an error line, storing nothing.", "target"},
+        {"refuse-write-times", "Refuse it n times (0 = always; default 1).", "n"},
+        {"flood-at", "Answer the n-th command with endless hex lines and no prompt.", "n"},
+        {"flood-noise", "Make the flood endless bytes without line ends."},
     });
     parser.process(app);
 
@@ -74,6 +78,10 @@ int main(int argc, char* argv[])
     faults.errorLineAtCommand = intOption(parser, "error-at", -1);
     faults.hangUpAfterCommands = intOption(parser, "hang-up-after", -1);
     faults.hangUpAfterBytes = intOption(parser, "hang-up-after-bytes", -1);
+    faults.refuseWrite = parser.value("refuse-write").toLatin1();
+    faults.refuseWriteTimes = intOption(parser, "refuse-write-times", 1);
+    faults.floodAtCommand = intOption(parser, "flood-at", -1);
+    faults.floodNoise = parser.isSet("flood-noise");
 
     ControllerSimulator simulator(options);
     simulator.setFaults(faults);

@@ -8,6 +8,9 @@ constexpr int BaudRate = 9600;
 constexpr int ByteTimeUs = 1000000 * 10 / BaudRate;
 // A reply that stays silent this long has failed.
 constexpr int SilenceTimeoutMs = 10000;
+// The longest legitimate reply is a 1600-byte table as hex; a reply four times that is a
+// controller that keeps sending, and its command fails.
+constexpr int ReplyLimitBytes = 4 * 2 * 1600;
 // Bytes carried by one "wrfile" command.
 constexpr int WriteChunkBytes = 32;
 constexpr int WriteCommandsFor(int bytes)

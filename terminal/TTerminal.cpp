@@ -159,6 +159,12 @@ void TTerminal::Send(const QByteArray& data)
     throw Failure(text);
 }
 
+void TTerminal::Abort(const QString& reason)
+{
+    FAbortReason = reason;
+    raise(std::function<void(TTerminal*, const QString&)>(), &TTerminalLink::OnAbort, reason);
+}
+
 void TTerminal::AddLink(TTerminalLink* link)
 {
     if (!FLinks.contains(link))

@@ -48,6 +48,16 @@ public:
     // Silence after which the commands of this terminal's transfers fail ("Таймаут").
     int CommandTimeoutMs() const { return FCommandTimeoutMs; }
     void SetCommandTimeoutMs(int ms) { FCommandTimeoutMs = ms; }
+    // Bytes a command may receive before it fails as an endless reply.
+    int ReplyLimitBytes() const { return FReplyLimitBytes; }
+    void SetReplyLimitBytes(int bytes) { FReplyLimitBytes = bytes; }
+
+    // Ends the running command at once with reason as its failure, and fails every command
+    // started later with it until ResetAbort. Safe to call from any handler of this thread.
+    void Abort(const QString& reason);
+    void ResetAbort() { FAbortReason.clear(); }
+    // Empty unless aborted.
+    const QString& AbortReason() const { return FAbortReason; }
 
     // Remote file transfer over "rdfile" / "wrfile".
     // On success Stream holds exactly the decoded bytes. A failed command leaves it untouched;
@@ -87,4 +97,6 @@ private:
     int FOpenPeriod = 0;
     bool FFailurePending = false;
     int FCommandTimeoutMs = Line::SilenceTimeoutMs;
+    int FReplyLimitBytes = Line::ReplyLimitBytes;
+    QString FAbortReason;
 };

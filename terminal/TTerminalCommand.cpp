@@ -5,19 +5,38 @@
 
 #include <QEventLoop>
 
+#include <limits>
+
 namespace {
+
 const QByteArray kEchoEnd = QByteArrayLiteral("\r\r\n");
+
+// The longest a command may take: its own bytes, their echo and the longest reply at the
+// line's speed, then the silence time-out.
+int deadlineMs(qsizetype commandBytes, int replyLimitBytes, int silenceMs)
+{
+    const qint64 bytes = 2 * (commandBytes + 1) + replyLimitBytes;
+    return int(qMin<qint64>(bytes * Line::ByteTimeUs / 1000 + silenceMs, std::numeric_limits<int>::max()));
 }
+
+} // namespace
 
 TTerminalCommand::TTerminalCommand(TTerminal* terminal, int timeoutMs)
     : FTerminal(terminal)
     , FTimeoutMs(timeoutMs)
+    , FReplyLimitBytes(terminal->ReplyLimitBytes())
 {
+    // A coarse timer fires up to 5 % early: 10 s were measured as 9.85 s.
+    FTimer.setTimerType(Qt::PreciseTimer);
+    FDeadline.setTimerType(Qt::PreciseTimer);
+    FDeadline.setSingleShot(true);
     FLink.OnClose = [this](TTerminal* sender) { HandleClose(sender); };
     FLink.OnError = [this](TTerminal* sender, const QString& text) { HandleError(sender, text); };
     FLink.OnData = [this](TTerminal* sender, const QByteArray& data) { HandleData(sender, data); };
+    FLink.OnAbort = [this](TTerminal*, const QString& reason) { Fail(reason); };
     FTerminal->AddLink(&FLink);
     connect(&FTimer, &QTimer::timeout, this, &TTerminalCommand::HandleTimer);
+    connect(&FDeadline, &QTimer::timeout, this, &TTerminalCommand::HandleDeadline);
 }
 
 TTerminalCommand::~TTerminalCommand()
@@ -31,6 +50,8 @@ void TTerminalCommand::Start(const QByteArray& command)
 {
     if (FBusy)
         throw Failure(QStringLiteral("Терминал занят"));
+    if (!FTerminal->AbortReason().isEmpty())
+        throw Failure(FTerminal->AbortReason());
     FBusy = true;
     FSucceeded = false;
     FLines = {QByteArray()};
@@ -38,13 +59,16 @@ void TTerminalCommand::Start(const QByteArray& command)
     FCommandText = command;
     FEchoBuffer.clear();
     FExpectEcho = !command.isEmpty();
+    FReceivedBytes = 0;
     FTimer.start(FTimeoutMs);
+    FDeadline.start(deadlineMs(command.size(), FReplyLimitBytes, FTimeoutMs));
     try {
         FTerminal->Open();
         FTerminal->Send(command + Line::CR);
     } catch (...) {
         FBusy = false;
         FTimer.stop();
+        FDeadline.stop();
         throw;
     }
 }
@@ -68,6 +92,13 @@ void TTerminalCommand::HandleData(TTerminal*, const QByteArray& chunk)
     if (!FBusy)
         return;
     FTimer.stop();
+    // Counted before anything is kept, so a controller that keeps sending holds no memory.
+    FReceivedBytes += chunk.size();
+    if (FReceivedBytes > FReplyLimitBytes) {
+        Fail(QStringLiteral("Контроллер прислал больше %1 байт без приглашения \">\": команда прервана")
+                 .arg(FReplyLimitBytes));
+        return;
+    }
     QByteArray data = chunk;
     if (FExpectEcho) {
         data.prepend(FEchoBuffer);
@@ -113,26 +144,31 @@ void TTerminalCommand::HandleData(TTerminal*, const QByteArray& chunk)
 
 void TTerminalCommand::HandleClose(TTerminal*)
 {
-    if (!FBusy)
-        return;
-    FErrorText = QStringLiteral("Порт закрыт");
-    Finish();
+    Fail(QStringLiteral("Порт закрыт"));
 }
 
 void TTerminalCommand::HandleError(TTerminal*, const QString& text)
 {
-    if (!FBusy)
-        return;
-    FErrorText = text;
-    Finish();
+    Fail(text);
 }
 
 void TTerminalCommand::HandleTimer()
 {
     FTimer.stop();
+    Fail(QStringLiteral("Таймаут"));
+}
+
+void TTerminalCommand::HandleDeadline()
+{
+    Fail(QStringLiteral("Контроллер не закончил ответ за %1 с: команда прервана")
+             .arg(QString::number(FDeadline.interval() / 1000.0, 'f', 1)));
+}
+
+void TTerminalCommand::Fail(const QString& text)
+{
     if (!FBusy)
         return;
-    FErrorText = QStringLiteral("Таймаут");
+    FErrorText = text;
     Finish();
 }
 
@@ -142,6 +178,7 @@ void TTerminalCommand::Finish()
         return;
     FBusy = false;
     FTimer.stop();
+    FDeadline.stop();
     if (FWaitLoop)
         FWaitLoop->quit();
     if (OnDone)

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -41,6 +42,7 @@ TerminalPage::TerminalPage(QWidget* parent)
     , Panel2(new QWidget(this))
     , cbTx(new QComboBox(Panel2))
     , btnSend(new QPushButton(QStringLiteral("..."), Panel2))
+    , lbWaiting(new QLabel(Panel2))
 {
     mLog->setObjectName(QStringLiteral("mLog"));
     mLog->setFont(logFont());
@@ -89,7 +91,9 @@ TerminalPage::TerminalPage(QWidget* parent)
     strip->setSpacing(4);
     strip->addWidget(cbTx);
     strip->addWidget(btnSend);
-    strip->addStretch();
+    lbWaiting->setObjectName(QStringLiteral("lbWaiting"));
+    lbWaiting->hide();
+    strip->addWidget(lbWaiting, 1);
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -118,6 +122,17 @@ void TerminalPage::AppendLog(const QByteArray& data)
 
     if (follow)
         bar->setValue(bar->maximum());
+}
+
+void TerminalPage::setWaitingNote(const QString& text)
+{
+    lbWaiting->setText(text);
+    lbWaiting->setVisible(!text.isEmpty());
+}
+
+QString TerminalPage::waitingNote() const
+{
+    return lbWaiting->text();
 }
 
 QAction* TerminalPage::addLogAction(const QString& text, const QKeySequence& keys)

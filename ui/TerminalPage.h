@@ -12,6 +12,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -34,6 +35,9 @@ public:
 
     // One received chunk, in the order received.
     void AppendLog(const QByteArray& data);
+    // Beside the command line: why typed lines have not gone out yet; empty hides it.
+    void setWaitingNote(const QString& text);
+    QString waitingNote() const;
 
     QStringList history() const { return FHistory.entries(); }
 
@@ -58,6 +62,7 @@ private:
     QWidget* Panel2;
     QComboBox* cbTx;
     QPushButton* btnSend;
+    QLabel* lbWaiting;
 
     ReceivedLines FReceived;
     CommandHistory FHistory;

@@ -9,6 +9,7 @@
 #include "Failure.h"
 #include "PortNames.h"
 #include "SettingsFile.h"
+#include "StationOperation.h"
 #include "TTerminal.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
@@ -273,10 +274,7 @@ void TfmMain::FormCreate()
         setPortStatus(QStringLiteral("COM%1 - %2").arg(QString::number(sender->ComPort()), text));
     };
     FTerminal->OnData = [this](TTerminal*, const QByteArray& data) { tsTerminal->AppendLog(data); };
-    FTerminal->OnProgress = [this](const QByteArray& fileName, int, int) { FProgress->advance(fileName); };
-    // Typed lines go out at once, also between the commands of a running exchange.
-    tsTerminal->setSendFunction(
-        [this](const QByteArray& data) { return reportFailures([this, &data] { FTerminal->Send(data); }); });
+    tsTerminal->setSendFunction([this](const QByteArray& data) { return sendTypedLine(data); });
 
     FConfig = std::make_unique<TTerminalConfig>();
     FTankTables = std::make_unique<TTankTables>();
@@ -356,6 +354,8 @@ void TfmMain::UpdateActions()
     const bool enabled = !FBusy && tsConfig && pc->currentWidget() == tsConfig;
     for (QAction* action : {acIcRead, acIcWrite, acWriteToFile, acLoadFromFile, acBackups})
         action->setEnabled(enabled);
+    // Its OK closes the port, which would cut a transfer half-way.
+    acConfig->setEnabled(!FBusy);
     // Edits made during a transfer would be overwritten by a read or missed by a write.
     if (tsConfig)
         tsConfig->setEnabled(!FBusy);
@@ -451,12 +451,45 @@ bool TfmMain::runBusy(const std::function<void()>& work)
         BusyScope scope(*this);
         failure = failureOf(work);
     }
+    if (!FBusy)
+        sendWaitingLines();
     // Shown after the bracket has ended, with the actions enabled again.
     if (failure)
         FShowFailure(*failure);
     if (FCloseRequested && !FBusy)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     return !failure;
+}
+
+bool TfmMain::sendTypedLine(const QByteArray& data)
+{
+    // A line sent between the commands of a transfer would break into its replies.
+    if (FBusy) {
+        FWaitingLines.append(data);
+        tsTerminal->setWaitingNote(FWaitingLines.size() == 1
+                                       ? QStringLiteral("Строка ждёт окончания обмена с контроллером")
+                                       : QStringLiteral("Строк ждёт окончания обмена с контроллером: %1")
+                                             .arg(FWaitingLines.size()));
+        return true;
+    }
+    return reportFailures([this, &data] { FTerminal->Send(data); });
+}
+
+void TfmMain::sendWaitingLines()
+{
+    const QList<QByteArray> lines = std::exchange(FWaitingLines, {});
+    tsTerminal->setWaitingNote(QString());
+    for (const QByteArray& line : lines) {
+        if (!reportFailures([this, &line] { FTerminal->Send(line); }))
+            break;
+    }
+}
+
+void TfmMain::runStation(const std::function<void(TStationOperation& operation)>& plan)
+{
+    TStationOperation operation(*FTerminal, [this](const Station::Progress& progress) { FProgress->report(progress); });
+    plan(operation);
+    operation.run();
 }
 
 void TfmMain::closeEvent(QCloseEvent* event)
@@ -479,7 +512,7 @@ void TfmMain::closeEvent(QCloseEvent* event)
 void TfmMain::ReadFromController()
 {
     tsConfig->ClearConfig();
-    FTerminal->ReadConfig(*FConfig);
+    runStation([this](TStationOperation& operation) { operation.addReadConfig(*FConfig); });
 }
 
 void TfmMain::acIcReadExecute()
@@ -487,7 +520,6 @@ void TfmMain::acIcReadExecute()
     if (!mayDiscardEdits(QStringLiteral("Считать без них")))
         return;
     const bool read = runBusy([this] {
-        FProgress->begin(1);
         ReadFromController();
         FBaseline->setConfig(*FConfig);
         tsConfig->ConfigToControls();
@@ -505,26 +537,38 @@ void TfmMain::acIcWriteExecute()
     const bool compared = runBusy([&] {
         tsConfig->ControlsToConfig();
         toWrite = ConfigDiff::written(*FTankTables);
-        FProgress->begin(FBaseline->readsNeeded(*FTankTables));
-        FBaseline->complete(*FTerminal, *FTankTables);
-        differences = ConfigDiff::compare(FBaseline->config(), FBaseline->tables(), *FConfig, toWrite,
-                                          {QStringLiteral("контроллере"), QStringLiteral("редакторе")});
+        runStation([&](TStationOperation& operation) {
+            FBaseline->addReads(operation, toWrite);
+            operation.addStep(QStringLiteral("Сравнение"), [&] {
+                differences = ConfigDiff::compare(FBaseline->config(), FBaseline->tables(), *FConfig, toWrite,
+                                                  {QStringLiteral("контроллере"), QStringLiteral("редакторе")});
+            });
+        });
     });
     if (!compared || !FConfirmWrite(differences))
         return;
     runBusy([&] {
-        // The port closed while the question was open: the controller may be another one now.
-        if (!FBaseline->valid())
-            throw Failure(QStringLiteral("Связь с контроллером прерывалась, запись не выполнена. "
-                                         "Повторите запись, чтобы сравнить с тем, что в нём сейчас."));
-        const QString backup = BackupStore(FBackupFolder).save(FBaseline->config(), FBaseline->tables());
-        const QString backupNote = QStringLiteral("резервная копия: %1").arg(QFileInfo(backup).fileName());
-        reportDone(backupNote, QDir::toNativeSeparators(backup));
-        int tablesToWrite = 0;
-        for (int i = 0; i < TTankTables::Count; ++i)
-            tablesToWrite += toWrite[i].Loaded ? 1 : 0;
-        FProgress->begin(Line::WriteCommandsFor(ConfigLayout::ImageSize) + tablesToWrite * Line::WriteCommandsFor(TankTable::Bytes));
-        FTankTables->WriteToController(*FTerminal, *FConfig);
+        QString backup;
+        QString backupNote;
+        try {
+            runStation([&](TStationOperation& operation) {
+                operation.addStep(QStringLiteral("Резервная копия"), [&] {
+                    // The port closed while the question was open: it may be another controller now.
+                    if (!FBaseline->valid())
+                        throw Failure(QStringLiteral("Связь с контроллером прерывалась, запись не выполнена. "
+                                                     "Повторите запись, чтобы сравнить с тем, что в нём сейчас."));
+                    backup = BackupStore(FBackupFolder).save(FBaseline->config(), FBaseline->tables());
+                    backupNote = QStringLiteral("резервная копия: %1").arg(QFileInfo(backup).fileName());
+                    reportDone(backupNote, QDir::toNativeSeparators(backup));
+                });
+                operation.addWrite(*FConfig, *FTankTables);
+            });
+        } catch (const Failure&) {
+            // Half a write leaves the controller holding neither the baseline nor the editor.
+            if (!backup.isEmpty())
+                FBaseline->invalidate();
+            throw;
+        }
         FBaseline->setWritten(*FConfig, toWrite);
         setUnsaved(false);
         reportDone(QStringLiteral("Записано в контроллер и проверено, %1; %2").arg(now(), backupNote),
@@ -542,33 +586,31 @@ void TfmMain::acWriteToFileExecute()
 void TfmMain::saveFile(const QString& fileName)
 {
     QStringList unread;
+    QString cause;
     const bool read = runBusy([&] {
         tsConfig->ControlsToConfig();
-        QList<int> needed;
-        for (int i = 0; i < TTankTables::Count; ++i)
-            if (FConfig->tanks[i].active != 0 && !(*FTankTables)[i].Loaded)
-                needed.append(i);
-        FProgress->begin(int(needed.size()));
+        const QList<int> needed = Station::activeTablesNotLoaded(*FConfig, *FTankTables);
+        try {
+            runStation([&](TStationOperation& operation) {
+                operation.addReadTables(*FTankTables, [needed] { return needed; });
+            });
+        } catch (const TStationFailure& failure) {
+            // The controller is taken as out of reach: the tables after the first are not tried.
+            cause = failure.cause();
+        }
         for (int i : needed) {
-            // After the first failure the controller is taken as out of reach: no more waiting.
-            if (!unread.isEmpty()) {
-                unread << ConfigTitles::tankName(i);
-                continue;
-            }
-            try {
-                FTankTables->ReadTankTable(*FTerminal, i);
+            if ((*FTankTables)[i].Loaded)
                 FBaseline->setTable(i, (*FTankTables)[i]);
-            } catch (const Failure& failure) {
-                unread << QStringLiteral("%1 (%2)").arg(ConfigTitles::tankName(i), failure.message());
-            }
+            else
+                unread << ConfigTitles::tankName(i);
         }
     });
     if (!read)
         return;
     if (!unread.isEmpty()
-        && !FAsk(QStringLiteral("Не удалось считать градуировочные таблицы: %1.\n"
+        && !FAsk(QStringLiteral("Не удалось считать градуировочные таблицы %1 (%2).\n"
                                 "Сохранить файл без этих таблиц? При загрузке файла они останутся несчитанными.")
-                     .arg(unread.join(QStringLiteral(", "))),
+                     .arg(unread.join(QStringLiteral(", ")), cause),
                  QStringLiteral("Сохранить без таблиц")))
         return;
     runBusy([this, &fileName] {
@@ -622,8 +664,9 @@ void TfmMain::DBGridEh1Columns10EditButtonClick(int tankIndex, int hmax)
     TTankTable& table = (*FTankTables)[tankIndex];
     if (!table.Loaded) {
         const bool loaded = runBusy([this, tankIndex] {
-            FProgress->begin(1);
-            FTankTables->ReadTankTable(*FTerminal, tankIndex);
+            runStation([this, tankIndex](TStationOperation& operation) {
+                operation.addReadTables(*FTankTables, [tankIndex] { return QList<int>{tankIndex}; });
+            });
             FBaseline->setTable(tankIndex, (*FTankTables)[tankIndex]);
         });
         if (!loaded) {

@@ -3,6 +3,7 @@
 // the port open (timer, status bar), holds the toolbar actions and the busy bracket that
 // every long action runs in, and shows the failures of the user's actions in one place.
 
+#include <QList>
 #include <QMainWindow>
 #include <QMap>
 
@@ -24,6 +25,7 @@ class TTankTables;
 struct TTankTable;
 class TTerminal;
 class TTerminalConfig;
+class TStationOperation;
 
 class TfmMain : public QMainWindow {
     Q_OBJECT
@@ -116,6 +118,12 @@ private:
     QString portName() const;
     void rememberFolderOf(const QString& fileName);
 
+    // A station operation planned by plan, its progress in the status bar; raises its failure.
+    void runStation(const std::function<void(TStationOperation& operation)>& plan);
+    // While a transfer runs, typed lines wait and go out when it has ended.
+    bool sendTypedLine(const QByteArray& data);
+    void sendWaitingLines();
+
     // Runs work and shows its failure; false when it failed.
     bool reportFailures(const std::function<void()>& work);
     QString devicePathFor(int comPort) const;
@@ -141,6 +149,7 @@ private:
     Question FAsk;
     WriteQuestion FConfirmWrite;
     QString FBackupFolder;
+    QList<QByteArray> FWaitingLines;
 
     QAction* acLoadFromFile;
     QAction* acWriteToFile;

@@ -19,21 +19,12 @@ TransferProgress::TransferProgress(QWidget* parent)
     hide();
 }
 
-void TransferProgress::begin(int plannedCommands)
+void TransferProgress::report(const Station::Progress& progress)
 {
-    FBar->setRange(0, qMax(plannedCommands, 1));
-    FBar->setValue(0);
-    FFile->clear();
-    setVisible(plannedCommands > 0);
-}
-
-void TransferProgress::advance(const QByteArray& fileName)
-{
-    FFile->setText(QString::fromLatin1(fileName));
-    // More commands than planned stretch the bar rather than stall it.
-    if (FBar->value() >= FBar->maximum())
-        FBar->setMaximum(FBar->value() + 1);
-    FBar->setValue(FBar->value() + 1);
+    FFile->setText(progress.phase);
+    FBar->setRange(0, qMax(progress.total, 1));
+    FBar->setValue(progress.done);
+    setVisible(progress.total > 0);
 }
 
 void TransferProgress::end()

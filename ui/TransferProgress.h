@@ -1,6 +1,8 @@
 #pragma once
-// Status-bar progress of a long transfer: the controller file being moved and the commands
-// done out of those planned. Hidden while nothing runs.
+// Status-bar progress of a station operation: its phase and the commands done out of the
+// plan's total, as the operation reports them. Hidden while nothing runs.
+
+#include "StationOperation.h"
 
 #include <QWidget>
 
@@ -12,10 +14,7 @@ class TransferProgress : public QWidget {
 public:
     explicit TransferProgress(QWidget* parent = nullptr);
 
-    // Commands to expect; 0 shows nothing.
-    void begin(int plannedCommands);
-    // One command of fileName has ended.
-    void advance(const QByteArray& fileName);
+    void report(const Station::Progress& progress);
     void end();
 
     int done() const;

@@ -1,9 +1,11 @@
-// Prints how close the configuration transfer comes to the line's own speed, and what
-// decoding a whole "tanks.tbl" costs in CPU.
+// Prints how close the configuration transfer comes to the line's own speed, what the
+// verified write costs, and what decoding a whole "tanks.tbl" costs in CPU.
 #include "ConfigImage.h"
 #include "ControllerSimulator.h"
+#include "StationOperation.h"
 #include "TTerminal.h"
 #include "TTerminalConfig.h"
+#include "TankTables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -68,9 +70,35 @@ void reportWireRatio(const char* what, BenchLine& line, Work work)
     const double seconds = timer.nsecsElapsed() / 1e9;
     // The simulator paces only what the controller sends; what the PC sends crosses at once.
     const double wire = line.received * kByteSeconds;
-    std::printf("%-34s %7.3f s, controller sent %6lld bytes (%.3f s on the wire), PC sent %5lld bytes: ratio %.3f\n",
-                what, seconds, static_cast<long long>(line.received), wire,
-                static_cast<long long>(line.sentBytes()), seconds / wire);
+    const double bothWays = (line.received + line.sentBytes()) * kByteSeconds;
+    std::printf("%-34s %7.3f s, controller sent %6lld bytes (%.3f s on the wire), PC sent %5lld bytes: ratio %.3f, "
+                "to all bytes both ways %.3f\n",
+                what, seconds, static_cast<long long>(line.received), wire, static_cast<long long>(line.sentBytes()),
+                seconds / wire, seconds / bothWays);
+}
+
+// The write of a configuration and one changed table, each read back; prints the whole and
+// the table's part (its 50 chunks and its read-back).
+void reportVerifiedWrite(BenchLine& line)
+{
+    TTerminalConfig config;
+    TTankTables tables;
+    line.terminal.ReadConfig(config);
+    tables.ReadTankTable(line.terminal, 0);
+    tables[0].Volumes[3] += 1;
+    tables[0].Modified = true;
+
+    QElapsedTimer table;
+    double tableSeconds = 0;
+    TStationOperation write(line.terminal, [&](const Station::Progress& progress) {
+        if (progress.fileName == TankTable::FileName && !table.isValid())
+            table.start();
+        if (progress.done == progress.total)
+            tableSeconds = table.nsecsElapsed() / 1e9;
+    });
+    write.addWrite(config, tables);
+    reportWireRatio("verified write, config + 1 table:", line, [&] { write.run(); });
+    std::printf("%-34s %7.3f s\n", "  of which the table + read-back:", tableSeconds);
 }
 
 } // namespace
@@ -84,9 +112,12 @@ int main(int argc, char** argv)
         TTerminalConfig config;
         reportWireRatio("read \"config\" at 9600 baud:", paced, [&] { paced.terminal.ReadConfig(config); });
         reportWireRatio("write \"config\" + reload at 9600:", paced, [&] { paced.terminal.WriteConfig(config); });
+        reportVerifiedWrite(paced);
     }
 
     BenchLine unpaced(false);
+    // The whole file at once is more than any command of the tool receives.
+    unpaced.terminal.SetReplyLimitBytes(1 << 20);
     QList<double> cpuMs;
     QByteArray table;
     for (int run = 0; run < 20; ++run) {

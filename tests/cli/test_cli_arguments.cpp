@@ -68,6 +68,7 @@ void TestCliArguments::refused_data()
     QTest::newRow("unknown option") << QStringList{"show", "a.cfg", "--verbose"} << "--verbose";
     QTest::newRow("show needs no line") << QStringList{"show", "a.cfg", "--port", "1"} << "show";
     QTest::newRow("-o with write") << QStringList{"write", "a.cfg", "-o", "b.cfg"} << "-o";
+    QTest::newRow("--no-verify with read") << QStringList{"read", "-o", "a.cfg", "--no-verify"} << "--no-verify";
     QTest::newRow("time-out not a number") << QStringList{"write", "a.cfg", "--timeout", "1s"} << "--timeout";
 }
 

@@ -1,13 +1,13 @@
 // tolv-conf-cli run as a program against the simulated controller: what it leaves on the
-// controller and in the file, compared with the window's own code path, and how it fails.
+// controller and in the file, and how it fails and says so.
 #include "ConfigFile.h"
 #include "ConfigImage.h"
-#include "Failure.h"
 #include "SimulatedLine.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,6 +26,15 @@ struct Run {
     QString err;
 
     QString lastErrorLine() const { return err.trimmed().split(QLatin1Char('\n')).last(); }
+    // The line that names the program: the failure; a failed write adds lines after it.
+    QString failureLine() const
+    {
+        const QStringList lines = err.split(QLatin1Char('\n'));
+        for (const QString& line : lines)
+            if (line.startsWith(QLatin1String("tolv-conf-cli: ")))
+                return line;
+        return QString();
+    }
 };
 
 // The user's data folder of the programs run here, so that their backups stay in the test.
@@ -63,12 +72,6 @@ Run runProgram(const QString& program, const QStringList& arguments, int timeout
 Run runCli(const QStringList& arguments)
 {
     return runProgram(QStringLiteral(TOLV_CLI_PATH), arguments);
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The image as the tool writes it back: the records' bytes, the unused bytes zero.
@@ -126,13 +129,15 @@ class TestCliProgram : public QObject {
 private slots:
     void readThenWriteRoundTrip_data();
     void readThenWriteRoundTrip();
-    void readEqualsWindowSave();
-    void writeSendsWindowCommands();
     void failures_data();
     void failures();
     void portFromSettingsBesideProgram_data();
     void portFromSettingsBesideProgram();
-    void ctrlCStopsBetweenCommands();
+    void failedWriteSaysWhatReachedTheController_data();
+    void failedWriteSaysWhatReachedTheController();
+    void noVerifySkipsTheReadBack();
+    void signalEndsTheWriteAtOnce_data();
+    void signalEndsTheWriteAtOnce();
     void writeKeepsBackupShowingTheOneChange();
     void dryRunSendsNoWrite();
     void noBackup();
@@ -176,60 +181,11 @@ void TestCliProgram::readThenWriteRoundTrip()
         QCOMPARE(sim.file("tanks.tbl"), tables);
     QCOMPARE(sim.reloadCount(), 1);
     QVERIFY(read.out.isEmpty() && write.out.isEmpty());
-}
-
-void TestCliProgram::readEqualsWindowSave()
-{
-    SimulatedLine line;
-    const QString cliFile = FDir.filePath(QStringLiteral("cli.cfg"));
-    const Run read = runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", cliFile});
-    QVERIFY2(read.status == 0, qPrintable(read.err));
-    QVERIFY(read.out.isEmpty());
-    // Progress: the image, then one table per active tank (four in the seed).
-    QVERIFY2(read.err.contains(QStringLiteral("tanks.tbl: команда 5 из 5")), qPrintable(read.err));
-
-    // The window's read (ClearConfig, ReadConfig) and save, on the same controller.
-    const QString windowFile = FDir.filePath(QStringLiteral("window.cfg"));
-    TTerminalConfig config;
-    TTankTables tables;
-    line.terminal().ReadConfig(config);
-    ConfigFile::SaveToFile(windowFile, config, tables, line.terminal());
-
-    QCOMPARE(fileBytes(cliFile), fileBytes(windowFile));
-}
-
-void TestCliProgram::writeSendsWindowCommands()
-{
-    SimulatedLine line;
-    ControllerSimulator& sim = line.simulator();
-    const QString file = FDir.filePath(QStringLiteral("to-write.cfg"));
-    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", file}).status == 0);
-
-    sim.clearCommands();
-    const Run write = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout});
-    QVERIFY2(write.status == 0, qPrintable(write.err));
-    // First what the write overwrites is read: the image and the file's four tables.
-    QList<QByteArray> cli = sim.commands();
-    const QList<QByteArray> reads = {"rdfile config 0 0", "rdfile tanks.tbl 0 1600", "rdfile tanks.tbl 1600 1600",
-                                     "rdfile tanks.tbl 3200 1600", "rdfile tanks.tbl 4800 1600"};
-    QCOMPARE(cli.mid(0, reads.size()), reads);
-    cli = cli.mid(reads.size());
-
-    // The window's load and write of the same file.
-    sim.clearCommands();
-    TTerminalConfig config;
-    TTankTables tables;
-    TConfigDocument::fromFile(file).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
-    tables.WriteToController(line.terminal(), config);
-    QCOMPARE(cli, sim.commands());
-
-    // The image, "reload", then the file's four tables in index order.
-    QCOMPARE(countOf(cli, "wrfile config "), 29);
-    QCOMPARE(cli.indexOf("reload"), 29);
-    QCOMPARE(countOf(cli, "wrfile tanks.tbl "), 4 * 50);
-    QVERIFY(cli.at(30).startsWith("wrfile tanks.tbl 0 "));
-    QCOMPARE(cli.size(), 30 + 200);
-    QVERIFY(write.err.contains(QStringLiteral("команда 230 из 230")));
+    // The image, then one table per active tank (four in the seed); the write reads back
+    // every file it wrote.
+    QVERIFY2(read.err.contains(QStringLiteral("Чтение таблицы Р#4: команда 5 из 5")), qPrintable(read.err));
+    // Before the write, the image and the file's four tables are read: what the write overwrites.
+    QVERIFY2(write.err.contains(QStringLiteral("Проверка таблицы Р#4: команда 240 из 240")), qPrintable(write.err));
 }
 
 void TestCliProgram::failures_data()
@@ -301,8 +257,7 @@ void TestCliProgram::failures()
 
     QCOMPARE(run.status, status);
     QVERIFY(run.out.isEmpty());
-    const QString last = run.lastErrorLine();
-    QVERIFY2(last.startsWith(QLatin1String("tolv-conf-cli: ")) && last.contains(expand(message)), qPrintable(run.err));
+    QVERIFY2(run.failureLine().contains(expand(message)), qPrintable(run.err));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a.cfg"))));
 }
 
@@ -343,39 +298,115 @@ void TestCliProgram::portFromSettingsBesideProgram()
         QVERIFY2(run.lastErrorLine().contains(named), qPrintable(run.err));
 }
 
-void TestCliProgram::ctrlCStopsBetweenCommands()
+void TestCliProgram::failedWriteSaysWhatReachedTheController_data()
 {
+    QTest::addColumn<int>("hangUpAfter");
+    QTest::addColumn<QString>("written");
+
+    // The write: 5 reads of what it overwrites, 29 chunks of the image, its read-back,
+    // "reload", then per table 50 chunks and a read-back; the controller hangs up after
+    // answering that many commands.
+    constexpr int reads = 5;
+    QTest::newRow("in the image's chunks")
+        << reads + 11
+        << "Дошло до контроллера: config — подтверждено 11 из 29 команд wrfile; reload не отправлен. В "
+           "контроллере: конфигурация записана частично, reload не выполнен; таблицы не записаны.";
+    QTest::newRow("at the image's read-back")
+        << reads + 29
+        << "Дошло до контроллера: config — подтверждено 29 из 29 команд wrfile; reload не отправлен. В "
+           "контроллере: конфигурация записана, но не проверена, reload не выполнен; таблицы не записаны.";
+    QTest::newRow("at reload")
+        << reads + 30
+        << "Дошло до контроллера: config — подтверждено 29 из 29 команд wrfile, проверено чтением; reload "
+           "отправлен, но не подтверждён. В контроллере: конфигурация записана, принята ли она — неизвестно "
+           "(reload не подтверждён); таблицы не записаны: Р#1, Р#2, Р#3, Р#4.";
+    QTest::newRow("in the second table")
+        << reads + 31 + 51 + 20
+        << "Дошло до контроллера: config — подтверждено 29 из 29 команд wrfile, проверено чтением; reload "
+           "выполнен; tanks.tbl (Р#2) — подтверждено 20 из 50 команд wrfile. В контроллере: конфигурация "
+           "записана, reload выполнен; таблицы записаны: Р#1; таблица Р#2 записана частично; не записаны: Р#3, "
+           "Р#4.";
+}
+
+void TestCliProgram::failedWriteSaysWhatReachedTheController()
+{
+    QFETCH(int, hangUpAfter);
+    QFETCH(QString, written);
+
+    SimulatedLine line;
+    const QString file = FDir.filePath(QStringLiteral("hang-up.cfg"));
+    QVERIFY(runCli({"read", "--device", line.device(), "-o", file}).status == 0);
+    SimulatorFaults faults;
+    faults.hangUpAfterCommands = hangUpAfter;
+    line.simulator().setFaults(faults);
+
+    const Run write = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout});
+    QCOMPARE(write.status, 1);
+    QVERIFY2(write.failureLine().startsWith(QStringLiteral("tolv-conf-cli: запись в контроллер (%1): ").arg(line.device())),
+             qPrintable(write.err));
+    QCOMPARE(write.lastErrorLine(), written);
+}
+
+void TestCliProgram::noVerifySkipsTheReadBack()
+{
+    SimulatedLine line;
+    ControllerSimulator& sim = line.simulator();
+    const QString file = FDir.filePath(QStringLiteral("unverified.cfg"));
+    QVERIFY(runCli({"read", "--device", line.device(), "-o", file}).status == 0);
+    sim.clearCommands();
+    const Run write = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout, "--no-verify"});
+    QVERIFY2(write.status == 0, qPrintable(write.err));
+    const QList<QByteArray> commands = line.commandsSent();
+    // Only the reads of what the write overwrites, before it.
+    QCOMPARE(countOf(commands, "rdfile "), 5);
+    QCOMPARE(countOf(commands.mid(5), "rdfile "), 0);
+    QCOMPARE(commands.size(), 5 + 29 + 1 + 4 * 50);
+}
+
+void TestCliProgram::signalEndsTheWriteAtOnce_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("Ctrl-C") << int(SIGINT) << QStringLiteral("прервано по Ctrl-C");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("прервано сигналом SIGTERM");
+    QTest::newRow("SIGHUP") << int(SIGHUP) << QStringLiteral("прервано сигналом SIGHUP");
+}
+
+void TestCliProgram::signalEndsTheWriteAtOnce()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(QString, reason);
+
     SimulatedLine source;
     const QString file = FDir.filePath(QStringLiteral("interrupted.cfg"));
     QVERIFY(runCli({"read", "--device", source.device(), "-o", file}).status == 0);
 
-    // At the line's real speed the write lasts seconds, time enough to interrupt it.
-    SimulatorOptions paced;
-    paced.paced = true;
-    SimulatedLine line(paced);
+    // A controller that answers the first commands, then falls silent: the signal must end
+    // the command that waits, not the silence time-out.
+    SimulatedLine line;
     ControllerSimulator& sim = line.simulator();
+    // Five reads of what the write overwrites come first.
+    sim.setFaults(silentAfter(5 + 5));
     QProcess process;
-    process.start(QStringLiteral(TOLV_CLI_PATH), {"write", file, "--device", line.device(), "--timeout", "2000"});
+    process.start(QStringLiteral(TOLV_CLI_PATH), {"write", file, "--device", line.device(), "--timeout", "20000"});
     QVERIFY(process.waitForStarted());
-    // The reads before the write take some 15 s at this speed.
-    QDeadlineTimer deadline(60000);
-    while (countOf(sim.commands(), "wrfile config ") < 3 && !deadline.hasExpired())
+    QDeadlineTimer deadline(10000);
+    while (sim.commands().size() < 11 && !deadline.hasExpired())
         QThread::msleep(5);
-    QVERIFY(countOf(sim.commands(), "wrfile config ") >= 3);
-    ::kill(pid_t(process.processId()), SIGINT);
+    QCOMPARE(sim.commands().size(), 11);
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(process.processId()), signalNumber);
     QVERIFY(process.waitForFinished(5000));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
 
     QCOMPARE(process.exitCode(), 130);
-    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
-    const QList<QByteArray> commands = sim.commands();
-    const int written = countOf(commands, "wrfile config ");
-    QVERIFY(written < 29);
-    QVERIFY(!commands.contains("reload"));
-    QVERIFY2(err.trimmed().endsWith(QStringLiteral("конфигурация записана частично (%1 из 29 команд wrfile), reload не "
-                                                   "выполнен, таблицы не записаны; контроллер может хранить частично "
-                                                   "записанную конфигурацию")
-                                        .arg(written)),
-             qPrintable(err));
+    const QStringList err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed().split(QLatin1Char('\n'));
+    QVERIFY(!sim.commands().contains("reload"));
+    QCOMPARE(err.at(err.size() - 2), QStringLiteral("tolv-conf-cli: запись в контроллер (%1): %2").arg(line.device(), reason));
+    QCOMPARE(err.last(), QStringLiteral("Дошло до контроллера: config — подтверждено 5 из 29 команд wrfile; reload не "
+                                        "отправлен. В контроллере: конфигурация записана частично, reload не выполнен; "
+                                        "таблицы не записаны."));
 }
 
 void TestCliProgram::writeKeepsBackupShowingTheOneChange()

@@ -62,6 +62,16 @@ inline SimulatorFaults silentAfter(int commands)
     return faults;
 }
 
+// The commands that begin with prefix, in order.
+inline QList<QByteArray> startingWith(const QList<QByteArray>& commands, const QByteArray& prefix)
+{
+    QList<QByteArray> result;
+    for (const QByteArray& command : commands)
+        if (command.startsWith(prefix))
+            result << command;
+    return result;
+}
+
 // Runs the event loop until the condition holds or the time is up; says which.
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 2000)
 {

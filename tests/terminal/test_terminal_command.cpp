@@ -4,6 +4,8 @@
 #include "SimulatedLine.h"
 #include "TTerminalCommand.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -21,7 +23,26 @@ private slots:
     void hangUpDuringCommand();
     void portThatCannotOpenRaisesNoDone();
     void chunksWhileIdleChangeNothing();
+    void endlessReplyEndsAtItsLimit_data();
+    void endlessReplyEndsAtItsLimit();
+    void tricklingReplyEndsAtTheDeadline();
+    void abortEndsTheCommandAtOnce();
 };
+
+namespace {
+
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+} // namespace
 
 void TestTerminalCommand::reply_data()
 {
@@ -178,6 +199,72 @@ void TestTerminalCommand::chunksWhileIdleChangeNothing()
     QVERIFY(waitUntil([&] { return received > 0; }));
     QCOMPARE(command.Lines(), Chunks{"A"});
     QVERIFY(command.Succeeded());
+}
+
+void TestTerminalCommand::endlessReplyEndsAtItsLimit_data()
+{
+    QTest::addColumn<bool>("noise");
+    QTest::newRow("endless hex lines") << false;
+    QTest::newRow("endless bytes without a line end") << true;
+}
+
+void TestTerminalCommand::endlessReplyEndsAtItsLimit()
+{
+    QFETCH(bool, noise);
+    SimulatedLine line;
+    SimulatorFaults faults;
+    faults.floodAtCommand = 1;
+    faults.floodNoise = noise;
+    line.simulator().setFaults(faults);
+    line.terminal().SetReplyLimitBytes(4096);
+    TTerminalCommand command(&line.terminal(), SimulatedLine::kTestTimeoutMs);
+    const qint64 before = residentKiB();
+    QElapsedTimer clock;
+    clock.start();
+
+    const QString raised = failureText([&] { command.Execute("rdfile config 0 0"); });
+    QCOMPARE(raised, QStringLiteral("Контроллер прислал больше 4096 байт без приглашения \">\": команда прервана"));
+    QVERIFY2(clock.elapsed() < SimulatedLine::kTestTimeoutMs, qPrintable(QString::number(clock.elapsed())));
+    // The flood goes on after the command gave up; nothing of it is kept.
+    waitUntil([] { return false; }, 300);
+    QVERIFY2(residentKiB() - before < 8 * 1024, qPrintable(QString::number(residentKiB() - before)));
+    qint64 kept = 0;
+    for (const QByteArray& reply : command.Lines())
+        kept += reply.size();
+    QVERIFY(kept <= 4096);
+}
+
+void TestTerminalCommand::tricklingReplyEndsAtTheDeadline()
+{
+    SimulatedLine line;
+    // A byte every 40 ms never lets the silence time-out run out.
+    line.simulator().setResponder([](const QByteArray&) { return Chunks{"ver\r\r\n"} + Chunks(200, "a"); }, 40);
+    line.terminal().SetReplyLimitBytes(100);
+    TTerminalCommand command(&line.terminal(), SimulatedLine::kTestTimeoutMs);
+    QElapsedTimer clock;
+    clock.start();
+    // 108 bytes at 9600 baud and the 1 s of silence.
+    const QString raised = failureText([&] { command.Execute("ver"); });
+    QCOMPARE(raised, QStringLiteral("Контроллер не закончил ответ за 1.1 с: команда прервана"));
+    QVERIFY(clock.elapsed() >= 1100 && clock.elapsed() < 3000);
+}
+
+void TestTerminalCommand::abortEndsTheCommandAtOnce()
+{
+    SimulatedLine line;
+    line.simulator().setResponder([](const QByteArray&) { return Chunks{}; });
+    TTerminalCommand command(&line.terminal(), 5000);
+    QTimer::singleShot(50, &line.terminal(), [&] { line.terminal().Abort(QStringLiteral("прервано по Ctrl-C")); });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(failureText([&] { command.Execute("ver"); }), QStringLiteral("прервано по Ctrl-C"));
+    QVERIFY(clock.elapsed() < 1000);
+    // Nothing more goes out until the abort is reset.
+    QCOMPARE(failureText([&] { command.Execute("two"); }), QStringLiteral("прервано по Ctrl-C"));
+    QCOMPARE(line.simulator().commands(), Chunks{"ver"});
+    line.terminal().ResetAbort();
+    line.simulator().setResponder([](const QByteArray&) { return Chunks{"three\r\r\n>"}; });
+    command.Execute("three");
 }
 
 QTEST_GUILESS_MAIN(TestTerminalCommand)

@@ -259,7 +259,8 @@ private slots:
         window->runBusy([&] {
             QVERIFY(window->busy());
             QCOMPARE(enabledDataActions(*window), QStringList());
-            QVERIFY(connection->isEnabled());
+            // Its OK would close the port under the running transfer.
+            QVERIFY(!connection->isEnabled());
             pages->setCurrentIndex(1);
             pages->setCurrentIndex(0);
             QCOMPARE(enabledDataActions(*window), QStringList());
@@ -272,6 +273,7 @@ private slots:
         QVERIFY(!window->busy());
         QCOMPARE(FShown, QStringList{QStringLiteral("Таймаут")});
         QCOMPARE(enabledAtDisplay, kDataActions);
+        QVERIFY(connection->isEnabled());
 
         for (const QString& name : kDataActions) {
             action(*window, name)->trigger();

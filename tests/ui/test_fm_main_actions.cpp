@@ -6,6 +6,7 @@
 #include "RowTableModel.h"
 #include "SimulatedLine.h"
 #include "TankTables.h"
+#include "TerminalPage.h"
 #include "TTerminal.h"
 #include "TfmMain.h"
 #include "TransferProgress.h"
@@ -19,19 +20,6 @@
 #include <QtEndian>
 
 #include <memory>
-
-namespace {
-
-QList<QByteArray> startingWith(const QList<QByteArray>& commands, const QByteArray& prefix)
-{
-    QList<QByteArray> result;
-    for (const QByteArray& command : commands)
-        if (command.startsWith(prefix))
-            result << command;
-    return result;
-}
-
-} // namespace
 
 class TestFmMainActions : public QObject {
     Q_OBJECT
@@ -143,10 +131,12 @@ private slots:
             for (int nozzle = 0; nozzle < 5; ++nozzle)
                 expected[526 + 17 * pump + 4 + nozzle] = char(0xFF);
         QCOMPARE(simulator().file("config"), expected);
-        // With no read standing, what the controller holds is read first, to show what changes.
+        // With no read standing, what the controller holds is read first, to show what
+        // changes; then the image, its read-back and "reload".
         const QList<QByteArray> commands = simulator().commands();
-        QCOMPARE(commands.size(), 1 + 30);
+        QCOMPARE(commands.size(), 1 + 31);
         QCOMPARE(commands.first(), QByteArray("rdfile config 0 0"));
+        QCOMPARE(commands.at(1 + 29), QByteArray("rdfile config 0 0"));
         QCOMPARE(commands.last(), QByteArray("reload"));
     }
 
@@ -167,19 +157,38 @@ private slots:
         window().acIcWriteExecute();
         QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
         const QList<QByteArray> commands = simulator().commands();
-        QCOMPARE(commands.size(), 29 + 1 + 50);
-        QCOMPARE(commands.at(29), QByteArray("reload"));
+        // Each file is read back after it is written.
+        QCOMPARE(commands.size(), 29 + 1 + 1 + 50 + 1);
+        QCOMPARE(commands.at(29), QByteArray("rdfile config 0 0"));
+        QCOMPARE(commands.at(30), QByteArray("reload"));
+        QCOMPARE(commands.last(), QByteArray("rdfile tanks.tbl 1600 1600"));
         const QList<QByteArray> tableWrites = startingWith(commands, "wrfile tanks.tbl ");
         QCOMPARE(tableWrites.size(), 50);
         QVERIFY(tableWrites.first().startsWith("wrfile tanks.tbl 1600 "));
         QVERIFY(tableWrites.last().startsWith("wrfile tanks.tbl 3168 "));
-        QCOMPARE(window().progress().done(), 29 + 50);
+        QCOMPARE(window().progress().done(), 29 + 1 + 1 + 50 + 1);
 
         QByteArray expected = tablesBefore;
         const qint32 volume = qFromLittleEndian<qint32>(expected.constData() + 1600 + 4 * 5) + 7;
         qToLittleEndian<qint32>(volume, expected.data() + 1600 + 4 * 5);
         QCOMPARE(simulator().file("tanks.tbl"), expected);
         QVERIFY(!table.Modified);
+    }
+
+    void failedWriteSaysWhatReachedTheController()
+    {
+        window().acIcReadExecute();
+        SimulatorFaults faults;
+        faults.hangUpAfterCommands = 5;
+        simulator().setFaults(faults);
+        window().acIcWriteExecute();
+        QCOMPARE(FShown.size(), 1);
+        const QStringList lines = FShown.first().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.last(), QStringLiteral("Дошло до контроллера: config — подтверждено 5 из 29 команд wrfile; reload "
+                                              "не отправлен. В контроллере: конфигурация записана частично, reload не "
+                                              "выполнен."));
+        QVERIFY(!simulator().commands().contains("reload"));
     }
 
     void unreadableTableDoesNotOpenTheEditor()
@@ -201,21 +210,26 @@ private slots:
     }
 
     // An edit would be overwritten by a read or missed by a write; closing would stop a write
-    // half-way. A typed line still goes out at once.
-    void transferHoldsOffEditsAndClosing()
+    // half-way; a typed line would go out between its commands, so it waits for the end.
+    void transferHoldsOffEditsClosingAndTypedLines()
     {
         window().show();
         auto* line = FWindow->findChild<QComboBox*>(QStringLiteral("cbTx"));
+        auto* page = FWindow->findChild<TerminalPage*>(QStringLiteral("tsTerminal"));
         window().runBusy([&] {
             QVERIFY(!editor().isEnabled());
             QVERIFY(!window().close());
             QVERIFY(window().isVisible());
             line->setEditText(QStringLiteral("ver"));
             QTest::keyClick(line->lineEdit(), Qt::Key_Return);
-            QTRY_VERIFY(simulator().commands().contains("ver"));
+            QVERIFY(!waitUntil([this] { return simulator().commands().contains("ver"); }, 300));
+            QCOMPARE(page->waitingNote(), QStringLiteral("Строка ждёт окончания обмена с контроллером"));
+            QVERIFY(line->currentText().isEmpty());
         });
         QVERIFY(FShown.isEmpty());
         QVERIFY(editor().isEnabled());
+        QTRY_VERIFY(simulator().commands().contains("ver"));
+        QVERIFY(page->waitingNote().isEmpty());
         QTRY_VERIFY(!window().isVisible());
     }
 

@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(FConfirmations.size(), 1);
         QCOMPARE(FConfirmations.first().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2400")});
         // The baseline of the read stands: nothing is read again before the write.
-        QVERIFY(commandsStarting("rdfile").isEmpty());
+        QVERIFY(simulator().commands().value(0).startsWith("wrfile config 0 "));
         QCOMPARE(commandsStarting("wrfile config ").size(), 29);
 
         QCOMPARE(backups().size(), 1);
@@ -267,7 +267,8 @@ private slots:
         FAnswer = false;
         window().acWriteToFileExecute();
         QCOMPARE(FQuestions.size(), 1);
-        QVERIFY2(FQuestions.first().contains(QStringLiteral("Р#1 (Таймаут), Р#2, Р#3, Р#4")), qPrintable(FQuestions.first()));
+        QVERIFY2(FQuestions.first().contains(QStringLiteral("Р#1, Р#2, Р#3, Р#4 (Таймаут)")),
+                 qPrintable(FQuestions.first()));
         QVERIFY(!QFile::exists(FChosenFile));
 
         FAnswer = true;

@@ -6,7 +6,7 @@
 #include "TTerminalConfig.h"
 #include "TankTables.h"
 
-class TTerminal;
+class TStationOperation;
 
 class TControllerBaseline {
 public:
@@ -21,11 +21,10 @@ public:
     // What a verified write left on the controller: the record and the tables it sent.
     void setWritten(const TTerminalConfig& config, const TTankTables& written);
 
-    // Commands that complete() will run: the configuration when not valid, and each table
-    // Modified in toWrite that the baseline does not hold.
-    int readsNeeded(const TTankTables& toWrite) const;
-    // Reads those from the controller. Raises the failure of a read.
-    void complete(TTerminal& terminal, const TTankTables& toWrite);
+    // Adds the reads that complete the baseline before a write of toWrite: the configuration
+    // when the baseline is not valid, then each table toWrite changes that it does not hold.
+    // toWrite must live until the operation has run.
+    void addReads(TStationOperation& operation, const TTankTables& toWrite);
 
     const TTerminalConfig& config() const { return FConfig; }
     const TTankTables& tables() const { return FTables; }

@@ -1,6 +1,6 @@
 #include "ControllerBaseline.h"
 
-#include "TTerminal.h"
+#include "StationOperation.h"
 
 void TControllerBaseline::invalidate()
 {
@@ -32,23 +32,20 @@ void TControllerBaseline::setWritten(const TTerminalConfig& config, const TTankT
             setTable(i, written[i]);
 }
 
-int TControllerBaseline::readsNeeded(const TTankTables& toWrite) const
-{
-    int reads = FValid ? 0 : 1;
-    for (int i = 0; i < TTankTables::Count; ++i)
-        reads += toWrite[i].Modified && !(FValid && FTables[i].Loaded) ? 1 : 0;
-    return reads;
-}
-
-void TControllerBaseline::complete(TTerminal& terminal, const TTankTables& toWrite)
+void TControllerBaseline::addReads(TStationOperation& operation, const TTankTables& toWrite)
 {
     if (!FValid) {
+        FTables.Reset();
         // A short reply leaves the rest as a fresh record: zeros, as nothing was read there.
-        TTerminalConfig read;
-        terminal.ReadConfig(read);
-        setConfig(read);
+        FConfig = TTerminalConfig();
+        operation.addReadConfig(FConfig);
+        operation.addStep(QStringLiteral("Сравнение"), [this] { FValid = true; });
     }
-    for (int i = 0; i < TTankTables::Count; ++i)
-        if (toWrite[i].Modified)
-            FTables.EnsureLoaded(terminal, i);
+    operation.addReadTables(FTables, [this, &toWrite] {
+        QList<int> missing;
+        for (int index : Station::modifiedTables(toWrite))
+            if (!FTables[index].Loaded)
+                missing.append(index);
+        return missing;
+    });
 }

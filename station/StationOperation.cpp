@@ -1,0 +1,241 @@
+#include "StationOperation.h"
+
+#include "ConfigFile.h"
+#include "ConfigImage.h"
+#include "StationContext.h"
+#include "TTerminal.h"
+#include "TTerminalConfig.h"
+#include "TankTables.h"
+#include "VerifiedWrite.h"
+
+namespace {
+
+using Context = TStationOperation::Context;
+
+void readTable(Context& context, TTankTables& tables, int index)
+{
+    context.begin(QStringLiteral("Чтение таблицы Р#%1").arg(tables[index].Number), TankTable::FileName);
+    tables.ReadTankTable(context.terminal(), index);
+    context.commandDone();
+}
+
+class ReadConfig : public TStationOperation::Step {
+public:
+    explicit ReadConfig(TTerminalConfig& config) : FConfig(config) {}
+    int commands() const override { return FDone ? 0 : 1; }
+    void run(Context& context) override
+    {
+        context.begin(QStringLiteral("Чтение конфигурации"), ConfigImage::FileName);
+        context.terminal().ReadConfig(FConfig);
+        FDone = true;
+        context.commandDone();
+    }
+
+private:
+    TTerminalConfig& FConfig;
+    bool FDone = false;
+};
+
+class ReadTables : public TStationOperation::Step {
+public:
+    ReadTables(TTankTables& tables, Station::TableList indexes) : FTables(tables), FIndexes(std::move(indexes)) {}
+    int commands() const override { return FStarted ? FRemaining : int(FIndexes().size()); }
+    void run(Context& context) override
+    {
+        const QList<int> indexes = FIndexes();
+        FStarted = true;
+        FRemaining = int(indexes.size());
+        for (int index : indexes) {
+            FCurrent = index;
+            readTable(context, FTables, index);
+            --FRemaining;
+        }
+    }
+    // The table being read, or read last.
+    int current() const { return FCurrent; }
+
+private:
+    TTankTables& FTables;
+    Station::TableList FIndexes;
+    bool FStarted = false;
+    int FRemaining = 0;
+    int FCurrent = -1;
+};
+
+class SaveToFile : public TStationOperation::Step {
+public:
+    SaveToFile(QString fileName, const TTerminalConfig& config, TTankTables& tables)
+        : FFileName(std::move(fileName)), FConfig(config), FTables(tables), FRead(tables, [this] {
+              return Station::activeTablesNotLoaded(FConfig, FTables);
+          })
+    {
+    }
+    int commands() const override { return FRead.commands(); }
+    void run(Context& context) override
+    {
+        try {
+            FRead.run(context);
+        } catch (const Failure& failure) {
+            // The file needs every active tank's table; say which one could not be had.
+            throw Failure(QStringLiteral("Р#%1: %2").arg(FRead.current() + 1).arg(failure.message()));
+        }
+        context.begin(QStringLiteral("Сохранение файла"), QByteArray());
+        // Every table it needs is loaded now, so the save asks the controller nothing.
+        ConfigFile::SaveToFile(FFileName, FConfig, FTables, context.terminal());
+    }
+
+private:
+    const QString FFileName;
+    const TTerminalConfig& FConfig;
+    TTankTables& FTables;
+    ReadTables FRead;
+};
+
+class OwnStep : public TStationOperation::Step {
+public:
+    OwnStep(QString phase, std::function<void()> work) : FPhase(std::move(phase)), FWork(std::move(work)) {}
+    int commands() const override { return 0; }
+    void run(Context& context) override
+    {
+        context.begin(FPhase, QByteArray());
+        FWork();
+    }
+
+private:
+    const QString FPhase;
+    const std::function<void()> FWork;
+};
+
+QString failureMessage(const QString& cause, const QString& written)
+{
+    return written.isEmpty() ? cause : cause + QLatin1Char('\n') + written;
+}
+
+} // namespace
+
+namespace Station {
+
+QList<int> modifiedTables(const TTankTables& tables)
+{
+    QList<int> result;
+    for (int i = 0; i < TTankTables::Count; ++i)
+        if (tables[i].Modified)
+            result.append(i);
+    return result;
+}
+
+QList<int> activeTablesNotLoaded(const TTerminalConfig& config, const TTankTables& tables)
+{
+    QList<int> result;
+    for (int i = 0; i < TTankTables::Count; ++i)
+        if (config.tanks[i].active != 0 && !tables[i].Loaded)
+            result.append(i);
+    return result;
+}
+
+} // namespace Station
+
+TStationFailure::TStationFailure(const QString& cause, const QString& written, bool interrupted)
+    : Failure(failureMessage(cause, written))
+    , FCause(cause)
+    , FWritten(written)
+    , FInterrupted(interrupted)
+{
+}
+
+TStationOperation::Context::Context(TTerminal& terminal, Station::ProgressHandler progress)
+    : FTerminal(terminal)
+    , FProgress(std::move(progress))
+{
+}
+
+void TStationOperation::Context::begin(const QString& phase, const QByteArray& fileName)
+{
+    if (!FTerminal.AbortReason().isEmpty())
+        throw Failure(FTerminal.AbortReason());
+    FPhase = phase;
+    FFileName = fileName;
+    report();
+}
+
+void TStationOperation::Context::commandDone()
+{
+    ++FDone;
+    FTotal = qMax(FTotal, FDone);
+    report();
+}
+
+void TStationOperation::Context::addCommands(int count)
+{
+    FTotal += count;
+    report();
+}
+
+void TStationOperation::Context::report() const
+{
+    if (FProgress)
+        FProgress(Station::Progress{FPhase, FFileName, FDone, FTotal});
+}
+
+TStationOperation::TStationOperation(TTerminal& terminal, Station::ProgressHandler progress)
+    : FTerminal(terminal)
+    , FContext(std::make_unique<Context>(terminal, std::move(progress)))
+{
+}
+
+TStationOperation::~TStationOperation() = default;
+
+void TStationOperation::add(std::unique_ptr<Step> step)
+{
+    FSteps.push_back(std::move(step));
+}
+
+void TStationOperation::addReadConfig(TTerminalConfig& config)
+{
+    add(std::make_unique<ReadConfig>(config));
+}
+
+void TStationOperation::addReadTables(TTankTables& tables, Station::TableList indexes)
+{
+    add(std::make_unique<ReadTables>(tables, std::move(indexes)));
+}
+
+void TStationOperation::addWrite(const TTerminalConfig& config, TTankTables& tables, WriteOptions options)
+{
+    add(std::make_unique<VerifiedWrite>(config, tables, options));
+}
+
+void TStationOperation::addSaveToFile(const QString& fileName, const TTerminalConfig& config, TTankTables& tables)
+{
+    add(std::make_unique<SaveToFile>(fileName, config, tables));
+}
+
+void TStationOperation::addStep(const QString& phase, std::function<void()> work)
+{
+    add(std::make_unique<OwnStep>(phase, std::move(work)));
+}
+
+int TStationOperation::plannedCommands() const
+{
+    int remaining = 0;
+    for (const std::unique_ptr<Step>& step : FSteps)
+        remaining += step->commands();
+    return FContext->done() + remaining;
+}
+
+void TStationOperation::run()
+{
+    try {
+        for (const std::unique_ptr<Step>& step : FSteps) {
+            // Steps may learn their size only now, from what earlier steps read.
+            FContext->setTotal(plannedCommands());
+            step->run(*FContext);
+        }
+    } catch (const Failure& failure) {
+        QString written;
+        for (const std::unique_ptr<Step>& step : FSteps)
+            if (step->writes())
+                written += step->written();
+        throw TStationFailure(failure.message(), written, !FTerminal.AbortReason().isEmpty());
+    }
+}

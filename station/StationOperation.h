@@ -1,0 +1,112 @@
+#pragma once
+// Whole-station operations on the controller, for the window and the command-line program
+// alike: read the configuration and the tables, write them with a read-back of every file,
+// save them to a ".cfg" file. An operation is a plan of steps run in order on one terminal,
+// with one progress (phase, file, commands done of the total) and, when it fails, one
+// statement of what reached the controller. Callers only present what it reports.
+//
+// Ownership: the operation keeps references to the terminal, records and tables given to it
+// until run() returns; it owns nothing of them. One operation runs once.
+// Raises: TStationFailure (a Failure) from run(); nothing from the add... functions.
+
+#include "Failure.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TTerminal;
+class TTerminalConfig;
+class TTankTables;
+
+namespace Station {
+
+// After every command of the plan, and at the start of every step.
+struct Progress {
+    QString phase;        // what is being done, for a person: "Запись конфигурации", "Проверка таблицы Р#3"
+    QByteArray fileName;  // the controller file of the step ("config", "tanks.tbl"; "reload" for reload)
+    int done = 0;         // commands ended so far
+    int total = 0;        // commands of the whole plan as now known; grows when a chunk is written again
+};
+using ProgressHandler = std::function<void(const Progress& progress)>;
+
+struct WriteOptions {
+    // Read every written file back before going on; off only on the engineer's request.
+    bool verify = true;
+};
+
+// Table indexes, evaluated when the step that uses them starts (so they may depend on a
+// configuration read by an earlier step of the same plan).
+using TableList = std::function<QList<int>()>;
+
+// The tables the next write sends: every Modified one, in index order.
+QList<int> modifiedTables(const TTankTables& tables);
+// The tables a save needs from the controller: active tanks whose table is not Loaded.
+QList<int> activeTablesNotLoaded(const TTerminalConfig& config, const TTankTables& tables);
+
+} // namespace Station
+
+// The failure of a station operation: message() is the cause, then, for a plan that writes,
+// the statement of what reached the controller on a line of its own.
+class TStationFailure : public Failure {
+public:
+    TStationFailure(const QString& cause, const QString& written, bool interrupted);
+    // Why the operation stopped: the command's failure, the read-back's finding, the interruption.
+    const QString& cause() const { return FCause; }
+    // What reached the controller, in words; empty when the plan writes nothing.
+    const QString& written() const { return FWritten; }
+    // The terminal was aborted (Ctrl-C, SIGTERM, SIGHUP in the command-line program).
+    bool interrupted() const { return FInterrupted; }
+
+private:
+    QString FCause;
+    QString FWritten;
+    bool FInterrupted;
+};
+
+class TStationOperation {
+public:
+    using WriteOptions = Station::WriteOptions;
+
+    explicit TStationOperation(TTerminal& terminal, Station::ProgressHandler progress = {});
+    ~TStationOperation();
+    TStationOperation(const TStationOperation&) = delete;
+    TStationOperation& operator=(const TStationOperation&) = delete;
+
+    // "rdfile config 0 0" into config; the record's bytes the reply does not reach keep
+    // their values (the caller resets the record first when it wants that).
+    void addReadConfig(TTerminalConfig& config);
+    // One "rdfile tanks.tbl" per listed table, each becoming Loaded (not Modified).
+    void addReadTables(TTankTables& tables, Station::TableList indexes);
+    // The image in 29 "wrfile config", its read-back, "reload", then each Modified table in
+    // 50 "wrfile tanks.tbl" and its read-back, clearing Modified of each table written and
+    // verified. Chunks read back different are written once more and read back again; if
+    // they still differ the write fails naming the offset (a table: "Р#n"), and after the
+    // image "reload" is not sent.
+    void addWrite(const TTerminalConfig& config, TTankTables& tables, WriteOptions options = {});
+    // Reads the tables the file needs (activeTablesNotLoaded), then writes the ".cfg" file;
+    // a table that cannot be read fails with "Р#n: <failure>" and no file is written.
+    void addSaveToFile(const QString& fileName, const TTerminalConfig& config, TTankTables& tables);
+    // A step of the caller's own with no command on the line (differences, a question, a
+    // backup file); it may raise Failure to end the plan.
+    void addStep(const QString& phase, std::function<void()> work);
+
+    // Commands of the plan as now known (see Progress::total).
+    int plannedCommands() const;
+    // Runs the steps in order; the first failure ends the plan and is raised as TStationFailure.
+    void run();
+
+    class Step;
+    class Context;
+
+private:
+    void add(std::unique_ptr<Step> step);
+
+    TTerminal& FTerminal;
+    std::unique_ptr<Context> FContext;
+    std::vector<std::unique_ptr<Step>> FSteps;
+};

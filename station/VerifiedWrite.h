@@ -1,0 +1,51 @@
+#pragma once
+// The write step of a station operation: the image, its read-back, "reload", then each
+// changed table with its read-back; and, when it stops, what reached the controller.
+
+#include "StationContext.h"
+
+#include <QByteArray>
+#include <QList>
+
+class VerifiedWrite : public TStationOperation::Step {
+public:
+    VerifiedWrite(const TTerminalConfig& config, TTankTables& tables, TStationOperation::WriteOptions options);
+
+    int commands() const override;
+    void run(TStationOperation::Context& context) override;
+    QString written() const override;
+    bool writes() const override { return true; }
+
+private:
+    enum class Stage { NotStarted, Config, Reload, Tables, Done };
+    // How far the read-back of the file being written got.
+    enum class Check { NotDone, Differs, Matches };
+
+    // One controller file range: every chunk, then the read-back and one more try of the
+    // chunks that differ. Raises the read-back's finding through mismatch.
+    void writeFile(TStationOperation::Context& context, const QString& label, const QByteArray& fileName,
+                   qint32 offset, const QByteArray& bytes, const std::function<QString(qint32 offset)>& mismatch);
+    void writeChunk(TStationOperation::Context& context, const QByteArray& fileName, qint32 offset,
+                    const QByteArray& bytes, int chunk);
+    // Chunks whose bytes differ from the controller's; the first differing offset of the file.
+    QList<int> readBack(TStationOperation::Context& context, const QByteArray& fileName, qint32 offset,
+                        const QByteArray& bytes, qint32& firstDifference);
+    void sendReload(TStationOperation::Context& context);
+
+    QString configWritten() const;
+    QString tableWritten() const;
+    QString controllerHolds() const;
+
+    const TTerminalConfig& FConfig;
+    TTankTables& FTables;
+    const TStationOperation::WriteOptions FOptions;
+
+    // Filled as the write goes, for written().
+    Stage FStage = Stage::NotStarted;
+    QList<int> FTableOrder;
+    int FTablePosition = 0;
+    int FChunksAcknowledged = 0;
+    int FChunksTotal = 0;
+    Check FCheck = Check::NotDone;
+    bool FReloadAcknowledged = false;
+};

@@ -1,0 +1,138 @@
+// tolv-conf-cli and the window do the same to the controller: the same station, read and
+// saved or loaded and written by each, leaves the same commands in the simulator's log and
+// the same file.
+#include "ConfigDiff.h"
+#include "ControllerSimulator.h"
+#include "SimulatedLine.h"
+#include "TfmMain.h"
+
+#include <QAction>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int runCli(const QStringList& arguments)
+{
+    // Its backups go to a folder of the test's own.
+    static const QTemporaryDir dataHome;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TOLV_CLI_PATH), arguments);
+    if (!process.waitForFinished(30000))
+        process.kill();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace
+
+class TestCliWindowParity : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    std::unique_ptr<SimulatedLine> FLine;
+    std::unique_ptr<TfmMain> FWindow;
+    QStringList FShown;
+    QString FChosenFile;
+
+    void trigger(const char* actionName)
+    {
+        auto* action = FWindow->findChild<QAction*>(QLatin1String(actionName));
+        QVERIFY(action && action->isEnabled());
+        action->trigger();
+        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+    }
+
+    QStringList cliLine() const
+    {
+        return {"--device", FLine->device(), "--timeout", QString::number(SimulatedLine::kTestTimeoutMs)};
+    }
+
+    // After the program is done with the line: the window holds the port from its start.
+    void openWindow()
+    {
+        const QString settings = FDir.filePath(QStringLiteral("tolv_conf.ini"));
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[conn]\r\nport=7\r\n[ports]\r\nCOM7=" + QFile::encodeName(FLine->device()) + "\r\n");
+        file.close();
+        FWindow = std::make_unique<TfmMain>(settings);
+        FWindow->terminal().SetCommandTimeoutMs(SimulatedLine::kTestTimeoutMs);
+        FWindow->setFailureDisplay([this](const QString& text) { FShown << text; });
+        FWindow->setFileChooser([this](TfmMain::FileDialogKind, const QString&) { return FChosenFile; });
+        FWindow->setWriteConfirmation([](const ConfigDifferences&) { return true; });
+        FWindow->setBackupFolder(FDir.filePath(QStringLiteral("backups")));
+        FLine->simulator().clearCommands();
+    }
+
+private slots:
+    void init()
+    {
+        FLine = std::make_unique<SimulatedLine>();
+        FShown.clear();
+    }
+
+    void cleanup()
+    {
+        FWindow.reset();
+        FLine.reset();
+    }
+
+    void readAndSave()
+    {
+        const QString cliFile = FDir.filePath(QStringLiteral("cli.cfg"));
+        QCOMPARE(runCli(QStringList{"read", "-o", cliFile} + cliLine()), 0);
+        const QList<QByteArray> cli = FLine->commandsSent();
+
+        openWindow();
+        FChosenFile = FDir.filePath(QStringLiteral("window.cfg"));
+        trigger("acIcRead");
+        trigger("acWriteToFile");
+
+        QCOMPARE(FLine->commandsSent(), cli);
+        QCOMPARE(fileBytes(FChosenFile), fileBytes(cliFile));
+        // The image, then one table per active tank (four in the seed).
+        QCOMPARE(cli.size(), 5);
+    }
+
+    void loadAndWrite()
+    {
+        const QString file = FDir.filePath(QStringLiteral("to-write.cfg"));
+        QCOMPARE(runCli(QStringList{"read", "-o", file} + cliLine()), 0);
+
+        FLine->simulator().clearCommands();
+        QCOMPARE(runCli(QStringList{"write", file} + cliLine()), 0);
+        const QList<QByteArray> cli = FLine->commandsSent();
+
+        openWindow();
+        FChosenFile = file;
+        trigger("acLoadFromFile");
+        trigger("acIcWrite");
+        QCOMPARE(FLine->commandsSent(), cli);
+
+        // What the write overwrites is read first: the image and the file's four tables. Then
+        // the image and its read-back, "reload", then the four tables, each read back.
+        constexpr int reads = 5;
+        QCOMPARE(cli.at(0), QByteArray("rdfile config 0 0"));
+        QCOMPARE(startingWith(cli.mid(0, reads), "rdfile tanks.tbl ").size(), 4);
+        QCOMPARE(startingWith(cli, "wrfile config ").size(), 29);
+        QCOMPARE(cli.at(reads + 29), QByteArray("rdfile config 0 0"));
+        QCOMPARE(cli.at(reads + 30), QByteArray("reload"));
+        QCOMPARE(startingWith(cli, "wrfile tanks.tbl ").size(), 4 * 50);
+        QCOMPARE(startingWith(cli.mid(reads), "rdfile tanks.tbl ").size(), 4);
+        QCOMPARE(cli.size(), reads + 31 + 4 * 51);
+    }
+};
+
+QTEST_MAIN(TestCliWindowParity)
+#include "test_cli_window_parity.moc"
