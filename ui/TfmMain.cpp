@@ -397,7 +397,6 @@ void TfmMain::setBackupFolder(const QString& folder)
 void TfmMain::setUnsaved(bool unsaved)
 {
     FUnsaved = unsaved;
-    setWindowModified(unsaved);
     setWindowTitle(unsaved ? kTitle + QLatin1Char('*') : kTitle);
 }
 

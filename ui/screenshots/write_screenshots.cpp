@@ -1,5 +1,5 @@
 // Renders, against the simulator, the window whose title says "*" after two edits and the
-// question before the write with its differences. The pictures are taken from the screen, so
+// question before the write with its differences. The window is taken from the screen, so
 // that a window manager's title bar shows. Usage: write_screenshots <folder>
 
 #include "ConfigDiff.h"
@@ -74,7 +74,10 @@ int main(int argc, char** argv)
     window.setWriteConfirmation([&](const ConfigDifferences& differences) {
         WriteConfirmation dialog(differences, &window);
         dialog.show();
-        saveFramed(dialog, out.filePath(QStringLiteral("write-confirmation.png")));
+        // The window manager's title bar cannot draw the dialog's Cyrillic title.
+        settle();
+        if (!dialog.grab().save(out.filePath(QStringLiteral("write-confirmation.png"))))
+            qFatal("cannot write the confirmation's picture");
         return false;
     });
     window.acIcWriteExecute();
