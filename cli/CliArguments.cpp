@@ -85,6 +85,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
         throw UsageError(QStringLiteral("--port и --device вместе не указываются"));
     if (!result.verify && result.command != Command::Write)
         throw UsageError(QStringLiteral("--no-verify относится только к команде write"));
+    if ((result.dryRun || result.noBackup) && result.command != Command::Write)
+        throw UsageError(QStringLiteral("--dry-run и --no-backup относятся только к команде write"));
     if (result.command == Command::Read) {
         if (output.isEmpty())
             throw UsageError(QStringLiteral("read: не указан файл -o ФАЙЛ.cfg"));
@@ -95,8 +97,6 @@ CliArguments CliArguments::parse(const QStringList& arguments)
     }
     if (!output.isEmpty())
         throw UsageError(QStringLiteral("-o относится только к команде read"));
-    if ((result.dryRun || result.noBackup) && result.command != Command::Write)
-        throw UsageError(QStringLiteral("--dry-run и --no-backup относятся только к команде write"));
     if (result.command == Command::Diff) {
         if (positional.isEmpty() || positional.size() > 2)
             throw UsageError(positional.isEmpty() ? QStringLiteral("diff: не указан файл .cfg")

@@ -38,6 +38,10 @@ void TestCliArguments::accepted_data()
     QTest::newRow("help wins over the rest") << QStringList{"read", "--help", "--port", "x"} << int(Command::Help) << 0
                                              << QString() << QString() << 0;
     QTest::newRow("nothing but help") << QStringList{"help"} << int(Command::Help) << 0 << QString() << QString() << 0;
+    QTest::newRow("diff of two files") << QStringList{"diff", "a.cfg", "b.cfg"} << int(Command::Diff) << 0 << QString()
+                                       << "a.cfg" << 0;
+    QTest::newRow("diff with the controller") << QStringList{"diff", "a.cfg", "--device", "/dev/x"} << int(Command::Diff)
+                                              << 0 << "/dev/x" << "a.cfg" << 0;
 }
 
 void TestCliArguments::accepted()
@@ -69,6 +73,11 @@ void TestCliArguments::refused_data()
     QTest::newRow("show needs no line") << QStringList{"show", "a.cfg", "--port", "1"} << "show";
     QTest::newRow("-o with write") << QStringList{"write", "a.cfg", "-o", "b.cfg"} << "-o";
     QTest::newRow("--no-verify with read") << QStringList{"read", "-o", "a.cfg", "--no-verify"} << "--no-verify";
+    QTest::newRow("--dry-run with read") << QStringList{"read", "-o", "a.cfg", "--dry-run"} << "--dry-run";
+    QTest::newRow("--no-backup with diff") << QStringList{"diff", "a.cfg", "--no-backup"} << "--no-backup";
+    QTest::newRow("diff without file") << QStringList{"diff", "--port", "1"} << "diff";
+    QTest::newRow("diff of three files") << QStringList{"diff", "a.cfg", "b.cfg", "c.cfg"} << "c.cfg";
+    QTest::newRow("diff of two files and a port") << QStringList{"diff", "a.cfg", "b.cfg", "--port", "1"} << "--port";
     QTest::newRow("time-out not a number") << QStringList{"write", "a.cfg", "--timeout", "1s"} << "--timeout";
 }
 
