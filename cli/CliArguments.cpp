@@ -61,6 +61,10 @@ CliArguments CliArguments::parse(const QStringList& arguments)
             result.timeoutMs = milliseconds(value);
         else if (option == QLatin1String("-o") || option == QLatin1String("--output"))
             output = value;
+        else if (option == QLatin1String("--dry-run"))
+            result.dryRun = true;
+        else if (option == QLatin1String("--no-backup"))
+            result.noBackup = true;
         else if (option == QLatin1String("--no-verify"))
             result.verify = false;
         else if (option == QLatin1String("--force"))
@@ -72,7 +76,7 @@ CliArguments CliArguments::parse(const QStringList& arguments)
     }
 
     if (positional.isEmpty())
-        throw UsageError(QStringLiteral("не указана команда: read, write или show"));
+        throw UsageError(QStringLiteral("не указана команда: read, write, show или diff"));
     const QString command = positional.takeFirst();
     if (command == QLatin1String("read"))
         result.command = Command::Read;
@@ -80,6 +84,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
         result.command = Command::Write;
     else if (command == QLatin1String("show"))
         result.command = Command::Show;
+    else if (command == QLatin1String("diff"))
+        result.command = Command::Diff;
     else
         throw UsageError(QStringLiteral("неизвестная команда \"%1\"").arg(command));
 
@@ -89,6 +95,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
         throw UsageError(QStringLiteral("--port, --device и --demo вместе не указываются"));
     if (!result.verify && result.command != Command::Write)
         throw UsageError(QStringLiteral("--no-verify относится только к команде write"));
+    if ((result.dryRun || result.noBackup) && result.command != Command::Write)
+        throw UsageError(QStringLiteral("--dry-run и --no-backup относятся только к команде write"));
     if (result.command == Command::Read) {
         if (output.isEmpty())
             throw UsageError(QStringLiteral("read: не указан файл -o ФАЙЛ.cfg"));
@@ -99,6 +107,18 @@ CliArguments CliArguments::parse(const QStringList& arguments)
     }
     if (!output.isEmpty())
         throw UsageError(QStringLiteral("-o относится только к команде read"));
+    if (result.command == Command::Diff) {
+        if (positional.isEmpty() || positional.size() > 2)
+            throw UsageError(positional.isEmpty() ? QStringLiteral("diff: не указан файл .cfg")
+                                                  : QStringLiteral("diff: лишний аргумент \"%1\"").arg(positional.at(2)));
+        const bool controller = result.port != 0 || !result.device.isEmpty() || result.demo;
+        if (positional.size() == 2 && (controller || result.timeoutMs))
+            throw UsageError(
+                QStringLiteral("diff двух файлов не обращается к контроллеру: --port, --device, --demo и --timeout не нужны"));
+        result.file = positional.at(0);
+        result.secondFile = positional.value(1);
+        return result;
+    }
     if (positional.size() != 1)
         throw UsageError(positional.isEmpty() ? QStringLiteral("%1: не указан файл .cfg").arg(command)
                                               : QStringLiteral("%1: лишний аргумент \"%2\"").arg(command, positional.at(1)));
@@ -126,8 +146,11 @@ QString CliArguments::helpText(const QString& settingsPath)
         "\n"
         "Использование:\n"
         "  tolv-conf-cli read  %1 [--timeout МС] -o ФАЙЛ.cfg\n"
-        "  tolv-conf-cli write ФАЙЛ.cfg %1 [--timeout МС] [--no-verify] [--force]\n"
+        "  tolv-conf-cli write ФАЙЛ.cfg %1 [--timeout МС] [--no-verify]\n"
+        "                      [--force] [--dry-run] [--no-backup]\n"
         "  tolv-conf-cli show  ФАЙЛ.cfg\n"
+        "  tolv-conf-cli diff  A.cfg B.cfg\n"
+        "  tolv-conf-cli diff  ФАЙЛ.cfg %1 [--timeout МС]\n"
         "  tolv-conf-cli --help\n"
         "\n"
         "Команды:\n"
@@ -138,10 +161,16 @@ QString CliArguments::helpText(const QString& settingsPath)
         "  write  Загружает ФАЙЛ.cfg и записывает в контроллер конфигурацию, команду\n"
         "         \"reload\", затем таблицы, которые есть в файле, — те же команды в том же\n"
         "         порядке, что и загрузка файла в окне и \"Загрузить в контроллер\".\n"
+        "         Сначала считывает то, что запись заменит, сохраняет это в папку\n"
+        "         резервных копий (строка \"Резервная копия: ПУТЬ\" в потоке ошибок)\n"
+        "         и печатает в поток ошибок, что запись изменит.\n"
         "         Каждый записанный файл читается обратно и сравнивается с записанным;\n"
         "         несовпавшие блоки пишутся ещё раз, и если они снова не совпали, запись\n"
         "         прекращается (после конфигурации — без \"reload\").\n"
-        "         --no-verify пропускает эту проверку.\n"
+        "         --no-verify  пропускает эту проверку;\n"
+        "         --dry-run    только напечатать различия (в стандартный вывод),\n"
+        "                      ничего не записывая;\n"
+        "         --no-backup  не сохранять резервную копию.\n"
         "         Файл, значения которого не помещаются в свои поля (или таблицы\n"
         "         которого имеют пропуски), не записывается: ошибки выводятся в поток\n"
         "         ошибок; --force записывает его как есть (лишние старшие биты отброшены).\n"
@@ -149,6 +178,9 @@ QString CliArguments::helpText(const QString& settingsPath)
         "         резервуары с их топливом, ТРК с пистолетами, модем, принтер, WWW, хост.\n"
         "         Пароли скрыты. Тексты переводятся из Windows-1251 в кодировку терминала.\n"
         "         Значения, не поместившиеся в свои поля, перечисляются в потоке ошибок.\n"
+        "  diff   Печатает различия между A.cfg и B.cfg, или между ФАЙЛ.cfg и\n"
+        "         контроллером, по строке на различие, теми же словами, что окно\n"
+        "         перед записью. Код завершения: 0 — различий нет, 1 — есть, 2 — ошибка.\n"
         "\n"
         "Порт (линия 9600 8N1):\n"
         "  --port N       Порт COMN, как в окне \"Связь\": устройство берётся из раздела\n"
@@ -167,8 +199,9 @@ QString CliArguments::helpText(const QString& settingsPath)
         "  Его \"legacy_oper_psw\" даёт пароль оператора файлам старого формата.\n"
         "\n"
         "Вывод:\n"
-        "  Стандартный вывод несёт только запрошенные данные (show). Ход обмена — число\n"
-        "  выполненных команд из общего числа — выводится в стандартный поток ошибок.\n"
+        "  Стандартный вывод несёт только запрошенные данные (show, diff, write --dry-run).\n"
+        "  Ход обмена — число выполненных команд из общего числа — выводится в\n"
+        "  стандартный поток ошибок.\n"
         "  Ошибка — строка в потоке ошибок с тем же текстом, что показывает окно\n"
         "  (\"Таймаут\", \"Порт закрыт\", ошибка порта, ошибка файла); у записи за ней\n"
         "  следует строка о том, что дошло до контроллера и что он теперь хранит.\n"
@@ -176,9 +209,9 @@ QString CliArguments::helpText(const QString& settingsPath)
         "  что успело записаться.\n"
         "\n"
         "Код завершения:\n"
-        "  0    успешно\n"
-        "  1    ошибка обмена с контроллером или файла\n"
-        "  2    неверная командная строка\n"
+        "  0    успешно (diff: различий нет)\n"
+        "  1    ошибка обмена с контроллером или файла (diff: различия есть)\n"
+        "  2    неверная командная строка (diff: и любая ошибка)\n"
         "  130  прервано Ctrl-C, SIGTERM или SIGHUP\n")
         .arg(line, demo, QDir::toNativeSeparators(settingsPath));
 }

@@ -1,88 +1,67 @@
 #include "ConfigReport.h"
 
+#include "ConfigFields.h"
 #include "TTerminalConfig.h"
-#include "WindowsText.h"
 
 #include <QStringList>
 
+#include <type_traits>
+
 namespace {
 
-const QString kMask = QStringLiteral("****");
-const QString kNone = QStringLiteral("-");
+using namespace ConfigTitles;
 
-// Control characters from a file could move the cursor or recolour the user's terminal.
-template <int N>
-QString textOf(const TShortString<N>& field)
-{
-    QString text = fromWindows1251(TTerminalConfig::GetShortString(field));
-    for (QChar& c : text)
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char('?');
-    return text;
-}
+const QString kMask = QStringLiteral("****");
 
 template <int N>
 QString quoted(const TShortString<N>& field)
 {
-    return QLatin1Char('"') + textOf(field) + QLatin1Char('"');
+    return QLatin1Char('"') + ConfigFields::printable(TTerminalConfig::GetShortString(field)) + QLatin1Char('"');
 }
 
-// Controller ports 1 to 4 by the names the editor gives them; any other number as it is.
+// The editor's name for a value of a list; a value the list lacks as it is, said so.
+QString named(const ChoiceList& choices, int value, const QString& lacking)
+{
+    if (choices.indexOfValue(value) < 0)
+        return QStringLiteral("%1 (нет такого %2)").arg(value).arg(lacking);
+    return choices.displayText(value);
+}
+
 QString portName(int port)
 {
-    static const char* const names[] = {"RS232", "RS485-1", "RS485-2", "UART"};
-    if (port >= 1 && port <= 4)
-        return QLatin1String(names[port - 1]);
-    return QStringLiteral("%1 (нет такого порта)").arg(port);
+    return named(Choices::ports(), port, QStringLiteral("порта"));
+}
+
+// "  Порт:       ", the editor's label in a column of the given width.
+QString field(const QString& title, int width)
+{
+    return QStringLiteral("  ") + (title + QLatin1Char(':')).leftJustified(width);
+}
+
+template <typename T>
+QString valueText(T value)
+{
+    if constexpr (std::is_arithmetic_v<T>)
+        return QString::number(value);
+    else
+        return value;
 }
 
 QString onOff(int active)
 {
-    return active ? QStringLiteral("вкл") : QStringLiteral("выкл");
-}
-
-QString parityName(int parity)
-{
-    switch (parity) {
-    case 0: return QStringLiteral("нет");
-    case 1: return QStringLiteral("нечёт");
-    case 2: return QStringLiteral("чёт");
-    default: return QString::number(parity);
-    }
-}
-
-QString fuelName(const TTerminalConfig& config, int fuel)
-{
-    if (fuel == ConfigLayout::NoIndex)
-        return kNone;
-    if (fuel < 0 || fuel >= ConfigLayout::FuelCount)
-        return QStringLiteral("%1 (нет такого топлива)").arg(fuel + 1);
-    const TFuelRec& record = config.fuels[fuel];
-    const QString name = textOf(record.name);
-    return record.active ? name : QStringLiteral("%1 (топливо %2 не активно)").arg(name, QString::number(fuel + 1));
-}
-
-QString tankName(const TTerminalConfig& config, int tank)
-{
-    if (tank == ConfigLayout::NoIndex)
-        return kNone;
-    if (tank < 0 || tank >= ConfigLayout::TankCount)
-        return QStringLiteral("%1 (нет такого резервуара)").arg(tank + 1);
-    const QString fuel = fuelName(config, config.tanks[tank].fuel_idx);
-    const QString text = QStringLiteral("%1 [%2]").arg(tank + 1).arg(fuel);
-    return config.tanks[tank].active ? text : text + QStringLiteral(" (не активен)");
+    return Choices::onOff().displayText(active ? 1 : 0);
 }
 
 void addPortDevice(QStringList& out, const QString& title, const TPortDeviceRec& device)
 {
     out << title;
-    out << QStringLiteral("  Состояние:  %1").arg(onOff(device.active));
-    out << QStringLiteral("  Порт:       %1").arg(portName(device.port));
-    out << QStringLiteral("  Скорость:   %1").arg(device.baudrate);
-    out << QStringLiteral("  Четность:   %1").arg(parityName(device.parity));
-    out << QStringLiteral("  Стоп-бит:   %1").arg(device.stopbits ? 2 : 1);
-    out << QStringLiteral("  Таймаут:    %1").arg(device.timeout);
-    out << QStringLiteral("  Адрес:      %1").arg(device.adr);
+    out << field(State, 12) + valueText(onOff(device.active));
+    out << field(Port, 12) + valueText(portName(device.port));
+    out << field(Speed, 12) + valueText(device.baudrate);
+    out << field(ConfigTitles::Parity, 12) + valueText(named(Choices::parity(), device.parity, QStringLiteral("значения")));
+    out << field(StopBits, 12) + valueText(named(Choices::stopBits(), device.stopbits, QStringLiteral("значения")));
+    out << field(Timeout, 12) + valueText(device.timeout);
+    out << field(Address, 12) + valueText(device.adr);
 }
 
 } // namespace
@@ -90,12 +69,12 @@ void addPortDevice(QStringList& out, const QString& title, const TPortDeviceRec&
 QString ConfigReport::text(const TTerminalConfig& config)
 {
     QStringList out;
-    out << QStringLiteral("Регистрационная информация");
-    out << QStringLiteral("  Организация: %1").arg(quoted(config.azsinfo.organization));
-    out << QStringLiteral("  АЗС:         %1").arg(quoted(config.azsinfo.name));
-    out << QStringLiteral("  Адрес:       %1").arg(quoted(config.azsinfo.address));
+    out << AzsInfoPage;
+    out << field(Organization, 13) + valueText(quoted(config.azsinfo.organization));
+    out << field(StationName, 13) + valueText(quoted(config.azsinfo.name));
+    out << field(Address, 13) + valueText(quoted(config.azsinfo.address));
 
-    out << QString() << QStringLiteral("Виды топлива (активные)");
+    out << QString() << FuelPage + QStringLiteral(" (активные)");
     int count = 0;
     for (int i = 0; i < ConfigLayout::FuelCount; ++i) {
         const TFuelRec& fuel = config.fuels[i];
@@ -107,7 +86,7 @@ QString ConfigReport::text(const TTerminalConfig& config)
     if (count == 0)
         out << QStringLiteral("  нет");
 
-    out << QString() << QStringLiteral("Резервуары (активные)");
+    out << QString() << TankPage + QStringLiteral(" (активные)");
     count = 0;
     for (int i = 0; i < ConfigLayout::TankCount; ++i) {
         const TTankRec& tank = config.tanks[i];
@@ -115,11 +94,11 @@ QString ConfigReport::text(const TTerminalConfig& config)
             continue;
         ++count;
         QString line = QStringLiteral("  %1. топливо %2, Hmin %3, Hmax %4")
-                           .arg(QStringLiteral("%1").arg(i + 1, 2), fuelName(config, tank.fuel_idx),
+                           .arg(QStringLiteral("%1").arg(i + 1, 2), ConfigFields::fuelText(config, tank.fuel_idx),
                                 QString::number(tank.hmin), QString::number(tank.hmax));
         if (tank.adapter_type)
-            line += QStringLiteral("; уровнемер тип %1, порт %2, адрес %3, H0 %4")
-                        .arg(tank.adapter_type)
+            line += QStringLiteral("; уровнемер %1, порт %2, адрес %3, H0 %4")
+                        .arg(named(Choices::levelGaugeTypes(), tank.adapter_type, QStringLiteral("типа")))
                         .arg(portName(tank.adapter_comport_no))
                         .arg(tank.adapter_adr)
                         .arg(tank.adapter_h0);
@@ -130,7 +109,7 @@ QString ConfigReport::text(const TTerminalConfig& config)
     if (count == 0)
         out << QStringLiteral("  нет");
 
-    out << QString() << QStringLiteral("ТРК (активные)");
+    out << QString() << PumpPage + QStringLiteral(" (активные)");
     count = 0;
     for (int i = 0; i < ConfigLayout::PumpCount; ++i) {
         const TPumpRec& pump = config.pumps[i];
@@ -138,40 +117,40 @@ QString ConfigReport::text(const TTerminalConfig& config)
             continue;
         ++count;
         if (pump.adapter_type)
-            out << QStringLiteral("  %1. контроллер тип %2, порт %3, адрес %4")
+            out << QStringLiteral("  %1. контроллер %2, порт %3, адрес %4")
                        .arg(i + 1)
-                       .arg(pump.adapter_type)
+                       .arg(named(Choices::pumpControllerTypes(), pump.adapter_type, QStringLiteral("типа")))
                        .arg(portName(pump.adapter_comport_no))
                        .arg(pump.adapter_adr);
         else
             out << QStringLiteral("  %1. без контроллера").arg(i + 1);
         for (int n = 1; n <= ConfigLayout::NozzleCount; ++n)
-            out << QStringLiteral("     пистолет %1 -> резервуар %2").arg(n).arg(tankName(config, pump.Nozzle(n)));
+            out << QStringLiteral("     пистолет %1 -> резервуар %2").arg(n).arg(ConfigFields::tankText(config, pump.Nozzle(n)));
     }
     if (count == 0)
         out << QStringLiteral("  нет");
 
-    out << QString() << QStringLiteral("Модем");
-    out << QStringLiteral("  Состояние:   %1").arg(onOff(config.modem.active));
-    out << QStringLiteral("  Порт:        %1").arg(portName(config.modem.port));
-    out << QStringLiteral("  APN:         %1").arg(quoted(config.modem.apn));
-    out << QStringLiteral("  CUSD:        %1").arg(quoted(config.modem.cusd));
-    out << QStringLiteral("  Админ. тел:  %1").arg(quoted(config.modem.admin_tel));
+    out << QString() << ModemPage;
+    out << field(State, 13) + valueText(onOff(config.modem.active));
+    out << field(Port, 13) + valueText(portName(config.modem.port));
+    out << field(Apn, 13) + valueText(quoted(config.modem.apn));
+    out << field(Cusd, 13) + valueText(quoted(config.modem.cusd));
+    out << field(AdminTel, 13) + valueText(quoted(config.modem.admin_tel));
 
     out << QString();
-    addPortDevice(out, QStringLiteral("Принтер"), config.printer);
+    addPortDevice(out, PrinterPage, config.printer);
 
-    out << QString() << QStringLiteral("WWW");
-    out << QStringLiteral("  Состояние:      %1").arg(onOff(config.www.active));
-    out << QStringLiteral("  Сервер:         %1").arg(quoted(config.www.server));
-    out << QStringLiteral("  Порт:           %1").arg(config.www.port);
-    out << QStringLiteral("  Каталог:        %1").arg(quoted(config.www.dir));
-    out << QStringLiteral("  Период обмена:  %1 мин").arg(config.www.sync_time);
+    out << QString() << WwwPage;
+    out << field(State, 16) + valueText(onOff(config.www.active));
+    out << field(Server, 16) + valueText(quoted(config.www.server));
+    out << field(Port, 16) + valueText(config.www.port);
+    out << field(Directory, 16) + valueText(quoted(config.www.dir));
+    out << field(SyncPeriod, 16) + QStringLiteral("%1 мин").arg(config.www.sync_time);
 
     out << QString();
-    addPortDevice(out, QStringLiteral("Хост"), config.host);
+    addPortDevice(out, HostPage, config.host);
 
-    out << QString() << QStringLiteral("Пользователи");
+    out << QString() << UsersPage;
     const auto masked = [](const auto& field) { return field.length ? kMask : QStringLiteral("(пусто)"); };
     out << QStringLiteral("  Пароль администратора: %1").arg(masked(config.users.admin_psw));
     out << QStringLiteral("  Пароль оператора:      %1").arg(masked(config.users.oper_psw));

@@ -1,8 +1,11 @@
 // tolv-conf-cli: read, write and show the controller's configuration without a window.
 
+#include "BackupStore.h"
 #include "CliArguments.h"
+#include "ConfigDiff.h"
 #include "ConfigFile.h"
 #include "ConfigReport.h"
+#include "ControllerBaseline.h"
 #include "Failure.h"
 #include "InterruptSignals.h"
 #include "PortNames.h"
@@ -27,6 +30,8 @@
 namespace {
 
 enum ExitStatus { Success = 0, Failed = 1, BadUsage = 2, Stopped = 130 };
+// diff answers as diff(1) does.
+enum DiffStatus { Same = 0, Different = 1, DiffFailed = 2 };
 
 const char kName[] = "tolv-conf-cli";
 
@@ -141,22 +146,64 @@ QString lineName(const TTerminal& terminal, const CliArguments& arguments)
     return QStringLiteral("COM%1 = %2").arg(terminal.ComPort()).arg(device.isEmpty() ? QStringLiteral("нет устройства") : device);
 }
 
+// The record and the tables a ".cfg" file holds.
+struct CfgContent {
+    TTerminalConfig config;
+    TTankTables tables;
+};
+
+// Values of the file that did not fit their fields are told on standard error, and returned.
+QStringList load(CfgContent& station, const QString& fileName, const SettingsFile& settings)
+{
+    const QStringList problems =
+        TConfigDocument::fromFile(fileName).Apply(station.config, station.tables, settings.legacyOperPassword());
+    for (const QString& problem : problems)
+        printTo(stderr, QStringLiteral("%1: %2: %3\n").arg(QLatin1String(kName), fileName, problem));
+    return problems;
+}
+
+QString inFile(const QString& fileName)
+{
+    return QStringLiteral("файле %1").arg(QFileInfo(fileName).fileName());
+}
+
+// One line per difference; whether there is any tells diff's exit status.
+int printDifferences(const ConfigDifferences& differences, FILE* stream = stdout)
+{
+    printTo(stream, differences.text().join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    return differences.none() ? Same : Different;
+}
+
+int diffFiles(const CliArguments& arguments, const SettingsFile& settings)
+{
+    CfgContent before;
+    CfgContent after;
+    try {
+        load(before, arguments.file, settings);
+        load(after, arguments.secondFile, settings);
+    } catch (const Failure& failure) {
+        return fail(failure.message(), DiffFailed);
+    }
+    return printDifferences(ConfigDiff::compare(before.config, before.tables, after.config, after.tables,
+                                                {inFile(arguments.file), inFile(arguments.secondFile), true}));
+}
+
 int run(const CliArguments& arguments)
 {
     const SettingsFile settings(windowSettingsPath());
     if (!settings.problem().isEmpty())
         printTo(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(kName), settings.problem()));
-    TTerminalConfig config;
-    TTankTables tables;
-    if (arguments.command == CliArguments::Command::Show || arguments.command == CliArguments::Command::Write) {
+    const bool diff = arguments.command == CliArguments::Command::Diff;
+    if (diff && !arguments.secondFile.isEmpty())
+        return diffFiles(arguments, settings);
+    CfgContent file;
+    if (arguments.command != CliArguments::Command::Read) {
         QStringList problems;
         try {
-            problems = TConfigDocument::fromFile(arguments.file).Apply(config, tables, settings.legacyOperPassword());
+            problems = load(file, arguments.file, settings);
         } catch (const Failure& failure) {
-            return fail(failure.message());
+            return fail(failure.message(), diff ? int(DiffFailed) : int(Failed));
         }
-        for (const QString& problem : std::as_const(problems))
-            printTo(stderr, QStringLiteral("%1: %2: %3\n").arg(QLatin1String(kName), arguments.file, problem));
         if (arguments.command == CliArguments::Command::Write && !problems.isEmpty() && !arguments.force) {
             return fail(QStringLiteral("в контроллер ничего не отправлено: значения файла %1 не помещаются в свои "
                                        "поля (см. выше); --force - записать как есть")
@@ -164,7 +211,7 @@ int run(const CliArguments& arguments)
         }
     }
     if (arguments.command == CliArguments::Command::Show) {
-        printTo(stdout, ConfigReport::text(config));
+        printTo(stdout, ConfigReport::text(file.config));
         return Success;
     }
 
@@ -199,13 +246,40 @@ int run(const CliArguments& arguments)
             terminal.Abort(InterruptSignals::reason());
     });
     const bool reading = arguments.command == CliArguments::Command::Read;
+    TControllerBaseline controller;
+    int status = Success;
     if (reading) {
-        operation.addReadConfig(config);
-        operation.addSaveToFile(arguments.file, config, tables);
+        operation.addReadConfig(file.config);
+        operation.addSaveToFile(arguments.file, file.config, file.tables);
+    } else if (diff) {
+        controller.addReads(operation, file.tables);
+        operation.addStep(QStringLiteral("Сравнение"), [&] {
+            progress.finish();
+            status = printDifferences(ConfigDiff::compare(file.config, file.tables, controller.config(),
+                                                          controller.tables(),
+                                                          {inFile(arguments.file), QStringLiteral("контроллере"), true}));
+        });
     } else {
-        operation.addWrite(config, tables, Station::WriteOptions{arguments.verify});
+        // What the write overwrites is read first: kept as a backup, and compared.
+        controller.addReads(operation, file.tables);
+        if (!arguments.noBackup && !arguments.dryRun)
+            operation.addStep(QStringLiteral("Резервная копия"), [&] {
+                progress.finish();
+                const QString backup = BackupStore().save(controller.config(), controller.tables());
+                printTo(stderr, QStringLiteral("Резервная копия: %1\n").arg(QDir::toNativeSeparators(backup)));
+            });
+        // What a write changes goes with its progress; only --dry-run asks for it as output.
+        operation.addStep(QStringLiteral("Сравнение"), [&] {
+            progress.finish();
+            printDifferences(ConfigDiff::compare(controller.config(), controller.tables(), file.config, file.tables,
+                                                 {QStringLiteral("контроллере"), inFile(arguments.file)}),
+                             arguments.dryRun ? stdout : stderr);
+        });
+        if (!arguments.dryRun)
+            operation.addWrite(file.config, file.tables, Station::WriteOptions{arguments.verify});
     }
-    const QString what = reading ? QStringLiteral("чтение из контроллера") : QStringLiteral("запись в контроллер");
+    const bool writing = arguments.command == CliArguments::Command::Write && !arguments.dryRun;
+    const QString what = writing ? QStringLiteral("запись в контроллер") : QStringLiteral("чтение из контроллера");
     try {
         operation.run();
     } catch (const TStationFailure& failure) {
@@ -214,9 +288,9 @@ int run(const CliArguments& arguments)
         QString text = QStringLiteral("%1 (%2): %3").arg(what, lineName(terminal, arguments), cause);
         if (!failure.written().isEmpty())
             text += QLatin1Char('\n') + failure.written();
-        return fail(text, failure.interrupted() ? Stopped : Failed);
+        return fail(text, failure.interrupted() ? int(Stopped) : diff ? int(DiffFailed) : int(Failed));
     }
-    return Success;
+    return status;
 }
 
 } // namespace

@@ -19,13 +19,16 @@ namespace ConfigFile {
 // Operator password of older-layout files, which carry none, unless the settings say otherwise.
 inline const QByteArray DefaultLegacyOperPsw = QByteArrayLiteral("370524");
 
-// The document of a record and its tables; every active tank's table must be Loaded.
+// The document of a record and its tables; an active tank whose table is not Loaded is
+// written without one.
 QByteArray toXml(const TTerminalConfig& config, const TTankTables& tables);
 
 // Reads the tables of active tanks not yet Loaded from the controller, then replaces the
 // file whole (SafeFile::replace). A table that cannot be read fails the save with
 // "Р#<number>: <failure>" and no file is written; a failed write leaves the file as it was.
 void SaveToFile(const QString& fileName, const TTerminalConfig& config, TTankTables& tables, TTerminal& terminal);
+// toXml into the file, through a temporary beside it; a failed write leaves the file as it was.
+void WriteToFile(const QString& fileName, const TTerminalConfig& config, const TTankTables& tables);
 
 } // namespace ConfigFile
 

@@ -58,6 +58,9 @@ void addTank(pugi::xml_node tanks, int index, const TTankRec& tank, const TTankT
         addInt(adapter, "adr", tank.adapter_adr);
         addInt(adapter, "h0", tank.adapter_h0);
     }
+    // A table that could not be read is left out: loading the file then leaves it not loaded.
+    if (!table.Loaded)
+        return;
     pugi::xml_node tbl = item.append_child("tbl");
     for (int j = 0; j < TankTable::Points && TankTable::LevelStep * j <= tank.hmax; ++j) {
         pugi::xml_node point = tbl.append_child("item");
@@ -167,7 +170,11 @@ void SaveToFile(const QString& fileName, const TTerminalConfig& config, TTankTab
             throw Failure(QStringLiteral("Р#%1: %2").arg(tables[i].Number).arg(failure.message()));
         }
     }
+    WriteToFile(fileName, config, tables);
+}
 
+void WriteToFile(const QString& fileName, const TTerminalConfig& config, const TTankTables& tables)
+{
     SafeFile::replace(fileName, toXml(config, tables), QStringLiteral("Не удалось записать файл \"%1\""));
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds, starts the simulator on a pty, and takes pictures under Xvfb into docs/screenshots/:
 # the main window's two pages, the terminal log's menu, the connection dialog with its port
-# list, the window on the demo controller, every page of the configuration editor and the
-# calibration table dialog. BUILD_DIR names a build that is already made and skips building.
+# list, the window on the demo controller, every page of the configuration editor, the
+# calibration table dialog, the window with unsaved edits and the question before a write.
+# BUILD_DIR names a build that is already made and skips building.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,3 +37,5 @@ xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
   "$build/ui/tolv_conf_screenshots" "$work/tolv_conf.ini" "$out"
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$build/ui/editor_screenshots" "$out"
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$build/ui/calibration_screenshots" "$out"
+# These two are taken from the screen with a window manager, so that the title bar shows.
+xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" sh -c "twm >/dev/null 2>&1 & sleep 1; '$build/ui/write_screenshots' '$out'"

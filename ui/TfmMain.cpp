@@ -1,10 +1,14 @@
 #include "TfmMain.h"
 
+#include "BackupStore.h"
+#include "ConfigDiff.h"
 #include "ConfigEditor.h"
+#include "ConfigFields.h"
 #include "ConfigFile.h"
 #ifndef Q_OS_WIN
 #include "DemoController.h"
 #endif
+#include "ControllerBaseline.h"
 #include "Failure.h"
 #include "PortNames.h"
 #include "SettingsFile.h"
@@ -18,10 +22,12 @@
 #include "TfmTankCalibration.h"
 #include "TransferProgress.h"
 #include "UiFonts.h"
+#include "WriteConfirmation.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -30,6 +36,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -53,6 +60,9 @@ constexpr int kPortPanelWidth = 300;
 constexpr int kSecondPanelWidth = 50;
 // Room for the arrow of the menu beside "Связь".
 constexpr int kMenuArrowWidth = 12;
+
+const QString kTitle = QStringLiteral("tolv-conf v1.1");
+const QString kUnsavedWork = QStringLiteral("Изменения не записаны в контроллер и не сохранены в файл.");
 
 QAction* newAction(QObject* parent, const char* name, const QString& caption, const char* icon)
 {
@@ -106,6 +116,22 @@ QString askForFile(QWidget* parent, TfmMain::FileDialogKind kind, const QString&
     return dialog.selectedFiles().constFirst();
 }
 
+bool askInBox(QWidget* parent, const QString& text, const QString& proceed)
+{
+    QMessageBox box(QMessageBox::Question, kTitle, text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(proceed, QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+QString now()
+{
+    return QTime::currentTime().toString(QStringLiteral("HH:mm"));
+}
+
 std::optional<QString> failureOf(const std::function<void()>& work)
 {
     try {
@@ -141,13 +167,16 @@ TfmMain::TfmMain(QString settingsPath, int timerIntervalMs, StartPort startPort,
 {
     initResources();
     setObjectName(QStringLiteral("fmMain"));
-    setWindowTitle(QStringLiteral("tolv-conf v1.1"));
+    setWindowTitle(kTitle);
     setFont(windowFont());
     FShowFailure = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
     FChooseFile = [this](FileDialogKind kind, const QString& startFolder) {
         return askForFile(this, kind, startFolder);
     };
     FEditCalibration = [this](TTankTable& table) { TfmTankCalibration::Execute(table, this); };
+    FAsk = [this](const QString& text, const QString& proceed) { return askInBox(this, text, proceed); };
+    FConfirmWrite = [this](const ConfigDifferences& differences) { return WriteConfirmation::ask(differences, this); };
+    FBackupFolder = BackupStore::defaultFolder();
 
     createActions();
     createToolBar();
@@ -177,6 +206,7 @@ void TfmMain::createActions()
     acConfig = newAction(this, "acConfig", QStringLiteral("Связь"), "connection");
     acIcRead = newAction(this, "acIcRead", QStringLiteral("Считать из контроллера"), "read-controller");
     acIcWrite = newAction(this, "acIcWrite", QStringLiteral("Загрузить в контроллер"), "write-controller");
+    acBackups = newAction(this, "acBackups", QStringLiteral("Резервные копии…"), "backups");
 
     connect(acLoadFromFile, &QAction::triggered, this, &TfmMain::acLoadFromFileExecute);
     connect(acWriteToFile, &QAction::triggered, this, &TfmMain::acWriteToFileExecute);
@@ -192,6 +222,7 @@ void TfmMain::createActions()
     acConfig->setMenu(connectionMenu);
     connect(acDemoReset, &QAction::triggered, this, &TfmMain::acDemoResetExecute);
 #endif
+    connect(acBackups, &QAction::triggered, this, &TfmMain::acBackupsExecute);
 }
 
 void TfmMain::createToolBar()
@@ -217,6 +248,8 @@ void TfmMain::createToolBar()
     ToolBar1->addWidget(newSeparator());
     addButton(acIcRead);
     addButton(acIcWrite);
+    ToolBar1->addWidget(newSeparator());
+    addButton(acBackups);
 }
 
 void TfmMain::createPages()
@@ -241,13 +274,20 @@ void TfmMain::createStatusBar()
     bar->addWidget(StatusPanel1);
     FProgress = new TransferProgress;
     bar->addWidget(FProgress);
+    StatusDone = new QLabel;
+    StatusDone->setObjectName(QStringLiteral("StatusDone"));
+    bar->addPermanentWidget(StatusDone);
 }
 
 void TfmMain::FormCreate()
 {
     FTerminal = std::make_unique<TTerminal>();
-    // Reopens a closed port at once; unbound before shutdown frees the terminal.
-    FTerminal->OnClose = [this](TTerminal*) { Timer1Timer(); };
+    // Reopens a closed port at once; unbound before shutdown frees the terminal. What was read
+    // before the close may have been another station by the time the port opens again.
+    FTerminal->OnClose = [this](TTerminal*) {
+        FBaseline->invalidate();
+        Timer1Timer();
+    };
     FTerminal->OnError = [this](TTerminal* sender, const QString& text) {
         setPortStatus(QStringLiteral("%1 - %2").arg(sender->PortName(), text));
     };
@@ -256,11 +296,13 @@ void TfmMain::FormCreate()
 
     FConfig = std::make_unique<TTerminalConfig>();
     FTankTables = std::make_unique<TTankTables>();
+    FBaseline = std::make_unique<TControllerBaseline>();
     LoadSettings();
 
     tsConfig = new TConfigEditor(*FConfig, *FTankTables);
     tsConfig->setObjectName(QStringLiteral("tsConfig"));
     connect(tsConfig, &TConfigEditor::calibrationRequested, this, &TfmMain::DBGridEh1Columns10EditButtonClick);
+    connect(tsConfig, &TConfigEditor::edited, this, [this] { setUnsaved(true); });
     pc->insertTab(0, tsConfig, QStringLiteral("Конфигурация"));
     pc->setCurrentWidget(tsConfig);
     connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
@@ -377,7 +419,7 @@ void TfmMain::Timer1Timer()
 void TfmMain::UpdateActions()
 {
     const bool enabled = !FBusy && tsConfig && pc->currentWidget() == tsConfig;
-    for (QAction* action : {acIcRead, acIcWrite, acWriteToFile, acLoadFromFile})
+    for (QAction* action : {acIcRead, acIcWrite, acWriteToFile, acLoadFromFile, acBackups})
         action->setEnabled(enabled);
     // Its OK closes the port, which would cut a transfer half-way.
     acConfig->setEnabled(!FBusy);
@@ -405,6 +447,43 @@ bool TfmMain::reportFailures(const std::function<void()>& work)
     if (failure)
         FShowFailure(*failure);
     return !failure;
+}
+
+void TfmMain::setQuestion(Question question)
+{
+    FAsk = std::move(question);
+}
+
+void TfmMain::setWriteConfirmation(WriteQuestion confirmation)
+{
+    FConfirmWrite = std::move(confirmation);
+}
+
+void TfmMain::setBackupFolder(const QString& folder)
+{
+    FBackupFolder = folder;
+}
+
+void TfmMain::setUnsaved(bool unsaved)
+{
+    FUnsaved = unsaved;
+    setWindowTitle(unsaved ? kTitle + QLatin1Char('*') : kTitle);
+}
+
+bool TfmMain::mayDiscardEdits(const QString& proceed)
+{
+    return !FUnsaved || FAsk(kUnsavedWork, proceed);
+}
+
+void TfmMain::reportDone(const QString& text, const QString& detail)
+{
+    StatusDone->setText(text);
+    StatusDone->setToolTip(detail);
+}
+
+QString TfmMain::portName() const
+{
+    return QStringLiteral("COM%1").arg(FTerminal->ComPort());
 }
 
 void TfmMain::setFileChooser(FileChooser chooser)
@@ -491,6 +570,11 @@ void TfmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    FCloseRequested = false;
+    if (!mayDiscardEdits(QStringLiteral("Закрыть без них"))) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }
 
@@ -502,39 +586,132 @@ void TfmMain::ReadFromController()
 
 void TfmMain::acIcReadExecute()
 {
-    runBusy([this] {
+    if (!mayDiscardEdits(QStringLiteral("Считать без них")))
+        return;
+    const bool read = runBusy([this] {
         ReadFromController();
+        FBaseline->setConfig(*FConfig);
         tsConfig->ConfigToControls();
     });
+    // A failed read has emptied the editor: nothing in it is worth keeping.
+    setUnsaved(false);
+    reportDone(read ? QStringLiteral("Считано из контроллера %1, %2").arg(portName(), now())
+                    : QStringLiteral("Редактор пуст: чтение из контроллера %1 не удалось, %2").arg(portName(), now()));
 }
 
 void TfmMain::acIcWriteExecute()
 {
-    runBusy([this] {
+    TTankTables toWrite;
+    ConfigDifferences differences;
+    const bool compared = runBusy([&] {
         tsConfig->ControlsToConfig();
-        runStation([this](TStationOperation& operation) { operation.addWrite(*FConfig, *FTankTables); });
+        toWrite = ConfigDiff::written(*FTankTables);
+        runStation([&](TStationOperation& operation) {
+            FBaseline->addReads(operation, toWrite);
+            operation.addStep(QStringLiteral("Сравнение"), [&] {
+                differences = ConfigDiff::compare(FBaseline->config(), FBaseline->tables(), *FConfig, toWrite,
+                                                  {QStringLiteral("контроллере"), QStringLiteral("редакторе")});
+            });
+        });
+    });
+    if (!compared || !FConfirmWrite(differences))
+        return;
+    runBusy([&] {
+        QString backup;
+        QString backupNote;
+        try {
+            runStation([&](TStationOperation& operation) {
+                operation.addStep(QStringLiteral("Резервная копия"), [&] {
+                    // The port closed while the question was open: it may be another controller now.
+                    if (!FBaseline->valid())
+                        throw Failure(QStringLiteral("Связь с контроллером прерывалась, запись не выполнена. "
+                                                     "Повторите запись, чтобы сравнить с тем, что в нём сейчас."));
+                    backup = BackupStore(FBackupFolder).save(FBaseline->config(), FBaseline->tables());
+                    backupNote = QStringLiteral("резервная копия: %1").arg(QFileInfo(backup).fileName());
+                    reportDone(backupNote, QDir::toNativeSeparators(backup));
+                });
+                operation.addWrite(*FConfig, *FTankTables);
+            });
+        } catch (const Failure&) {
+            // Half a write leaves the controller holding neither the baseline nor the editor.
+            if (!backup.isEmpty())
+                FBaseline->invalidate();
+            throw;
+        }
+        FBaseline->setWritten(*FConfig, toWrite);
+        setUnsaved(false);
+        reportDone(QStringLiteral("Записано в контроллер и проверено, %1; %2").arg(now(), backupNote),
+                   QDir::toNativeSeparators(backup));
     });
 }
 
 void TfmMain::acWriteToFileExecute()
 {
     const QString fileName = chooseFile(FileDialogKind::Save);
-    if (fileName.isEmpty())
+    if (!fileName.isEmpty())
+        saveFile(fileName);
+}
+
+void TfmMain::saveFile(const QString& fileName)
+{
+    QStringList unread;
+    QString cause;
+    const bool read = runBusy([&] {
+        tsConfig->ControlsToConfig();
+        const QList<int> needed = Station::activeTablesNotLoaded(*FConfig, *FTankTables);
+        try {
+            runStation([&](TStationOperation& operation) {
+                operation.addReadTables(*FTankTables, [needed] { return needed; });
+            });
+        } catch (const TStationFailure& failure) {
+            // The controller is taken as out of reach: the tables after the first are not tried.
+            cause = failure.cause();
+        }
+        for (int i : needed) {
+            if ((*FTankTables)[i].Loaded)
+                FBaseline->setTable(i, (*FTankTables)[i]);
+            else
+                unread << ConfigTitles::tankName(i);
+        }
+    });
+    if (!read)
+        return;
+    if (!unread.isEmpty()
+        && !FAsk(QStringLiteral("Не удалось считать градуировочные таблицы %1 (%2).\n"
+                                "Сохранить файл без этих таблиц? При загрузке файла они останутся несчитанными.")
+                     .arg(unread.join(QStringLiteral(", ")), cause),
+                 QStringLiteral("Сохранить без таблиц")))
         return;
     runBusy([this, &fileName] {
-        tsConfig->ControlsToConfig();
-        runStation([this, &fileName](TStationOperation& operation) {
-            operation.addSaveToFile(fileName, *FConfig, *FTankTables);
-        });
+        ConfigFile::WriteToFile(fileName, *FConfig, *FTankTables);
         rememberFolderOf(fileName);
+        setUnsaved(false);
+        reportDone(QStringLiteral("Сохранено в файл %1, %2").arg(QFileInfo(fileName).fileName(), now()),
+                   QDir::toNativeSeparators(fileName));
     });
 }
 
 void TfmMain::acLoadFromFileExecute()
 {
-    const QString fileName = chooseFile(FileDialogKind::Load);
-    if (fileName.isEmpty())
+    if (!mayDiscardEdits(QStringLiteral("Загрузить без них")))
         return;
+    const QString fileName = chooseFile(FileDialogKind::Load);
+    if (!fileName.isEmpty())
+        loadFile(fileName);
+}
+
+void TfmMain::acBackupsExecute()
+{
+    if (!mayDiscardEdits(QStringLiteral("Загрузить без них")))
+        return;
+    QDir().mkpath(FBackupFolder);
+    const QString fileName = FChooseFile(FileDialogKind::Load, FBackupFolder);
+    if (!fileName.isEmpty())
+        loadFile(fileName);
+}
+
+void TfmMain::loadFile(const QString& fileName)
+{
     QStringList problems;
     const bool loaded = runBusy([this, &fileName, &problems] {
         // The whole file is read and checked before the editor is emptied.
@@ -543,6 +720,9 @@ void TfmMain::acLoadFromFileExecute()
         problems = document.Apply(*FConfig, *FTankTables, SettingsFile(FSettingsPath).legacyOperPassword());
         tsConfig->ConfigToControls();
         rememberFolderOf(fileName);
+        setUnsaved(false);
+        reportDone(QStringLiteral("Загружено из файла %1, %2").arg(QFileInfo(fileName).fileName(), now()),
+                   QDir::toNativeSeparators(fileName));
     });
     if (loaded && !problems.isEmpty()) {
         FShowFailure(QStringLiteral("Файл %1 загружен с замечаниями:\n%2")
@@ -561,13 +741,31 @@ void TfmMain::DBGridEh1Columns10EditButtonClick(int tankIndex, int hmax)
             runStation([this, tankIndex](TStationOperation& operation) {
                 operation.addReadTables(*FTankTables, [tankIndex] { return QList<int>{tankIndex}; });
             });
+            FBaseline->setTable(tankIndex, (*FTankTables)[tankIndex]);
         });
-        // Zeros in place of a table that could not be read would pass for the calibration.
-        if (!loaded)
+        if (!loaded) {
+            // Zeros in place of a table that could not be read would pass for the calibration:
+            // an empty table is only taken once the engineer has entered and saved it.
+            if (!FAsk(QStringLiteral("Таблица %1 не считана из контроллера. Открыть пустую таблицу, чтобы ввести её вручную?")
+                          .arg(ConfigTitles::tankName(tankIndex)),
+                      QStringLiteral("Ввести вручную")))
+                return;
+            TTankTable entered = table;
+            entered.Loaded = true;
+            entered.HMax = hmax;
+            FEditCalibration(entered);
+            if (entered.Modified) {
+                table = entered;
+                setUnsaved(true);
+            }
             return;
+        }
     }
     table.HMax = hmax;
+    const auto volumes = table.Volumes;
     FEditCalibration(table);
+    if (table.Volumes != volumes)
+        setUnsaved(true);
 }
 
 QString TfmMain::chooseFile(FileDialogKind kind)

@@ -18,6 +18,8 @@ class QTimer;
 class QToolBar;
 class DemoController;
 class TConfigEditor;
+class TControllerBaseline;
+struct ConfigDifferences;
 class TerminalPage;
 class TransferProgress;
 class TTankTables;
@@ -58,11 +60,27 @@ public:
     using CalibrationDialog = std::function<void(TTankTable& table)>;
     void setCalibrationDialog(CalibrationDialog dialog);
 
+    // Asks whether to go on; text says why, proceed names the button that goes on. A message
+    // box with "Отмена" as its default unless replaced.
+    using Question = std::function<bool(const QString& text, const QString& proceed)>;
+    void setQuestion(Question question);
+
+    // Shows what a write will change and asks "Записать" / "Отмена"; the dialog unless replaced.
+    using WriteQuestion = std::function<bool(const ConfigDifferences& differences)>;
+    void setWriteConfirmation(WriteQuestion confirmation);
+
+    // Where the copies of what the controller held before a write go; tests choose their own.
+    void setBackupFolder(const QString& folder);
+    const QString& backupFolder() const { return FBackupFolder; }
+
     TTerminal& terminal() { return *FTerminal; }
     TTankTables& tankTables() { return *FTankTables; }
     TConfigEditor& editor() { return *tsConfig; }
     const TransferProgress& progress() const { return *FProgress; }
     bool busy() const { return FBusy; }
+    // The editor differs from where its data came from: the last read, load, save or write.
+    bool unsaved() const { return FUnsaved; }
+    const TControllerBaseline& baseline() const { return *FBaseline; }
 
     // Runs a long action with the data actions disabled; on every path they are enabled
     // again, and then a failure is shown. False when the work failed.
@@ -78,6 +96,7 @@ public slots:
     void acWriteToFileExecute();
     void acLoadFromFileExecute();
     void acDemoResetExecute();
+    void acBackupsExecute();
     void DBGridEh1Columns10EditButtonClick(int tankIndex, int hmax);
 
 protected:
@@ -96,6 +115,14 @@ private:
     void pcChange();
     void ReadFromController();
     QString chooseFile(FileDialogKind kind);
+    void loadFile(const QString& fileName);
+    void saveFile(const QString& fileName);
+    // False when there is unsaved work and the user keeps it.
+    bool mayDiscardEdits(const QString& proceed);
+    void setUnsaved(bool unsaved);
+    // What was just done and when, which also says where the editor's data now come from.
+    void reportDone(const QString& text, const QString& detail = QString());
+    QString portName() const;
     void rememberFolderOf(const QString& fileName);
 
     // A station operation planned by plan, its progress in the status bar; raises its failure.
@@ -119,7 +146,9 @@ private:
     std::unique_ptr<TTerminal> FTerminal;
     std::unique_ptr<TTerminalConfig> FConfig;
     std::unique_ptr<TTankTables> FTankTables;
+    std::unique_ptr<TControllerBaseline> FBaseline;
     bool FBusy = false;
+    bool FUnsaved = false;
     // Closing was asked for while busy; the window closes when the action has ended.
     bool FCloseRequested = false;
     // Where the file dialogs start: the folder of the file last loaded or saved.
@@ -129,6 +158,9 @@ private:
     // Section "ports" of the settings file; empty on Windows, where numbers name the ports.
     QMap<int, QString> FDevicePaths;
     FailureDisplay FShowFailure;
+    Question FAsk;
+    WriteQuestion FConfirmWrite;
+    QString FBackupFolder;
     QList<QByteArray> FWaitingLines;
 #ifndef Q_OS_WIN
     // Exists while the demo controller is the chosen port; started with the first open.
@@ -141,12 +173,14 @@ private:
     QAction* acIcRead;
     QAction* acIcWrite;
     QAction* acDemoReset = nullptr;
+    QAction* acBackups;
     QToolBar* ToolBar1;
     QTabWidget* pc;
     TConfigEditor* tsConfig = nullptr;
     TerminalPage* tsTerminal;
     QLabel* StatusPanel0;
     QLabel* StatusPanel1;
+    QLabel* StatusDone;
     TransferProgress* FProgress;
     QTimer* Timer1;
 };

@@ -40,6 +40,10 @@ void TestCliArguments::accepted_data()
     QTest::newRow("help wins over the rest") << QStringList{"read", "--help", "--port", "x"} << int(Command::Help) << 0
                                              << QString() << QString() << 0;
     QTest::newRow("nothing but help") << QStringList{"help"} << int(Command::Help) << 0 << QString() << QString() << 0;
+    QTest::newRow("diff of two files") << QStringList{"diff", "a.cfg", "b.cfg"} << int(Command::Diff) << 0 << QString()
+                                       << "a.cfg" << 0;
+    QTest::newRow("diff with the controller") << QStringList{"diff", "a.cfg", "--device", "/dev/x"} << int(Command::Diff)
+                                              << 0 << "/dev/x" << "a.cfg" << 0;
 }
 
 void TestCliArguments::accepted()
@@ -73,6 +77,11 @@ void TestCliArguments::refused_data()
     QTest::newRow("--no-verify with read") << QStringList{"read", "-o", "a.cfg", "--no-verify"} << "--no-verify";
     QTest::newRow("--force with read") << QStringList{"read", "--force", "-o", "a.cfg"} << "--force";
     QTest::newRow("--force with show") << QStringList{"show", "a.cfg", "--force"} << "--force";
+    QTest::newRow("--dry-run with read") << QStringList{"read", "-o", "a.cfg", "--dry-run"} << "--dry-run";
+    QTest::newRow("--no-backup with diff") << QStringList{"diff", "a.cfg", "--no-backup"} << "--no-backup";
+    QTest::newRow("diff without file") << QStringList{"diff", "--port", "1"} << "diff";
+    QTest::newRow("diff of three files") << QStringList{"diff", "a.cfg", "b.cfg", "c.cfg"} << "c.cfg";
+    QTest::newRow("diff of two files and a port") << QStringList{"diff", "a.cfg", "b.cfg", "--port", "1"} << "--port";
     QTest::newRow("time-out not a number") << QStringList{"write", "a.cfg", "--timeout", "1s"} << "--timeout";
     QTest::newRow("demo and port") << QStringList{"read", "--demo", "--port", "1", "-o", "a"} << "--demo";
     QTest::newRow("demo and device") << QStringList{"write", "a.cfg", "--demo", "--device", "/dev/x"} << "--demo";

@@ -56,6 +56,17 @@ QProcessEnvironment withUserHome()
     return environment;
 }
 
+// The backups of the programs run here, in that home's data folder.
+QString backupsFolder()
+{
+    return userHome().filePath(QStringLiteral(".local/share/tolv-conf/backups"));
+}
+
+QStringList backups()
+{
+    return QDir(backupsFolder()).entryList({QStringLiteral("*.cfg")}, QDir::Files);
+}
+
 Run runProgram(const QString& program, const QStringList& arguments, int timeoutMs = 30000)
 {
     QProcess process;
@@ -103,6 +114,25 @@ int countOf(const QList<QByteArray>& commands, const QByteArray& prefix)
     return int(std::count_if(commands.begin(), commands.end(), [&](const QByteArray& c) { return c.startsWith(prefix); }));
 }
 
+// The file with tank 1's Hmax changed, as an engineer's one edit.
+void changeHmax(const QString& from, const QString& to, qint16 hmax)
+{
+    TTerminalConfig config;
+    TTankTables tables;
+    TConfigDocument::fromFile(from).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
+    config.tanks[0].hmax = hmax;
+    ConfigFile::WriteToFile(to, config, tables);
+}
+
+QString backupNamedIn(const QString& err)
+{
+    const QString prefix = QStringLiteral("Резервная копия: ");
+    for (const QString& line : err.split(QLatin1Char('\n')))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size());
+    return QString();
+}
+
 } // namespace
 
 class TestCliProgram : public QObject {
@@ -123,6 +153,11 @@ private slots:
     void demoReadGivesTheSeededStation();
     void helpNamesTheSettingsFile_data();
     void helpNamesTheSettingsFile();
+    void writeKeepsBackupShowingTheOneChange();
+    void dryRunSendsNoWrite();
+    void noBackup();
+    void diffExitStatus_data();
+    void diffExitStatus();
 
 private:
     QTemporaryDir FDir;
@@ -164,7 +199,8 @@ void TestCliProgram::readThenWriteRoundTrip()
     // The image, then one table per active tank (four in the seed); the write reads back
     // every file it wrote.
     QVERIFY2(read.err.contains(QStringLiteral("Чтение таблицы Р#4: команда 5 из 5")), qPrintable(read.err));
-    QVERIFY2(write.err.contains(QStringLiteral("Проверка таблицы Р#4: команда 235 из 235")), qPrintable(write.err));
+    // Before the write, the image and the file's four tables are read: what the write overwrites.
+    QVERIFY2(write.err.contains(QStringLiteral("Проверка таблицы Р#4: команда 240 из 240")), qPrintable(write.err));
 }
 
 void TestCliProgram::failures_data()
@@ -297,23 +333,25 @@ void TestCliProgram::failedWriteSaysWhatReachedTheController_data()
     QTest::addColumn<int>("hangUpAfter");
     QTest::addColumn<QString>("written");
 
-    // The write: 29 chunks of the image, its read-back, "reload", then per table 50 chunks
-    // and a read-back; the controller hangs up after answering that many commands.
+    // The write: 5 reads of what it overwrites, 29 chunks of the image, its read-back,
+    // "reload", then per table 50 chunks and a read-back; the controller hangs up after
+    // answering that many commands.
+    constexpr int reads = 5;
     QTest::newRow("in the image's chunks")
-        << 11
+        << reads + 11
         << "Дошло до контроллера: config — подтверждено 11 из 29 команд wrfile; reload не отправлен. В "
            "контроллере: конфигурация записана частично, reload не выполнен; таблицы не записаны.";
     QTest::newRow("at the image's read-back")
-        << 29
+        << reads + 29
         << "Дошло до контроллера: config — подтверждено 29 из 29 команд wrfile; reload не отправлен. В "
            "контроллере: конфигурация записана, но не проверена, reload не выполнен; таблицы не записаны.";
     QTest::newRow("at reload")
-        << 30
+        << reads + 30
         << "Дошло до контроллера: config — подтверждено 29 из 29 команд wrfile, проверено чтением; reload "
            "отправлен, но не подтверждён. В контроллере: конфигурация записана, принята ли она — неизвестно "
            "(reload не подтверждён); таблицы не записаны: Р#1, Р#2, Р#3, Р#4.";
     QTest::newRow("in the second table")
-        << 31 + 51 + 20
+        << reads + 31 + 51 + 20
         << "Дошло до контроллера: config — подтверждено 29 из 29 команд wrfile, проверено чтением; reload "
            "выполнен; tanks.tbl (Р#2) — подтверждено 20 из 50 команд wrfile. В контроллере: конфигурация "
            "записана, reload выполнен; таблицы записаны: Р#1; таблица Р#2 записана частично; не записаны: Р#3, "
@@ -349,8 +387,10 @@ void TestCliProgram::noVerifySkipsTheReadBack()
     const Run write = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout, "--no-verify"});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     const QList<QByteArray> commands = line.commandsSent();
-    QCOMPARE(countOf(commands, "rdfile "), 0);
-    QCOMPARE(commands.size(), 29 + 1 + 4 * 50);
+    // Only the reads of what the write overwrites, before it.
+    QCOMPARE(countOf(commands, "rdfile "), 5);
+    QCOMPARE(countOf(commands.mid(5), "rdfile "), 0);
+    QCOMPARE(commands.size(), 5 + 29 + 1 + 4 * 50);
 }
 
 void TestCliProgram::signalEndsTheWriteAtOnce_data()
@@ -375,15 +415,16 @@ void TestCliProgram::signalEndsTheWriteAtOnce()
     // the command that waits, not the silence time-out.
     SimulatedLine line;
     ControllerSimulator& sim = line.simulator();
-    sim.setFaults(silentAfter(5));
+    // Five reads of what the write overwrites come first.
+    sim.setFaults(silentAfter(5 + 5));
     QProcess process;
     process.setProcessEnvironment(withUserHome());
     process.start(QStringLiteral(TOLV_CLI_PATH), {"write", file, "--device", line.device(), "--timeout", "20000"});
     QVERIFY(process.waitForStarted());
     QDeadlineTimer deadline(10000);
-    while (sim.commands().size() < 6 && !deadline.hasExpired())
+    while (sim.commands().size() < 11 && !deadline.hasExpired())
         QThread::msleep(5);
-    QCOMPARE(sim.commands().size(), 6);
+    QCOMPARE(sim.commands().size(), 11);
     QElapsedTimer clock;
     clock.start();
     ::kill(pid_t(process.processId()), signalNumber);
@@ -474,6 +515,114 @@ void TestCliProgram::helpNamesTheSettingsFile()
     const QString named = besideProgram ? beside : userHome().filePath(QStringLiteral(".config/tolv-conf/tolv_conf.ini"));
     QVERIFY2(QString::fromLocal8Bit(run.out).contains(QStringLiteral("\n    ") + named + QLatin1Char('\n')),
              run.out.constData());
+}
+
+void TestCliProgram::writeKeepsBackupShowingTheOneChange()
+{
+    SimulatedLine line;
+    const QString held = FDir.filePath(QStringLiteral("held.cfg"));
+    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
+    const QString edited = FDir.filePath(QStringLiteral("edited.cfg"));
+    changeHmax(held, edited, 2600);
+    const QString change = QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2600");
+
+    const Run write = runCli({"write", edited, "--device", line.device(), "--timeout", kTimeout});
+    QVERIFY2(write.status == 0, qPrintable(write.err));
+    QVERIFY2(write.err.split(QLatin1Char('\n')).contains(change), qPrintable(write.err));
+    const QString backup = backupNamedIn(write.err);
+    QVERIFY2(QFile::exists(backup), qPrintable(write.err));
+    QCOMPARE(QFileInfo(backup).absolutePath(), QFileInfo(backupsFolder()).absoluteFilePath());
+
+    // The backup is what the controller held, and differs from it now by the one change.
+    const Run same = runCli({"diff", held, backup});
+    QVERIFY2(same.status == 0, same.out.constData());
+    QCOMPARE(same.out, QByteArray("нет различий\n"));
+    const Run now = runCli({"diff", backup, "--device", line.device(), "--timeout", kTimeout});
+    QCOMPARE(now.status, 1);
+    QCOMPARE(QString::fromUtf8(now.out), change + QLatin1Char('\n'));
+}
+
+void TestCliProgram::dryRunSendsNoWrite()
+{
+    SimulatedLine line;
+    ControllerSimulator& sim = line.simulator();
+    const QString held = FDir.filePath(QStringLiteral("dry-held.cfg"));
+    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
+    const QString edited = FDir.filePath(QStringLiteral("dry-edited.cfg"));
+    changeHmax(held, edited, 2400);
+    const QStringList before = backups();
+    sim.clearCommands();
+
+    const Run dry = runCli({"write", edited, "--dry-run", "--device", line.device(), "--timeout", kTimeout});
+    QVERIFY2(dry.status == 0, qPrintable(dry.err));
+    QVERIFY(dry.out.startsWith("Резервуары, Р#1, Hmax: 2500 → 2400\n"));
+    QCOMPARE(countOf(sim.commands(), "wrfile"), 0);
+    QVERIFY(!sim.commands().contains("reload"));
+    QCOMPARE(backups(), before);
+}
+
+void TestCliProgram::noBackup()
+{
+    SimulatedLine line;
+    const QString held = FDir.filePath(QStringLiteral("nb.cfg"));
+    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
+    const QStringList before = backups();
+    const Run write = runCli({"write", held, "--no-backup", "--device", line.device(), "--timeout", kTimeout});
+    QVERIFY2(write.status == 0, qPrintable(write.err));
+    QVERIFY(backupNamedIn(write.err).isEmpty());
+    QCOMPARE(backups(), before);
+    QCOMPARE(line.simulator().reloadCount(), 1);
+}
+
+void TestCliProgram::diffExitStatus_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<SimulatorFaults>("faults");
+    QTest::addColumn<int>("status");
+
+    SimulatorFaults none;
+    SimulatorFaults silent;
+    silent.silentAfterCommands = 0;
+    // {a} is read from the controller, {b} is {a} with one Hmax changed.
+    QTest::newRow("same files") << "diff {a} {a}" << none << 0;
+    QTest::newRow("different files") << "diff {a} {b}" << none << 1;
+    QTest::newRow("file as the controller holds it") << "diff {a} --device {dev}" << none << 0;
+    QTest::newRow("file unlike the controller") << "diff {b} --device {dev}" << none << 1;
+    QTest::newRow("missing file") << "diff {a} {dir}/missing.cfg" << none << 2;
+    QTest::newRow("silent controller") << "diff {a} --device {dev}" << silent << 2;
+    QTest::newRow("two files and a device") << "diff {a} {b} --device {dev}" << none << 2;
+}
+
+void TestCliProgram::diffExitStatus()
+{
+    QFETCH(QString, arguments);
+    QFETCH(SimulatorFaults, faults);
+    QFETCH(int, status);
+
+    SimulatedLine line;
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.cfg"));
+    const QString b = dir.filePath(QStringLiteral("b.cfg"));
+    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", a}).status == 0);
+    changeHmax(a, b, 1000);
+    line.simulator().setFaults(faults);
+
+    QStringList words = QString(arguments)
+                            .replace(QLatin1String("{a}"), a)
+                            .replace(QLatin1String("{b}"), b)
+                            .replace(QLatin1String("{dir}"), dir.path())
+                            .replace(QLatin1String("{dev}"), line.device())
+                            .split(QLatin1Char(' '));
+    if (words.contains(QLatin1String("--device")))
+        words << "--timeout" << kTimeout;
+    const Run run = runCli(words);
+    QVERIFY2(run.status == status, qPrintable(run.err + QString::fromUtf8(run.out)));
+    if (status == 0)
+        QCOMPARE(run.out, QByteArray("нет различий\n"));
+    else if (status == 1)
+        QVERIFY2(run.out.startsWith("Резервуары, Р#1, Hmax: "), run.out.constData());
+    else
+        QVERIFY(run.out.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCliProgram)

@@ -55,11 +55,11 @@ void TestConfigReport::lines_data()
     QTest::newRow("texts from Windows-1251") << QStringLiteral("  Организация: \"ООО \"Ромашка\"\"");
     QTest::newRow("fuel") << QStringLiteral("   1. \"АИ-92\", код 92");
     QTest::newRow("tank with its fuel and gauge")
-        << QStringLiteral("   1. топливо АИ-92, Hmin 100, Hmax 2500; уровнемер тип 2, порт RS485-1, адрес 7, H0 -5");
+        << QStringLiteral("   1. топливо АИ-92, Hmin 100, Hmax 2500; уровнемер Гамма, порт RS485-1, адрес 7, H0 -5");
     QTest::newRow("tank of an inactive fuel, no gauge")
         << QStringLiteral("   6. топливо ДТ%3 (топливо 4 не активно), Hmin 0, Hmax 1000; без уровнемера");
     QTest::newRow("control characters") << QStringLiteral("  Адрес:       \"?[2Jul. 1\"");
-    QTest::newRow("pump") << QStringLiteral("  2. контроллер тип 1, порт RS485-2, адрес 9");
+    QTest::newRow("pump") << QStringLiteral("  2. контроллер Slavutich, порт RS485-2, адрес 9");
     QTest::newRow("nozzle to an active tank") << QStringLiteral("     пистолет 1 -> резервуар 1 [АИ-92]");
     QTest::newRow("nozzle to an inactive tank")
         << QStringLiteral("     пистолет 2 -> резервуар 5 [ДТ%3 (топливо 4 не активно)] (не активен)");
@@ -67,7 +67,7 @@ void TestConfigReport::lines_data()
     QTest::newRow("nozzle out of range") << QStringLiteral("     пистолет 4 -> резервуар 41 (нет такого резервуара)");
     QTest::newRow("port by name") << QStringLiteral("  Порт:        UART");
     QTest::newRow("port out of range") << QStringLiteral("  Порт:       9 (нет такого порта)");
-    QTest::newRow("parity") << QStringLiteral("  Четность:   чёт");
+    QTest::newRow("parity") << QStringLiteral("  Четность:   EVEN");
     QTest::newRow("two stop bits") << QStringLiteral("  Стоп-бит:   2");
     QTest::newRow("empty operator password") << QStringLiteral("  Пароль оператора:      (пусто)");
 }
@@ -91,7 +91,7 @@ void TestConfigReport::inactiveEntriesLeftOut()
     const QString printed = ConfigReport::text(station());
     QVERIFY(!printed.contains(QStringLiteral("код 50")));
     QVERIFY(!printed.contains(QStringLiteral("   5. топливо")));
-    QCOMPARE(printed.count(QStringLiteral("контроллер тип")), 1);
+    QCOMPARE(printed.count(QStringLiteral("контроллер Slavutich")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestConfigReport)

@@ -1,6 +1,7 @@
 // tolv-conf-cli and the window do the same to the controller: the same station, read and
 // saved or loaded and written by each, leaves the same commands in the simulator's log and
 // the same file.
+#include "ConfigDiff.h"
 #include "ControllerSimulator.h"
 #include "SimulatedLine.h"
 #include "TfmMain.h"
@@ -21,7 +22,12 @@ QByteArray fileBytes(const QString& path)
 
 int runCli(const QStringList& arguments)
 {
+    // Its backups go to a folder of the test's own.
+    static const QTemporaryDir dataHome;
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TOLV_CLI_PATH), arguments);
     if (!process.waitForFinished(30000))
         process.kill();
@@ -64,6 +70,8 @@ class TestCliWindowParity : public QObject {
         FWindow->terminal().SetCommandTimeoutMs(SimulatedLine::kTestTimeoutMs);
         FWindow->setFailureDisplay([this](const QString& text) { FShown << text; });
         FWindow->setFileChooser([this](TfmMain::FileDialogKind, const QString&) { return FChosenFile; });
+        FWindow->setWriteConfirmation([](const ConfigDifferences&) { return true; });
+        FWindow->setBackupFolder(FDir.filePath(QStringLiteral("backups")));
         FLine->simulator().clearCommands();
     }
 
@@ -112,13 +120,17 @@ private slots:
         trigger("acIcWrite");
         QCOMPARE(FLine->commandsSent(), cli);
 
-        // The image and its read-back, "reload", then the file's four tables, each read back.
+        // What the write overwrites is read first: the image and the file's four tables. Then
+        // the image and its read-back, "reload", then the four tables, each read back.
+        constexpr int reads = 5;
+        QCOMPARE(cli.at(0), QByteArray("rdfile config 0 0"));
+        QCOMPARE(startingWith(cli.mid(0, reads), "rdfile tanks.tbl ").size(), 4);
         QCOMPARE(startingWith(cli, "wrfile config ").size(), 29);
-        QCOMPARE(cli.at(29), QByteArray("rdfile config 0 0"));
-        QCOMPARE(cli.at(30), QByteArray("reload"));
+        QCOMPARE(cli.at(reads + 29), QByteArray("rdfile config 0 0"));
+        QCOMPARE(cli.at(reads + 30), QByteArray("reload"));
         QCOMPARE(startingWith(cli, "wrfile tanks.tbl ").size(), 4 * 50);
-        QCOMPARE(startingWith(cli, "rdfile tanks.tbl ").size(), 4);
-        QCOMPARE(cli.size(), 31 + 4 * 51);
+        QCOMPARE(startingWith(cli.mid(reads), "rdfile tanks.tbl ").size(), 4);
+        QCOMPARE(cli.size(), reads + 31 + 4 * 51);
     }
 };
 

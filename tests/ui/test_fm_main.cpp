@@ -1,6 +1,7 @@
 // The main window against the simulator on a pty: settings, port supervision in the status
 // bar, the connection dialog, the data actions and the busy bracket, the console, shutdown.
 
+#include "ConfigDiff.h"
 #include "ControllerSimulator.h"
 #include "Failure.h"
 #include "SimulatedLine.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-const QStringList kDataActions{"acIcRead", "acIcWrite", "acWriteToFile", "acLoadFromFile"};
+const QStringList kDataActions{"acIcRead", "acIcWrite", "acWriteToFile", "acLoadFromFile", "acBackups"};
 
 // Counts what a window's terminal reports, and what the status bar showed at each report.
 struct PortWatch {
@@ -114,6 +115,9 @@ private:
         window->setFailureDisplay([this](const QString& text) { FShown.append(text); });
         // No native dialog in a test: the engineer cancels.
         window->setFileChooser([](TfmMain::FileDialogKind, const QString&) { return QString(); });
+        window->setWriteConfirmation([](const ConfigDifferences&) { return false; });
+        window->setQuestion([](const QString&, const QString&) { return false; });
+        window->setBackupFolder(FDir.filePath(QStringLiteral("backups")));
         return window;
     }
 

@@ -1,5 +1,6 @@
 // The window's data actions end to end against the simulator: read, write, the calibration
 // table behind the tank grid, and ".cfg" files through the two file actions.
+#include "ConfigDiff.h"
 #include "ConfigEditor.h"
 #include "ControllerSimulator.h"
 #include "RowTableModel.h"
@@ -76,6 +77,10 @@ private slots:
             FAskedFolders << folder;
             return FChosenFile;
         });
+        // Every write is confirmed and keeps its backup here; questions are answered "Отмена".
+        window().setWriteConfirmation([](const ConfigDifferences&) { return true; });
+        window().setQuestion([](const QString&, const QString&) { return false; });
+        window().setBackupFolder(FDir.filePath(QStringLiteral("backups")));
         window().setCalibrationDialog([this](TTankTable& table) {
             ++FCalibrationOpened;
             table.Volumes[5] += 7;
@@ -126,10 +131,12 @@ private slots:
             for (int nozzle = 0; nozzle < 5; ++nozzle)
                 expected[526 + 17 * pump + 4 + nozzle] = char(0xFF);
         QCOMPARE(simulator().file("config"), expected);
-        // The image, its read-back, then "reload".
+        // With no read standing, what the controller holds is read first, to show what
+        // changes; then the image, its read-back and "reload".
         const QList<QByteArray> commands = simulator().commands();
-        QCOMPARE(commands.size(), 31);
-        QCOMPARE(commands.at(29), QByteArray("rdfile config 0 0"));
+        QCOMPARE(commands.size(), 1 + 31);
+        QCOMPARE(commands.first(), QByteArray("rdfile config 0 0"));
+        QCOMPARE(commands.at(1 + 29), QByteArray("rdfile config 0 0"));
         QCOMPARE(commands.last(), QByteArray("reload"));
     }
 

@@ -2,6 +2,7 @@
 // written as a station, kept across runs, reset to the seeded station, and started by --demo
 // without touching the settings file. Qt's test mode keeps the user's real folders out of reach.
 
+#include "ConfigDiff.h"
 #include "ConfigEditor.h"
 #include "DemoController.h"
 #include "RowTableModel.h"
@@ -41,6 +42,8 @@ class TestFmMainDemo : public QObject {
 
     QTemporaryDir FDir;
     QStringList FShown;
+    // What the question before a write listed; it is answered "Записать".
+    QStringList FWriteDifferences;
 
     QString settingsPath() const { return FDir.filePath(QStringLiteral("tolv_conf.ini")); }
 
@@ -48,6 +51,11 @@ class TestFmMainDemo : public QObject {
     {
         auto window = std::make_unique<TfmMain>(settingsPath(), TfmMain::Timer1IntervalMs, start);
         window->setFailureDisplay([this](const QString& text) { FShown.append(text); });
+        window->setWriteConfirmation([this](const ConfigDifferences& differences) {
+            FWriteDifferences = differences.text();
+            return true;
+        });
+        window->setBackupFolder(FDir.filePath(QStringLiteral("backups")));
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             qFatal("the window was not shown");
@@ -156,6 +164,8 @@ private slots:
         typeInto(*window, organization(*window), QStringLiteral("Uchebnaya AZS"));
         click(*window, "acIcWrite");
         QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        QCOMPARE(FWriteDifferences.size(), 1);
+        QVERIFY2(FWriteDifferences.constFirst().contains(QStringLiteral("Uchebnaya AZS")), qPrintable(FWriteDifferences.constFirst()));
         window.reset();
 
         window = newWindow();

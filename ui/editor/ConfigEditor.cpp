@@ -1,5 +1,6 @@
 #include "ConfigEditor.h"
 
+#include "ConfigFields.h"
 #include "EditorTables.h"
 #include "GridDelegate.h"
 #include "GridView.h"
@@ -9,10 +10,12 @@
 #include "TTerminalConfig.h"
 #include "WindowsText.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -27,9 +30,9 @@ const QColor InactiveCaption(0xBF, 0xCD, 0xDB);
 constexpr int PageRole = Qt::UserRole;
 
 const QString PageCaptions[] = {
-    QStringLiteral("Виды топлива"), QStringLiteral("Резервуары"), QStringLiteral("ТРК"),
-    QStringLiteral("Модем"), QStringLiteral("WWW"), QStringLiteral("Хост"),
-    QStringLiteral("Пользователи"), QStringLiteral("Регистрационная информация"), QStringLiteral("Принтер"),
+    ConfigTitles::FuelPage, ConfigTitles::TankPage, ConfigTitles::PumpPage,
+    ConfigTitles::ModemPage, ConfigTitles::WwwPage, ConfigTitles::HostPage,
+    ConfigTitles::UsersPage, ConfigTitles::AzsInfoPage, ConfigTitles::PrinterPage,
 };
 
 // Calls a function when the watched page is shown: the lists of the tank and pump grids are rebuilt then.
@@ -74,6 +77,7 @@ TConfigEditor::TConfigEditor(TTerminalConfig& config, TTankTables& tankTables, Q
     layout->addWidget(tvConfig);
     layout->addLayout(right, 1);
 
+    reportEdits();
     ClearConfig();
     tvConfig->expandAll();
     QTreeWidgetItem* first = tvConfig->topLevelItem(0);
@@ -110,16 +114,16 @@ void TConfigEditor::buildTree()
         int page;
         QList<std::pair<QString, int>> children;
     } topics[] = {
-        {QStringLiteral("Регистрационная информация"), AzsInfoPage, {}},
+        {ConfigTitles::AzsInfoPage, AzsInfoPage, {}},
         {QStringLiteral("Конфигурация АЗС"),
          FuelPage,
-         {{QStringLiteral("Виды топлива"), FuelPage}, {QStringLiteral("Резервуары"), TankPage},
-          {QStringLiteral("ТРК"), PumpPage}}},
+         {{ConfigTitles::FuelPage, FuelPage}, {ConfigTitles::TankPage, TankPage},
+          {ConfigTitles::PumpPage, PumpPage}}},
         {QStringLiteral("Устройства"),
          ModemPage,
-         {{QStringLiteral("Модем"), ModemPage}, {QStringLiteral("Принтер"), PrinterPage}}},
-        {QStringLiteral("Связь"), WwwPage, {{QStringLiteral("WWW"), WwwPage}, {QStringLiteral("Хост"), HostPage}}},
-        {QStringLiteral("Сервис"), UsersPage, {{QStringLiteral("Пользователи"), UsersPage}}},
+         {{ConfigTitles::ModemPage, ModemPage}, {ConfigTitles::PrinterPage, PrinterPage}}},
+        {QStringLiteral("Связь"), WwwPage, {{ConfigTitles::WwwPage, WwwPage}, {ConfigTitles::HostPage, HostPage}}},
+        {QStringLiteral("Сервис"), UsersPage, {{ConfigTitles::UsersPage, UsersPage}}},
     };
     for (const auto& topic : topics) {
         auto* group = new QTreeWidgetItem(tvConfig, {topic.group});
@@ -251,6 +255,21 @@ void TConfigEditor::requestCalibration(int row)
         return;
     emit calibrationRequested(dsTank->intValue(row, QStringLiteral("idx")),
                               dsTank->intValue(row, QStringLiteral("hmax")));
+}
+
+void TConfigEditor::reportEdits()
+{
+    // Only an edit stores a value in the edit role; lists rebuilt for a shown page do not.
+    for (RowTableModel* table : {dsFuel, dsTank, dsPump})
+        connect(table, &RowTableModel::dataChanged, this,
+                [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                    if (roles.contains(Qt::EditRole))
+                        emit edited();
+                });
+    for (QLineEdit* field : pcConfig->findChildren<QLineEdit*>())
+        connect(field, &QLineEdit::textEdited, this, &TConfigEditor::edited);
+    for (QComboBox* box : pcConfig->findChildren<QComboBox*>())
+        connect(box, &QComboBox::activated, this, &TConfigEditor::edited);
 }
 
 void TConfigEditor::ClearConfig()

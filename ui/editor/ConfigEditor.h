@@ -58,6 +58,8 @@ public:
     bool selectTopic(const QString& text);
 
 signals:
+    // The user changed a value: a cell, a field or a choice. Filling and emptying are not edits.
+    void edited();
     // The ellipsis of "Град. табл.": the current tank row's idx and hmax as the grid shows them.
     void calibrationRequested(int tankIndex, int hmax);
 
@@ -74,6 +76,7 @@ private:
     QWidget* buildCaptionStrip();
     void buildPages();
     void requestCalibration(int row);
+    void reportEdits();
 
     TTerminalConfig& FConfig;
     TTankTables& FTankTables;

@@ -1,5 +1,6 @@
 #include "EditorTables.h"
 
+#include "ConfigFields.h"
 #include "TTerminalConfig.h"
 
 namespace EditorTables {
@@ -56,8 +57,8 @@ RowTableModel* createFuelTable(QObject* parent)
     const QList<GridColumn> columns = {
         column(QStringLiteral("npp"), {}, QStringLiteral("#"), 21, Kind::ReadOnly),
         column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
-        column(QStringLiteral("code"), {}, QStringLiteral("Код"), 75, Kind::Number),
-        column(QStringLiteral("name"), {}, QStringLiteral("Наименование"), 272, Kind::Text, Qt::AlignLeft),
+        column(QStringLiteral("code"), {}, ConfigTitles::Code, 75, Kind::Number),
+        column(QStringLiteral("name"), {}, ConfigTitles::Name, 272, Kind::Text, Qt::AlignLeft),
     };
     auto* model = new RowTableModel(fields, columns, parent);
     model->setObjectName(QStringLiteral("dsFuel"));
@@ -79,24 +80,24 @@ RowTableModel* createTankTable(QObject* parent)
         integer(QStringLiteral("adapter_h0")),
         {QStringLiteral("tbl"), Type::Calculated, 0, [](int) { return QVariant(CalibrationText); }},
     };
-    const QString gauge = QStringLiteral("Уровнемер");
+    const QString gauge = ConfigTitles::Gauge;
     GridColumn calibration =
-        column(QStringLiteral("tbl"), {}, QStringLiteral("Град. табл."), 80, Kind::ReadOnly, Qt::AlignLeft);
+        column(QStringLiteral("tbl"), {}, ConfigTitles::Calibration, 80, Kind::ReadOnly, Qt::AlignLeft);
     calibration.ellipsis = true;
     const QList<GridColumn> columns = {
         column(QStringLiteral("npp"), {}, QStringLiteral("#"), 20, Kind::ReadOnly),
         column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
         // Rebuilt from the fuel table each time the page is shown.
-        choice(QStringLiteral("fuel_idx"), {}, QStringLiteral("Вид топлива"), 75, std::make_shared<ChoiceList>(),
+        choice(QStringLiteral("fuel_idx"), {}, ConfigTitles::Fuel, 75, std::make_shared<ChoiceList>(),
                Qt::AlignLeft),
-        column(QStringLiteral("hmin"), {}, QStringLiteral("Hmin"), 40, Kind::Number),
-        column(QStringLiteral("hmax"), {}, QStringLiteral("Hmax"), 40, Kind::Number),
-        choice(QStringLiteral("adapter_type"), gauge, QStringLiteral("Тип"), 81,
+        column(QStringLiteral("hmin"), {}, ConfigTitles::Hmin, 40, Kind::Number),
+        column(QStringLiteral("hmax"), {}, ConfigTitles::Hmax, 40, Kind::Number),
+        choice(QStringLiteral("adapter_type"), gauge, ConfigTitles::Type, 81,
                std::make_shared<ChoiceList>(Choices::levelGaugeTypes()), Qt::AlignLeft),
-        choice(QStringLiteral("adapter_comport_no"), gauge, QStringLiteral("Порт"), 40,
+        choice(QStringLiteral("adapter_comport_no"), gauge, ConfigTitles::Port, 40,
                std::make_shared<ChoiceList>(Choices::ports()), Qt::AlignRight),
-        column(QStringLiteral("adapter_adr"), gauge, QStringLiteral("Адрес"), 40, Kind::Number),
-        column(QStringLiteral("adapter_h0"), gauge, QStringLiteral("H0"), 40, Kind::Number),
+        column(QStringLiteral("adapter_adr"), gauge, ConfigTitles::Address, 40, Kind::Number),
+        column(QStringLiteral("adapter_h0"), gauge, ConfigTitles::H0, 40, Kind::Number),
         calibration,
     };
     auto* model = new RowTableModel(fields, columns, parent);
@@ -114,15 +115,15 @@ RowTableModel* createPumpTable(QObject* parent)
         integer(QStringLiteral("adapter_comport_no")),
         integer(QStringLiteral("adapter_adr")),
     };
-    const QString controller = QStringLiteral("Контроллер");
+    const QString controller = ConfigTitles::Controller;
     QList<GridColumn> columns = {
         column(QStringLiteral("npp"), {}, QStringLiteral("#"), 20, Kind::ReadOnly),
         column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
-        choice(QStringLiteral("adapter_type"), controller, QStringLiteral("Тип"), 81,
+        choice(QStringLiteral("adapter_type"), controller, ConfigTitles::Type, 81,
                std::make_shared<ChoiceList>(Choices::pumpControllerTypes()), Qt::AlignLeft),
-        choice(QStringLiteral("adapter_comport_no"), controller, QStringLiteral("Порт"), 40,
+        choice(QStringLiteral("adapter_comport_no"), controller, ConfigTitles::Port, 40,
                std::make_shared<ChoiceList>(Choices::ports()), Qt::AlignRight),
-        column(QStringLiteral("adapter_adr"), controller, QStringLiteral("Адрес"), 40, Kind::Number),
+        column(QStringLiteral("adapter_adr"), controller, ConfigTitles::Address, 40, Kind::Number),
     };
     // The nozzle widths are ours to choose: room for a tank number and a fuel name.
     constexpr int NozzleWidth = 70;
@@ -130,7 +131,7 @@ RowTableModel* createPumpTable(QObject* parent)
         const QString field = QStringLiteral("P%1").arg(n);
         fields.append(integer(field));
         // Each nozzle column gets its own copy of the tank list.
-        columns.append(choice(field, QStringLiteral("Пистолет->Резервуар"), QString::number(n), NozzleWidth,
+        columns.append(choice(field, ConfigTitles::Nozzles, QString::number(n), NozzleWidth,
                               std::make_shared<ChoiceList>(), Qt::AlignLeft));
     }
     auto* model = new RowTableModel(fields, columns, parent);

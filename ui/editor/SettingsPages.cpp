@@ -1,6 +1,7 @@
 #include "SettingsPages.h"
 
 #include "ChoiceList.h"
+#include "ConfigFields.h"
 #include "LowBits.h"
 #include "SettingsControls.h"
 #include "TTerminalConfig.h"
@@ -10,6 +11,7 @@
 #include <QtMath>
 
 using namespace SettingsLayout;
+namespace Titles = ConfigTitles;
 
 namespace {
 
@@ -20,8 +22,9 @@ QWidget* newPage(const QString& name)
     return page;
 }
 
-void addLabel(QWidget* page, int top, const QString& text)
+void addLabel(QWidget* page, int top, const QString& title)
 {
+    const QString text = title + QLatin1Char(':');
     auto* label = new QLabel(text, page);
     // A font wider than the one the layout was drawn for may use the gap before the control,
     // and beyond that gets smaller, so that no label is cut.
@@ -107,30 +110,30 @@ void SettingsPages::addChoice(QWidget* page, int top, const QString& label, cons
 template <typename Section>
 void SettingsPages::addPortDevice(QWidget* page, const QString& prefix, const QString& speedPrefix, Section device)
 {
-    addChoice(page, 8, QStringLiteral("Состояние:"), prefix + QStringLiteral("Active"),
+    addChoice(page, 8, Titles::State, prefix + QStringLiteral("Active"),
               device, &TPortDeviceRec::active, Choices::onOff());
-    addChoice(page, 40, QStringLiteral("Порт:"), prefix + QStringLiteral("Port"),
+    addChoice(page, 40, Titles::Port, prefix + QStringLiteral("Port"),
               device, &TPortDeviceRec::port, Choices::ports());
-    addChoice(page, 64, QStringLiteral("Скорость:"), speedPrefix + QStringLiteral("Br"),
+    addChoice(page, 64, Titles::Speed, speedPrefix + QStringLiteral("Br"),
               device, &TPortDeviceRec::baudrate, Choices::lineSpeeds());
-    addChoice(page, 88, QStringLiteral("Четность:"), speedPrefix + QStringLiteral("Parity"),
+    addChoice(page, 88, Titles::Parity, speedPrefix + QStringLiteral("Parity"),
               device, &TPortDeviceRec::parity, Choices::parity());
-    addChoice(page, 112, QStringLiteral("Стоп-бит:"), speedPrefix + QStringLiteral("StopBits"),
+    addChoice(page, 112, Titles::StopBits, speedPrefix + QStringLiteral("StopBits"),
               device, &TPortDeviceRec::stopbits, Choices::stopBits());
-    addNumber(page, 136, QStringLiteral("Таймаут:"), prefix + QStringLiteral("Timeout"),
+    addNumber(page, 136, Titles::Timeout, prefix + QStringLiteral("Timeout"),
               device, &TPortDeviceRec::timeout, ChoiceWidth);
-    addNumber(page, 176, QStringLiteral("Адрес:"), prefix + QStringLiteral("Adr"),
+    addNumber(page, 176, Titles::Address, prefix + QStringLiteral("Adr"),
               device, &TPortDeviceRec::adr, ChoiceWidth);
 }
 
 QWidget* SettingsPages::createAzsInfoPage()
 {
     QWidget* page = newPage(QStringLiteral("tsAzsInfo"));
-    addText(page, 12, QStringLiteral("Организация:"), QStringLiteral("eAzsInfoOrg"),
+    addText(page, 12, Titles::Organization, QStringLiteral("eAzsInfoOrg"),
             [](auto& c) -> auto& { return c.azsinfo.organization; }, 40);
-    addText(page, 36, QStringLiteral("АЗС:"), QStringLiteral("eAzsInfoAzs"),
+    addText(page, 36, Titles::StationName, QStringLiteral("eAzsInfoAzs"),
             [](auto& c) -> auto& { return c.azsinfo.name; }, 20);
-    addText(page, 60, QStringLiteral("Адрес:"), QStringLiteral("eAzsInfoAddress"),
+    addText(page, 60, Titles::Address, QStringLiteral("eAzsInfoAddress"),
             [](auto& c) -> auto& { return c.azsinfo.address; }, 40);
     return page;
 }
@@ -138,15 +141,15 @@ QWidget* SettingsPages::createAzsInfoPage()
 QWidget* SettingsPages::createModemPage()
 {
     QWidget* page = newPage(QStringLiteral("tsModem"));
-    addChoice(page, 8, QStringLiteral("Состояние:"), QStringLiteral("eModemActive"),
+    addChoice(page, 8, Titles::State, QStringLiteral("eModemActive"),
               modem, &TModemRec::active, Choices::onOff());
-    addChoice(page, 32, QStringLiteral("Порт:"), QStringLiteral("eModemPort"),
+    addChoice(page, 32, Titles::Port, QStringLiteral("eModemPort"),
               modem, &TModemRec::port, Choices::ports());
-    addText(page, 60, QStringLiteral("APN:"), QStringLiteral("eModemAPN"),
+    addText(page, 60, Titles::Apn, QStringLiteral("eModemAPN"),
             [](auto& c) -> auto& { return c.modem.apn; });
-    addText(page, 84, QStringLiteral("CUSD:"), QStringLiteral("eModemCusd"),
+    addText(page, 84, Titles::Cusd, QStringLiteral("eModemCusd"),
             [](auto& c) -> auto& { return c.modem.cusd; });
-    addText(page, 108, QStringLiteral("Админ. тел:"), QStringLiteral("eModemAdminTel"),
+    addText(page, 108, Titles::AdminTel, QStringLiteral("eModemAdminTel"),
             [](auto& c) -> auto& { return c.modem.admin_tel; });
     return page;
 }
@@ -162,15 +165,15 @@ QWidget* SettingsPages::createPrinterPage()
 QWidget* SettingsPages::createWwwPage()
 {
     QWidget* page = newPage(QStringLiteral("tsWWW"));
-    addChoice(page, 8, QStringLiteral("Состояние:"), QStringLiteral("eWwwActive"),
+    addChoice(page, 8, Titles::State, QStringLiteral("eWwwActive"),
               www, &TWwwRec::active, Choices::onOff());
-    addText(page, 36, QStringLiteral("Сервер:"), QStringLiteral("eWWWServer"),
+    addText(page, 36, Titles::Server, QStringLiteral("eWWWServer"),
             [](auto& c) -> auto& { return c.www.server; });
-    addNumber(page, 60, QStringLiteral("Порт:"), QStringLiteral("eWWWPort"),
+    addNumber(page, 60, Titles::Port, QStringLiteral("eWWWPort"),
               www, &TWwwRec::port, TextWidth);
-    addText(page, 84, QStringLiteral("Каталог:"), QStringLiteral("eWWWDir"),
+    addText(page, 84, Titles::Directory, QStringLiteral("eWWWDir"),
             [](auto& c) -> auto& { return c.www.dir; });
-    addNumber(page, 108, QStringLiteral("Период обмена:"), QStringLiteral("eWWWSyncTime"),
+    addNumber(page, 108, Titles::SyncPeriod, QStringLiteral("eWWWSyncTime"),
               www, &TWwwRec::sync_time, TextWidth);
     return page;
 }
@@ -185,9 +188,9 @@ QWidget* SettingsPages::createHostPage()
 QWidget* SettingsPages::createUsersPage()
 {
     QWidget* page = newPage(QStringLiteral("tsUsers"));
-    addText(page, 12, QStringLiteral("Администратор:"), QStringLiteral("eUsersAdmin"),
+    addText(page, 12, Titles::AdminPassword, QStringLiteral("eUsersAdmin"),
             [](auto& c) -> auto& { return c.users.admin_psw; }, 0, true);
-    addText(page, 36, QStringLiteral("Оператор:"), QStringLiteral("eUsersOper"),
+    addText(page, 36, Titles::OperatorPassword, QStringLiteral("eUsersOper"),
             [](auto& c) -> auto& { return c.users.oper_psw; }, 0, true);
     return page;
 }
