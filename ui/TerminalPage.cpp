@@ -25,6 +25,8 @@ namespace {
 constexpr int kCommandStripHeight = 35;
 constexpr int kCommandLineWidth = 705;
 constexpr QSize kSendButtonSize(25, 21);
+// A console left open for days stays small; the oldest lines go first.
+constexpr int kLogLineLimit = 100000;
 
 QString askForLogFile(QWidget* parent)
 {
@@ -49,6 +51,7 @@ TerminalPage::TerminalPage(QWidget* parent)
     mLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // The log grows for the whole run; an undo stack beside it would grow with it.
     mLog->setUndoRedoEnabled(false);
+    mLog->setMaximumBlockCount(kLogLineLimit);
 
     // The editing entries of a text box's own menu would only damage a record of the line.
     mLog->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -78,7 +81,9 @@ TerminalPage::TerminalPage(QWidget* parent)
     cbTx->setInsertPolicy(QComboBox::NoInsert);
     cbTx->setCompleter(nullptr);
     cbTx->setFixedWidth(kCommandLineWidth);
-    cbTx->lineEdit()->installEventFilter(this);
+    // The combo box hands keys straight to its line edit, so Enter is caught on the box itself.
+    cbTx->installEventFilter(this);
+    setFocusProxy(cbTx);
 
     btnSend->setObjectName(QStringLiteral("btnSend"));
     btnSend->setFixedSize(kSendButtonSize);
@@ -170,12 +175,34 @@ void TerminalPage::btnSendClick()
     cbTx->clearEditText();
 }
 
+void TerminalPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    cbTx->setFocus();
+}
+
+void TerminalPage::recallHistory(int step)
+{
+    // Up goes to older lines, as in a shell; Down back to newer ones and at last to an empty line.
+    const int entry = qBound(-1, cbTx->currentIndex() + step, cbTx->count() - 1);
+    if (entry == cbTx->currentIndex() && entry >= 0)
+        return;
+    cbTx->setCurrentIndex(entry);
+    if (entry < 0)
+        cbTx->clearEditText();
+}
+
 bool TerminalPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cbTx->lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (watched == cbTx && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             btnSendClick();
+            return true;
+        }
+        const bool popupKey = key->modifiers() & Qt::AltModifier;
+        if (!popupKey && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            recallHistory(key->key() == Qt::Key_Up ? 1 : -1);
             return true;
         }
     }

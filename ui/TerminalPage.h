@@ -45,8 +45,12 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The command line takes the focus whenever the page comes into view.
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Moves through the history by step entries: 1 older, -1 newer.
+    void recallHistory(int step);
     QAction* addLogAction(const QString& text, const QKeySequence& keys);
     QStringList logLines() const;
 

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -46,10 +47,15 @@ constexpr int kSeparatorWidth = 8;
 constexpr int kPortPanelWidth = 300;
 constexpr int kSecondPanelWidth = 50;
 
-QAction* newAction(QObject* parent, const char* name, const QString& caption, const char* icon)
+// The hint names the action and its keys; the toolbar shows icons only.
+QAction* newAction(QObject* parent, const char* name, const QString& caption, const char* icon,
+                   const QKeySequence& keys = {})
 {
     auto* action = new QAction(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))), caption, parent);
     action->setObjectName(QLatin1String(name));
+    action->setShortcut(keys);
+    action->setToolTip(keys.isEmpty() ? caption
+                                      : QStringLiteral("%1 (%2)").arg(caption, keys.toString(QKeySequence::NativeText)));
     return action;
 }
 
@@ -89,10 +95,9 @@ QString askForFile(QWidget* parent, TfmMain::FileDialogKind kind, const QString&
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("*.cfg"));
     dialog.setDefaultSuffix(QStringLiteral("cfg"));
-    // Replacing an existing file asks nothing, as the engineer expects of this tool.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!startFolder.isEmpty())
-        dialog.setDirectory(startFolder);
+    dialog.setDirectory(startFolder.isEmpty()
+                            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                            : startFolder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
@@ -163,11 +168,15 @@ TfmMain::~TfmMain()
 
 void TfmMain::createActions()
 {
-    acLoadFromFile = newAction(this, "acLoadFromFile", QString(), "open-file");
-    acWriteToFile = newAction(this, "acWriteToFile", QString(), "save-file");
+    acLoadFromFile = newAction(this, "acLoadFromFile", QStringLiteral("Открыть файл конфигурации"), "open-file",
+                               QKeySequence::Open);
+    acWriteToFile = newAction(this, "acWriteToFile", QStringLiteral("Сохранить конфигурацию в файл"), "save-file",
+                              QKeySequence::Save);
     acConfig = newAction(this, "acConfig", QStringLiteral("Связь"), "connection");
-    acIcRead = newAction(this, "acIcRead", QStringLiteral("Считать из контроллера"), "read-controller");
-    acIcWrite = newAction(this, "acIcWrite", QStringLiteral("Загрузить в контроллер"), "write-controller");
+    acIcRead = newAction(this, "acIcRead", QStringLiteral("Считать из контроллера"), "read-controller",
+                         QKeySequence(Qt::CTRL | Qt::Key_R));
+    acIcWrite = newAction(this, "acIcWrite", QStringLiteral("Загрузить в контроллер"), "write-controller",
+                          QKeySequence(Qt::CTRL | Qt::Key_U));
 
     connect(acLoadFromFile, &QAction::triggered, this, &TfmMain::acLoadFromFileExecute);
     connect(acWriteToFile, &QAction::triggered, this, &TfmMain::acWriteToFileExecute);
@@ -189,7 +198,9 @@ void TfmMain::createToolBar()
 
     const auto addButton = [this](QAction* action) {
         ToolBar1->addAction(action);
-        ToolBar1->widgetForAction(action)->setFixedSize(kToolButtonSize);
+        QWidget* button = ToolBar1->widgetForAction(action);
+        button->setFixedSize(kToolButtonSize);
+        button->setAccessibleName(action->text());
     };
     addButton(acLoadFromFile);
     addButton(acWriteToFile);

@@ -1,5 +1,6 @@
 // The program: the main window from start to end.
 
+#include "QtTranslations.h"
 #include "TfmMain.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    installQtTranslations(app);
     TfmMain window;
     window.show();
     return app.exec();
