@@ -166,6 +166,18 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 
 bool GridDelegate::eventFilter(QObject* object, QEvent* event)
 {
+    // A text or number cell moves the caret along its text, and on past its ends to the next cell.
+    if (auto* edit = qobject_cast<QLineEdit*>(object); edit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool pastStart = key->key() == Qt::Key_Left && edit->cursorPosition() == 0;
+        const bool pastEnd = key->key() == Qt::Key_Right && edit->cursorPosition() == edit->text().size();
+        QWidget* viewport = edit->parentWidget();
+        if ((pastStart || pastEnd) && !edit->hasSelectedText() && key->modifiers() == Qt::NoModifier && viewport
+            && viewport->parentWidget()) {
+            QCoreApplication::sendEvent(viewport->parentWidget(), event);
+            return true;
+        }
+    }
     auto* box = qobject_cast<QComboBox*>(object);
     QWidget* viewport = box ? box->parentWidget() : nullptr;
     QWidget* grid = viewport ? viewport->parentWidget() : nullptr;

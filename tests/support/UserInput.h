@@ -1,0 +1,74 @@
+#pragma once
+// Drives the windows as a user does: a mouse click on a widget, then keys to whatever has the
+// focus (QApplication::focusWidget()), delivered through its top-level window as the window
+// system delivers them, so that focus proxies, event filters and shortcuts all take part.
+// Nothing is handed to an inner widget directly.
+
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace UserInput {
+
+inline QWindow* windowOf(QWidget* widget)
+{
+    return widget->window()->windowHandle();
+}
+
+// The window the keys go to: the one holding the focused widget.
+inline QWindow* keyWindow()
+{
+    QWidget* focused = QApplication::focusWidget();
+    return focused ? windowOf(focused) : QGuiApplication::focusWindow();
+}
+
+// A left click on the widget, at its middle unless a point of its own is given.
+inline void click(QWidget* widget, QPoint at = {})
+{
+    if (at.isNull())
+        at = widget->rect().center();
+    QTest::mouseClick(windowOf(widget), Qt::LeftButton, Qt::NoModifier, widget->mapTo(widget->window(), at));
+}
+
+inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(keyWindow(), key, modifiers);
+}
+
+// Character by character with the text of each key, so that Cyrillic is typed too.
+inline void type(const QString& text)
+{
+    for (const QChar c : text) {
+        const Qt::Key key = c.unicode() < 0x80 ? QTest::asciiToKey(char(c.unicode())) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, keyWindow(), key, QString(c), Qt::NoModifier);
+    }
+}
+
+// Turns the wheel by whole notches (positive away from the user) with the pointer over the
+// widget: the window system gives the event to the widget under the pointer, and it climbs to
+// the parents from there until one takes it.
+inline void wheel(QWidget* widget, int notches, QPoint at = {})
+{
+    if (at.isNull())
+        at = widget->rect().center();
+    QWidget* top = widget->window();
+    const QPoint inTop = widget->mapTo(top, at);
+    QWidget* target = top->childAt(inTop);
+    if (!target)
+        target = top;
+    const QPointF local = target->mapFrom(top, inTop);
+    QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+// True when the focus is on the widget or inside it (a cell editor inside a grid, say).
+inline bool focusIsIn(const QWidget* widget)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return focused && (focused == widget || widget->isAncestorOf(focused));
+}
+
+} // namespace UserInput
