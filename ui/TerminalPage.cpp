@@ -19,12 +19,18 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 constexpr int kCommandStripHeight = 35;
 constexpr int kCommandLineWidth = 705;
 constexpr QSize kSendButtonSize(25, 21);
+// Received text is shown in one edit per interval: a burst then costs one layout and one
+// repaint per interval instead of one per chunk the port delivers, and a person sees no delay.
+constexpr int kShowIntervalMs = 40;
 // A console left open for days stays small; the oldest lines go first.
 constexpr int kLogLineLimit = 100000;
 
@@ -43,7 +49,12 @@ TerminalPage::TerminalPage(QWidget* parent)
     , Panel2(new QWidget(this))
     , cbTx(new QComboBox(Panel2))
     , btnSend(new QPushButton(QStringLiteral("..."), Panel2))
+    , FShowTimer(new QTimer(this))
 {
+    FShowTimer->setSingleShot(true);
+    FShowTimer->setInterval(kShowIntervalMs);
+    connect(FShowTimer, &QTimer::timeout, this, &TerminalPage::showPending);
+
     mLog->setObjectName(QStringLiteral("mLog"));
     mLog->setFont(logFont());
     mLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -105,6 +116,21 @@ TerminalPage::TerminalPage(QWidget* parent)
 
 void TerminalPage::AppendLog(const QByteArray& data)
 {
+    FPending.append(data);
+    if (!FShowTimer->isActive())
+        FShowTimer->start();
+}
+
+void TerminalPage::setShowIntervalMs(int ms)
+{
+    FShowTimer->setInterval(ms);
+}
+
+void TerminalPage::showPending()
+{
+    if (FPending.isEmpty())
+        return;
+    const QByteArray data = std::exchange(FPending, QByteArray());
     QScrollBar* bar = mLog->verticalScrollBar();
     // Follow new text only while the engineer has not scrolled up to read.
     const bool follow = bar->value() == bar->maximum();
@@ -146,6 +172,7 @@ QStringList TerminalPage::logLines() const
 
 void TerminalPage::acLogClearExecute()
 {
+    showPending();
     mLog->clear();
 }
 
@@ -154,6 +181,7 @@ void TerminalPage::acLogSaveExecute()
     const QString path = FChooseFileName();
     if (path.isEmpty())
         return;
+    showPending();
     try {
         writeLogFile(path, logFileBytes(logLines()));
     } catch (const Failure& failure) {

@@ -14,6 +14,7 @@ class QAction;
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 class TerminalPage : public QWidget {
     Q_OBJECT
@@ -32,8 +33,10 @@ public:
     void setFileNameChooser(FileNameChooser choose) { FChooseFileName = std::move(choose); }
     void setFailureDisplay(FailureDisplay show) { FShowFailure = std::move(show); }
 
-    // One received chunk, in the order received.
+    // One received chunk, in the order received; shown with the others of its interval.
     void AppendLog(const QByteArray& data);
+    // Tests show each chunk at the next turn of the event loop.
+    void setShowIntervalMs(int ms);
 
     QStringList history() const { return FHistory.entries(); }
 
@@ -51,6 +54,8 @@ protected:
 private:
     // Moves through the history by step entries: 1 older, -1 newer.
     void recallHistory(int step);
+    // Adds the chunks received since the last call to the log.
+    void showPending();
     QAction* addLogAction(const QString& text, const QKeySequence& keys);
     QStringList logLines() const;
 
@@ -63,6 +68,8 @@ private:
     QComboBox* cbTx;
     QPushButton* btnSend;
 
+    QTimer* FShowTimer;
+    QByteArray FPending;
     ReceivedLines FReceived;
     CommandHistory FHistory;
     QStringEncoder FEncoder{"windows-1251"};

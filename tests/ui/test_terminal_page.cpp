@@ -49,6 +49,7 @@ private:
 
         Fixture()
         {
+            page.setShowIntervalMs(0);
             page.setSendFunction([this](const QByteArray& data) {
                 if (sendSucceeds)
                     sent.append(data);
@@ -59,6 +60,13 @@ private:
                 return saveAs;
             });
             page.setFailureDisplay([this](const QString& message) { failures.append(message); });
+        }
+
+        // A chunk from the port, shown as the event loop shows it.
+        void receive(const QByteArray& chunk)
+        {
+            page.AppendLog(chunk);
+            QCoreApplication::processEvents();
         }
 
         QByteArray saved() const
@@ -112,7 +120,7 @@ private slots:
         QFETCH(QStringList, lines);
         Fixture f;
         for (const QByteArray& chunk : chunks)
-            f.page.AppendLog(chunk);
+            f.receive(chunk);
         QCOMPARE(logLines(f.log), lines);
     }
 
@@ -120,10 +128,10 @@ private slots:
     {
         // The log is not read-only; what the engineer types there must not break the appending.
         Fixture f;
-        f.page.AppendLog("abc");
+        f.receive("abc");
         f.log->moveCursor(QTextCursor::Start);
         QTest::keyClicks(f.log, "#");
-        f.page.AppendLog("def\r\nx");
+        f.receive("def\r\nx");
         QCOMPARE(logLines(f.log), (QStringList{"#abcdef", "x"}));
     }
 
@@ -198,7 +206,7 @@ private slots:
         QScrollBar* bar = f.log->verticalScrollBar();
         const auto receiveLines = [&](int count) {
             for (int i = 0; i < count; ++i)
-                f.page.AppendLog(QByteArray("line ") + QByteArray::number(i) + "\r\n");
+                f.receive(QByteArray("line ") + QByteArray::number(i) + "\r\n");
             QCoreApplication::processEvents();
         };
 
@@ -238,7 +246,7 @@ private slots:
         f.page.resize(300, 200);
         f.page.show();
         for (const QByteArray& chunk : chunks)
-            f.page.AppendLog(chunk);
+            f.receive(chunk);
         f.page.acLogSaveExecute();
         QCOMPARE(f.failures, QStringList());
         QCOMPARE(f.saved(), file);
@@ -247,10 +255,10 @@ private slots:
     void saveReplacesAnEarlierFile()
     {
         Fixture f;
-        f.page.AppendLog(QByteArray(100, 'a') + "\r\n");
+        f.receive(QByteArray(100, 'a') + "\r\n");
         f.page.acLogSaveExecute();
         f.page.acLogClearExecute();
-        f.page.AppendLog("b\r\n");
+        f.receive("b\r\n");
         f.page.acLogSaveExecute();
         QCOMPARE(f.saved(), QByteArray("b\r\n"));
     }
@@ -259,7 +267,7 @@ private slots:
     {
         Fixture f;
         f.saveAs.clear();
-        f.page.AppendLog("x\r\n");
+        f.receive("x\r\n");
         f.page.acLogSaveExecute();
         QCOMPARE(f.namesAsked, 1);
         QCOMPARE(f.failures, QStringList());
@@ -270,7 +278,7 @@ private slots:
     {
         Fixture f;
         f.saveAs = f.dir.filePath(QStringLiteral("нет такой папки/журнал.txt"));
-        f.page.AppendLog("x\r\n");
+        f.receive("x\r\n");
         f.page.acLogSaveExecute();
         QCOMPARE(f.failures.size(), 1);
         QVERIFY2(f.failures.first().contains(QDir::toNativeSeparators(f.saveAs)), qPrintable(f.failures.first()));
@@ -280,10 +288,10 @@ private slots:
     void clearingStartsAFreshLine()
     {
         Fixture f;
-        f.page.AppendLog("ab\r\ncd");
+        f.receive("ab\r\ncd");
         f.page.acLogClearExecute();
         QCOMPARE(logLines(f.log), QStringList{""});
-        f.page.AppendLog("ef\r\ngh");
+        f.receive("ef\r\ngh");
         QCOMPARE(logLines(f.log), (QStringList{"ef", "gh"}));
     }
 
@@ -291,7 +299,7 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.showWithLogFocused());
-        f.page.AppendLog("abc\r\n");
+        f.receive("abc\r\n");
 
         const auto openMenu = [&] {
             QStringList entries;
@@ -349,7 +357,7 @@ private slots:
         QFETCH(QString, selected);
         Fixture f;
         QVERIFY(f.showWithLogFocused());
-        f.page.AppendLog("abc\r\nde");
+        f.receive("abc\r\nde");
         QWidget* target = f.log;
         if (!onLog) {
             target = f.line->lineEdit();
@@ -365,7 +373,7 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.showWithLogFocused());
-        f.page.AppendLog(QByteArray("\xf2\xe5\xf1\xf2\r\nx"));
+        f.receive(QByteArray("\xf2\xe5\xf1\xf2\r\nx"));
         QApplication::clipboard()->clear();
         QTest::keySequence(f.log, QKeySequence("Ctrl+A"));
         QTest::keySequence(f.log, QKeySequence("Ctrl+C"));
