@@ -95,9 +95,14 @@ QString askForFile(QWidget* parent, TfmMain::FileDialogKind kind, const QString&
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("*.cfg"));
     dialog.setDefaultSuffix(QStringLiteral("cfg"));
-    dialog.setDirectory(startFolder.isEmpty()
-                            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                            : startFolder);
+    // The folder last used, else the user's documents, else home; never the working directory.
+    QString folder = startFolder;
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+    }
+    dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();

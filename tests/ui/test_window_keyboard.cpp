@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -218,6 +220,23 @@ private slots:
         QCOMPARE(QToolTip::text(), QStringLiteral("Целое число от -32768 до 32767"));
         press(Qt::Key_Return);
         QCOMPARE(editor().tankTable()->value(0, QStringLiteral("hmax")).toInt(), 4000);
+    }
+
+    void toolbarButtonsAreLabelled()
+    {
+        auto* toolbar = FWindow->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+        QStringList tips;
+        for (QAction* action : toolbar->actions()) {
+            QWidget* button = toolbar->widgetForAction(action);
+            if (action->isSeparator() || !qobject_cast<QToolButton*>(button))
+                continue;
+            QVERIFY(!button->accessibleName().isEmpty());
+            tips << button->toolTip();
+        }
+        QCOMPARE(tips, (QStringList{QStringLiteral("Открыть файл конфигурации (Ctrl+O)"),
+                                    QStringLiteral("Сохранить конфигурацию в файл (Ctrl+S)"), QStringLiteral("Связь"),
+                                    QStringLiteral("Считать из контроллера (Ctrl+R)"),
+                                    QStringLiteral("Загрузить в контроллер (Ctrl+U)")}));
     }
 
     void textFieldsRefuseWhatWindows1251CannotHold()
