@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+
+#include <functional>
 
 namespace UserInput {
 
@@ -62,6 +65,23 @@ inline void wheel(QWidget* widget, int notches, QPoint at = {})
     QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
+}
+
+// A modal dialog runs its own loop, so what the user does in it is set up before it opens:
+// once a dialog of type Dialog is the active modal widget, act is run with it.
+template <typename Dialog>
+void whenModal(QObject* context, std::function<void(Dialog*)> act)
+{
+    auto* poll = new QTimer(context);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, act] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            poll->stop();
+            act(dialog);
+        }
+    });
+    poll->start();
 }
 
 // True when the focus is on the widget or inside it (a cell editor inside a grid, say).

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -250,6 +251,32 @@ private slots:
         f.page.acLogSaveExecute();
         QCOMPARE(f.failures, QStringList());
         QCOMPARE(f.saved(), file);
+    }
+
+    void logKeepsTheNewestLines()
+    {
+        Fixture f;
+        constexpr int Received = 100010;
+        QByteArray burst;
+        for (int i = 0; i < Received; ++i)
+            burst += "line " + QByteArray::number(i) + "\r\n";
+        f.receive(burst);
+        const QStringList lines = logLines(f.log);
+        // The open line after the last LF counts as one of the lines kept.
+        QCOMPARE(lines.size(), 100000);
+        const int dropped = Received + 1 - 100000;
+        QCOMPARE(lines.first(), QStringLiteral("line %1").arg(dropped));
+        QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("line %1").arg(Received - 1));
+
+        f.page.acLogSaveExecute();
+        QVERIFY(f.saved().startsWith("line " + QByteArray::number(dropped) + "\r\n"));
+        QVERIFY(f.saved().endsWith("line " + QByteArray::number(Received - 1) + "\r\n"));
+    }
+
+    void logIsFixedPitch()
+    {
+        Fixture f;
+        QVERIFY(QFontInfo(f.log->font()).fixedPitch());
     }
 
     void saveReplacesAnEarlierFile()

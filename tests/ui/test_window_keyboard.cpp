@@ -6,11 +6,16 @@
 #include "RowTableModel.h"
 #include "SimulatedLine.h"
 #include "TTerminal.h"
+#include "QtTranslations.h"
 #include "TfmMain.h"
 #include "UserInput.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -75,6 +80,11 @@ class TestWindowKeyboard : public QObject {
     }
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY2(installQtTranslations(*qApp), "qt6-translations-l10n is not installed");
+    }
+
     void init()
     {
         SimulatorOptions options;
@@ -220,6 +230,37 @@ private slots:
         QCOMPARE(QToolTip::text(), QStringLiteral("Целое число от -32768 до 32767"));
         press(Qt::Key_Return);
         QCOMPARE(editor().tankTable()->value(0, QStringLiteral("hmax")).toInt(), 4000);
+    }
+
+    void saveDialogIsRussianAndAsksBeforeReplacing()
+    {
+        showPage(QStringLiteral("Конфигурация"));
+        QString startFolder;
+        QString buttons;
+        bool asksBeforeReplacing = false;
+        whenModal<QFileDialog>(this, [&](QFileDialog* dialog) {
+            startFolder = dialog->directory().absolutePath();
+            QPushButton* cancel = nullptr;
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                buttons += button->text() + QLatin1Char(' ');
+                if (button->text() == QStringLiteral("Отмена"))
+                    cancel = button;
+            }
+            asksBeforeReplacing = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            if (cancel)
+                click(cancel);
+            else
+                dialog->reject();
+        });
+        press(Qt::Key_S, Qt::ControlModifier);
+
+        QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QFileInfo(documents).isDir())
+            documents = QDir::homePath();
+        QCOMPARE(startFolder, QDir(documents).absolutePath());
+        QVERIFY2(buttons.contains(QStringLiteral("Отмена")), qPrintable(buttons));
+        QVERIFY(asksBeforeReplacing);
+        QVERIFY(FShown.isEmpty());
     }
 
     void toolbarButtonsAreLabelled()
