@@ -1,6 +1,7 @@
 #include "TerminalPage.h"
 
 #include "Failure.h"
+#include "FieldInput.h"
 #include "LineConstants.h"
 #include "LogFile.h"
 #include "UiFonts.h"
@@ -92,6 +93,8 @@ TerminalPage::TerminalPage(QWidget* parent)
     cbTx->setInsertPolicy(QComboBox::NoInsert);
     cbTx->setCompleter(nullptr);
     cbTx->setFixedWidth(kCommandLineWidth);
+    // The line goes out in Windows-1251; a character it has no byte for is refused as typed.
+    limitToWindows1251(cbTx->lineEdit(), 0);
     // The combo box hands keys straight to its line edit, so Enter is caught on the box itself.
     cbTx->installEventFilter(this);
     setFocusProxy(cbTx);

@@ -2,6 +2,7 @@
 // command line, its history, the view following new text, and the log's menu.
 
 #include "TerminalPage.h"
+#include "UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,33 +88,37 @@ private:
             return log->hasFocus();
         }
 
+        // As a user: a click on the command line, its text replaced, keys through the window.
         void type(const QString& text)
         {
-            line->lineEdit()->clear();
-            // Character by character with its text, so that Cyrillic is typed too.
-            for (const QChar c : text)
-                QTest::sendKeyEvent(QTest::Click, line->lineEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+            if (!page.isActiveWindow()) {
+                page.resize(500, 300);
+                page.show();
+                page.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&page));
+            }
+            UserInput::click(line);
+            QVERIFY(UserInput::focusIsIn(line));
+            UserInput::press(Qt::Key_A, Qt::ControlModifier);
+            UserInput::press(Qt::Key_Delete);
+            UserInput::type(text);
         }
-        void pressEnter() { QTest::keyClick(line->lineEdit(), Qt::Key_Return); }
+        void pressEnter() { UserInput::press(Qt::Key_Return); }
     };
 
 private slots:
+    // How bytes become lines is tabled in test_console_logic; here, what the page adds: lines
+    // across chunks, and the code page on the way to the view.
     void chunksIntoLines_data()
     {
         QTest::addColumn<QByteArrayList>("chunks");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("line split over chunks") << QByteArrayList{"abc", "def\r\n", "ghi"}
                                                 << QStringList{"abcdef", "ghi"};
-        QTest::newRow("empty lines after x") << QByteArrayList{"x", "\r\n\r\n"} << QStringList{"x", "", ""};
-        QTest::newRow("lone cr dropped") << QByteArrayList{"12\r34"} << QStringList{"1234"};
-        QTest::newRow("first chunk") << QByteArrayList{"ok"} << QStringList{"ok"};
         QTest::newRow("cr and lf in separate chunks") << QByteArrayList{"a\r", "\nb"} << QStringList{"a", "b"};
-        QTest::newRow("lf cr") << QByteArrayList{"a\n\r", "b\n\r"} << QStringList{"a", "b", ""};
         QTest::newRow("echo, output and prompt")
             << QByteArrayList{"ver\r\n", "\xe2\xe5\xf0\xf1\xe8\xff 1.0\r\n>"}
             << QStringList{"ver", QStringLiteral("версия 1.0"), ">"};
-        QTest::newRow("control bytes kept") << QByteArrayList{QByteArray("\x07\x1b\x00z", 4)}
-                                            << QStringList{QString::fromLatin1("\x07\x1b\x00z", 4)};
     }
     void chunksIntoLines()
     {
@@ -160,6 +165,14 @@ private slots:
             QCOMPARE(f.line->currentText(), QString());
             QCOMPARE(f.page.history(), typed.isEmpty() ? QStringList() : QStringList{typed});
         }
+    }
+
+    void charactersWithoutAWindows1251ByteAreRefused()
+    {
+        Fixture f;
+        f.type(QStringLiteral("ver\u4e2d №1"));
+        f.pressEnter();
+        QCOMPARE(f.sent, QByteArrayList{"ver \xb9" "1\r"});
     }
 
     void historyThroughTheComboBox()
@@ -224,6 +237,8 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
     }
 
+    // The file's bytes are tabled in test_log_file; here, that the page hands over its lines
+    // as shown, whatever the view does with them.
     void saveWritesTheLogAsShown_data()
     {
         QTest::addColumn<QByteArrayList>("chunks");
@@ -231,13 +246,10 @@ private slots:
         QTest::newRow("echo, cyrillic output and prompt")
             << QByteArrayList{"ver\r\n", "\xe2\xe5\xf0\xf1\xe8\xff 1.0\r\n>"}
             << QByteArray("ver\r\n\xe2\xe5\xf0\xf1\xe8\xff 1.0\r\n>\r\n");
-        QTest::newRow("lone lf lines") << QByteArrayList{"a\nb\n"} << QByteArray("a\r\nb\r\n");
-        QTest::newRow("empty lines kept") << QByteArrayList{"a\r\n\r\n\r\nb"} << QByteArray("a\r\n\r\n\r\nb\r\n");
         QTest::newRow("nbsp and control bytes as received") << QByteArrayList{"\xa0x\x07\xa0"}
                                                             << QByteArray("\xa0x\x07\xa0\r\n");
         QTest::newRow("a wrapped long line stays one") << QByteArrayList{QByteArray(400, 'w')}
                                                        << QByteArray(400, 'w') + "\r\n";
-        QTest::newRow("empty log") << QByteArrayList{} << QByteArray();
     }
     void saveWritesTheLogAsShown()
     {
