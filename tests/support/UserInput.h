@@ -50,8 +50,8 @@ inline void type(const QString& text)
 }
 
 // Turns the wheel by whole notches (positive away from the user) with the pointer over the
-// widget: the window system gives the event to the widget under the pointer, and it climbs to
-// the parents from there until one takes it.
+// widget: the event goes to the widget under the pointer and on up to its parents until one
+// takes it, as the window system's wheel events do.
 inline void wheel(QWidget* widget, int notches, QPoint at = {})
 {
     if (at.isNull())
@@ -59,12 +59,14 @@ inline void wheel(QWidget* widget, int notches, QPoint at = {})
     QWidget* top = widget->window();
     const QPoint inTop = widget->mapTo(top, at);
     QWidget* target = top->childAt(inTop);
-    if (!target)
-        target = top;
-    const QPointF local = target->mapFrom(top, inTop);
-    QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &event);
+    for (QWidget* w = target ? target : top; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        const QPointF local = w->mapFrom(top, inTop);
+        QWheelEvent event(local, w->mapToGlobal(local), QPoint(), QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &event);
+        if (event.isAccepted())
+            break;
+    }
 }
 
 // A modal dialog runs its own loop, so what the user does in it is set up before it opens:

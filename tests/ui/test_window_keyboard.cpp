@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -261,6 +262,21 @@ private slots:
         QVERIFY2(buttons.contains(QStringLiteral("Отмена")), qPrintable(buttons));
         QVERIFY(asksBeforeReplacing);
         QVERIFY(FShown.isEmpty());
+    }
+
+    void settingsPagesScrollInASmallWindow()
+    {
+        FWindow->resize(FWindow->width(), 260);
+        showTopic(QStringLiteral("Принтер"));
+        auto* lowest = FWindow->findChild<QLineEdit*>(QStringLiteral("ePrinterAdr"));
+        QScrollArea* area = nullptr;
+        for (QWidget* w = lowest; w && !area; w = w->parentWidget())
+            area = qobject_cast<QScrollArea*>(w);
+        QVERIFY(area);
+        QVERIFY(waitUntil([area] { return area->verticalScrollBar()->maximum() > 0; }));
+        wheel(area->viewport(), -5, QPoint(area->viewport()->width() - 5, 5));
+        const QRect shown = area->viewport()->rect();
+        QVERIFY(shown.contains(QRect(lowest->mapTo(area->viewport(), QPoint()), lowest->size())));
     }
 
     void toolbarButtonsAreLabelled()
