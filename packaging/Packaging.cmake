@@ -19,4 +19,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # the SVG plugins that draw the icons are loaded at run time, so their package is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# Qt's own dialogs and menus in Russian, as the rest of the program.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)

@@ -1,6 +1,7 @@
 #include "TerminalPage.h"
 
 #include "Failure.h"
+#include "FieldInput.h"
 #include "LineConstants.h"
 #include "LogFile.h"
 #include "UiFonts.h"
@@ -20,12 +21,20 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 constexpr int kCommandStripHeight = 35;
 constexpr int kCommandLineWidth = 705;
 constexpr QSize kSendButtonSize(25, 21);
+// Received text is shown in one edit per interval: a burst then costs one layout and one
+// repaint per interval instead of one per chunk the port delivers, and a person sees no delay.
+constexpr int kShowIntervalMs = 40;
+// A console left open for days stays small; the oldest lines go first.
+constexpr int kLogLineLimit = 100000;
 
 QString askForLogFile(QWidget* parent)
 {
@@ -43,7 +52,12 @@ TerminalPage::TerminalPage(QWidget* parent)
     , cbTx(new QComboBox(Panel2))
     , btnSend(new QPushButton(QStringLiteral("..."), Panel2))
     , lbWaiting(new QLabel(Panel2))
+    , FShowTimer(new QTimer(this))
 {
+    FShowTimer->setSingleShot(true);
+    FShowTimer->setInterval(kShowIntervalMs);
+    connect(FShowTimer, &QTimer::timeout, this, &TerminalPage::showPending);
+
     mLog->setObjectName(QStringLiteral("mLog"));
     mLog->setFont(logFont());
     mLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -51,6 +65,7 @@ TerminalPage::TerminalPage(QWidget* parent)
     mLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // The log grows for the whole run; an undo stack beside it would grow with it.
     mLog->setUndoRedoEnabled(false);
+    mLog->setMaximumBlockCount(kLogLineLimit);
 
     // The editing entries of a text box's own menu would only damage a record of the line.
     mLog->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -80,10 +95,11 @@ TerminalPage::TerminalPage(QWidget* parent)
     cbTx->setInsertPolicy(QComboBox::NoInsert);
     cbTx->setCompleter(nullptr);
     cbTx->setFixedWidth(kCommandLineWidth);
-    // Keys reach the combo box, which has the focus, and it hands them to its line edit
-    // without asking the line edit's filters; a test may send them to the line edit itself.
+    // The line goes out in Windows-1251; a character it has no byte for is refused as typed.
+    limitToWindows1251(cbTx->lineEdit(), 0);
+    // The combo box hands keys straight to its line edit, so Enter is caught on the box itself.
     cbTx->installEventFilter(this);
-    cbTx->lineEdit()->installEventFilter(this);
+    setFocusProxy(cbTx);
 
     btnSend->setObjectName(QStringLiteral("btnSend"));
     btnSend->setFixedSize(kSendButtonSize);
@@ -107,6 +123,21 @@ TerminalPage::TerminalPage(QWidget* parent)
 
 void TerminalPage::AppendLog(const QByteArray& data)
 {
+    FPending.append(data);
+    if (!FShowTimer->isActive())
+        FShowTimer->start();
+}
+
+void TerminalPage::setShowIntervalMs(int ms)
+{
+    FShowTimer->setInterval(ms);
+}
+
+void TerminalPage::showPending()
+{
+    if (FPending.isEmpty())
+        return;
+    const QByteArray data = std::exchange(FPending, QByteArray());
     QScrollBar* bar = mLog->verticalScrollBar();
     // Follow new text only while the engineer has not scrolled up to read.
     const bool follow = bar->value() == bar->maximum();
@@ -159,6 +190,7 @@ QStringList TerminalPage::logLines() const
 
 void TerminalPage::acLogClearExecute()
 {
+    showPending();
     mLog->clear();
 }
 
@@ -167,6 +199,7 @@ void TerminalPage::acLogSaveExecute()
     const QString path = FChooseFileName();
     if (path.isEmpty())
         return;
+    showPending();
     try {
         writeLogFile(path, logFileBytes(logLines()));
     } catch (const Failure& failure) {
@@ -188,12 +221,34 @@ void TerminalPage::btnSendClick()
     cbTx->clearEditText();
 }
 
+void TerminalPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    cbTx->setFocus();
+}
+
+void TerminalPage::recallHistory(int step)
+{
+    // Up goes to older lines, as in a shell; Down back to newer ones and at last to an empty line.
+    const int entry = qBound(-1, cbTx->currentIndex() + step, cbTx->count() - 1);
+    if (entry == cbTx->currentIndex() && entry >= 0)
+        return;
+    cbTx->setCurrentIndex(entry);
+    if (entry < 0)
+        cbTx->clearEditText();
+}
+
 bool TerminalPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == cbTx || watched == cbTx->lineEdit()) && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (watched == cbTx && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             btnSendClick();
+            return true;
+        }
+        const bool popupKey = key->modifiers() & Qt::AltModifier;
+        if (!popupKey && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            recallHistory(key->key() == Qt::Key_Up ? 1 : -1);
             return true;
         }
     }

@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 class TerminalPage : public QWidget {
     Q_OBJECT
@@ -33,11 +34,13 @@ public:
     void setFileNameChooser(FileNameChooser choose) { FChooseFileName = std::move(choose); }
     void setFailureDisplay(FailureDisplay show) { FShowFailure = std::move(show); }
 
-    // One received chunk, in the order received.
+    // One received chunk, in the order received; shown with the others of its interval.
     void AppendLog(const QByteArray& data);
     // Beside the command line: why typed lines have not gone out yet; empty hides it.
     void setWaitingNote(const QString& text);
     QString waitingNote() const;
+    // Tests show each chunk at the next turn of the event loop.
+    void setShowIntervalMs(int ms);
 
     QStringList history() const { return FHistory.entries(); }
 
@@ -49,8 +52,14 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The command line takes the focus whenever the page comes into view.
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Moves through the history by step entries: 1 older, -1 newer.
+    void recallHistory(int step);
+    // Adds the chunks received since the last call to the log.
+    void showPending();
     QAction* addLogAction(const QString& text, const QKeySequence& keys);
     QStringList logLines() const;
 
@@ -64,6 +73,8 @@ private:
     QPushButton* btnSend;
     QLabel* lbWaiting;
 
+    QTimer* FShowTimer;
+    QByteArray FPending;
     ReceivedLines FReceived;
     CommandHistory FHistory;
     QStringEncoder FEncoder{"windows-1251"};

@@ -38,6 +38,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -64,10 +65,15 @@ constexpr int kMenuArrowWidth = 12;
 const QString kTitle = QStringLiteral("tolv-conf v1.1");
 const QString kUnsavedWork = QStringLiteral("Изменения не записаны в контроллер и не сохранены в файл.");
 
-QAction* newAction(QObject* parent, const char* name, const QString& caption, const char* icon)
+// The hint names the action and its keys; the toolbar shows icons only.
+QAction* newAction(QObject* parent, const char* name, const QString& caption, const char* icon,
+                   const QKeySequence& keys = {})
 {
     auto* action = new QAction(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))), caption, parent);
     action->setObjectName(QLatin1String(name));
+    action->setShortcut(keys);
+    action->setToolTip(keys.isEmpty() ? caption
+                                      : QStringLiteral("%1 (%2)").arg(caption, keys.toString(QKeySequence::NativeText)));
     return action;
 }
 
@@ -107,10 +113,14 @@ QString askForFile(QWidget* parent, TfmMain::FileDialogKind kind, const QString&
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("*.cfg"));
     dialog.setDefaultSuffix(QStringLiteral("cfg"));
-    // Replacing an existing file asks nothing, as the engineer expects of this tool.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!startFolder.isEmpty())
-        dialog.setDirectory(startFolder);
+    // The folder last used, else the user's documents, else home; never the working directory.
+    QString folder = startFolder;
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+    }
+    dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
@@ -201,11 +211,15 @@ TfmMain::~TfmMain()
 
 void TfmMain::createActions()
 {
-    acLoadFromFile = newAction(this, "acLoadFromFile", QString(), "open-file");
-    acWriteToFile = newAction(this, "acWriteToFile", QString(), "save-file");
+    acLoadFromFile = newAction(this, "acLoadFromFile", QStringLiteral("Открыть файл конфигурации"), "open-file",
+                               QKeySequence::Open);
+    acWriteToFile = newAction(this, "acWriteToFile", QStringLiteral("Сохранить конфигурацию в файл"), "save-file",
+                              QKeySequence::Save);
     acConfig = newAction(this, "acConfig", QStringLiteral("Связь"), "connection");
-    acIcRead = newAction(this, "acIcRead", QStringLiteral("Считать из контроллера"), "read-controller");
-    acIcWrite = newAction(this, "acIcWrite", QStringLiteral("Загрузить в контроллер"), "write-controller");
+    acIcRead = newAction(this, "acIcRead", QStringLiteral("Считать из контроллера"), "read-controller",
+                         QKeySequence(Qt::CTRL | Qt::Key_R));
+    acIcWrite = newAction(this, "acIcWrite", QStringLiteral("Загрузить в контроллер"), "write-controller",
+                          QKeySequence(Qt::CTRL | Qt::Key_U));
     acBackups = newAction(this, "acBackups", QStringLiteral("Резервные копии…"), "backups");
 
     connect(acLoadFromFile, &QAction::triggered, this, &TfmMain::acLoadFromFileExecute);
@@ -239,7 +253,9 @@ void TfmMain::createToolBar()
     const auto addButton = [this](QAction* action) {
         ToolBar1->addAction(action);
         const int arrow = action->menu() ? kMenuArrowWidth : 0;
-        ToolBar1->widgetForAction(action)->setFixedSize(kToolButtonSize + QSize(arrow, 0));
+        QWidget* button = ToolBar1->widgetForAction(action);
+        button->setFixedSize(kToolButtonSize + QSize(arrow, 0));
+        button->setAccessibleName(action->text());
     };
     addButton(acLoadFromFile);
     addButton(acWriteToFile);

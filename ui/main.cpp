@@ -1,5 +1,6 @@
 // The program: the main window from start to end.
 
+#include "QtTranslations.h"
 #include "SettingsLocation.h"
 #include "TfmMain.h"
 
@@ -10,6 +11,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(SettingsLocation::ApplicationName));
+
+    installQtTranslations(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Конфигуратор контроллера АЗС."));

@@ -69,6 +69,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
 
     TerminalPage page;
+    // Each chunk shown as it comes, so that the figures are the cost of one chunk.
+    page.setShowIntervalMs(0);
     page.resize(775, 420);
     page.show();
     QCoreApplication::processEvents();

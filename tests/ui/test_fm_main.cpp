@@ -9,6 +9,7 @@
 #include "TfmConn.h"
 #include "TfmMain.h"
 #include "TTerminal.h"
+#include "UserInput.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -312,8 +314,14 @@ private slots:
         FSimulator->sendRaw("\xcf\xf0\xe8\xe2\xe5\xf2\r\n>");
         QVERIFY(waitUntil([&] { return log->toPlainText() == QStringLiteral("Привет\n>"); }));
 
-        line->setEditText(QStringLiteral("help"));
-        QTest::keyClick(line->lineEdit(), Qt::Key_Return);
+        // As a user: the page, then the keys to whatever has the focus there.
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto* pages = window->findChild<QTabWidget*>(QStringLiteral("pc"));
+        UserInput::click(pages->tabBar(), pages->tabBar()->tabRect(1).center());
+        QVERIFY(UserInput::focusIsIn(line));
+        UserInput::type(QStringLiteral("help"));
+        UserInput::press(Qt::Key_Return);
         QVERIFY(waitUntil([&] { return FSimulator->commands().contains("help"); }));
         QCOMPARE(line->currentText(), QString());
         QCOMPARE(line->count(), 1);

@@ -2,6 +2,7 @@
 // command line, its history, the view following new text, and the log's menu.
 
 #include "TerminalPage.h"
+#include "UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -49,6 +51,7 @@ private:
 
         Fixture()
         {
+            page.setShowIntervalMs(0);
             page.setSendFunction([this](const QByteArray& data) {
                 if (sendSucceeds)
                     sent.append(data);
@@ -59,6 +62,13 @@ private:
                 return saveAs;
             });
             page.setFailureDisplay([this](const QString& message) { failures.append(message); });
+        }
+
+        // A chunk from the port, shown as the event loop shows it.
+        void receive(const QByteArray& chunk)
+        {
+            page.AppendLog(chunk);
+            QCoreApplication::processEvents();
         }
 
         QByteArray saved() const
@@ -78,33 +88,37 @@ private:
             return log->hasFocus();
         }
 
+        // As a user: a click on the command line, its text replaced, keys through the window.
         void type(const QString& text)
         {
-            line->lineEdit()->clear();
-            // Character by character with its text, so that Cyrillic is typed too.
-            for (const QChar c : text)
-                QTest::sendKeyEvent(QTest::Click, line->lineEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+            if (!page.isActiveWindow()) {
+                page.resize(500, 300);
+                page.show();
+                page.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&page));
+            }
+            UserInput::click(line);
+            QVERIFY(UserInput::focusIsIn(line));
+            UserInput::press(Qt::Key_A, Qt::ControlModifier);
+            UserInput::press(Qt::Key_Delete);
+            UserInput::type(text);
         }
-        void pressEnter() { QTest::keyClick(line->lineEdit(), Qt::Key_Return); }
+        void pressEnter() { UserInput::press(Qt::Key_Return); }
     };
 
 private slots:
+    // How bytes become lines is tabled in test_console_logic; here, what the page adds: lines
+    // across chunks, and the code page on the way to the view.
     void chunksIntoLines_data()
     {
         QTest::addColumn<QByteArrayList>("chunks");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("line split over chunks") << QByteArrayList{"abc", "def\r\n", "ghi"}
                                                 << QStringList{"abcdef", "ghi"};
-        QTest::newRow("empty lines after x") << QByteArrayList{"x", "\r\n\r\n"} << QStringList{"x", "", ""};
-        QTest::newRow("lone cr dropped") << QByteArrayList{"12\r34"} << QStringList{"1234"};
-        QTest::newRow("first chunk") << QByteArrayList{"ok"} << QStringList{"ok"};
         QTest::newRow("cr and lf in separate chunks") << QByteArrayList{"a\r", "\nb"} << QStringList{"a", "b"};
-        QTest::newRow("lf cr") << QByteArrayList{"a\n\r", "b\n\r"} << QStringList{"a", "b", ""};
         QTest::newRow("echo, output and prompt")
             << QByteArrayList{"ver\r\n", "\xe2\xe5\xf0\xf1\xe8\xff 1.0\r\n>"}
             << QStringList{"ver", QStringLiteral("версия 1.0"), ">"};
-        QTest::newRow("control bytes kept") << QByteArrayList{QByteArray("\x07\x1b\x00z", 4)}
-                                            << QStringList{QString::fromLatin1("\x07\x1b\x00z", 4)};
     }
     void chunksIntoLines()
     {
@@ -112,7 +126,7 @@ private slots:
         QFETCH(QStringList, lines);
         Fixture f;
         for (const QByteArray& chunk : chunks)
-            f.page.AppendLog(chunk);
+            f.receive(chunk);
         QCOMPARE(logLines(f.log), lines);
     }
 
@@ -120,10 +134,10 @@ private slots:
     {
         // The log is not read-only; what the engineer types there must not break the appending.
         Fixture f;
-        f.page.AppendLog("abc");
+        f.receive("abc");
         f.log->moveCursor(QTextCursor::Start);
         QTest::keyClicks(f.log, "#");
-        f.page.AppendLog("def\r\nx");
+        f.receive("def\r\nx");
         QCOMPARE(logLines(f.log), (QStringList{"#abcdef", "x"}));
     }
 
@@ -151,6 +165,14 @@ private slots:
             QCOMPARE(f.line->currentText(), QString());
             QCOMPARE(f.page.history(), typed.isEmpty() ? QStringList() : QStringList{typed});
         }
+    }
+
+    void charactersWithoutAWindows1251ByteAreRefused()
+    {
+        Fixture f;
+        f.type(QStringLiteral("ver\u4e2d №1"));
+        f.pressEnter();
+        QCOMPARE(f.sent, QByteArrayList{"ver \xb9" "1\r"});
     }
 
     void historyThroughTheComboBox()
@@ -198,7 +220,7 @@ private slots:
         QScrollBar* bar = f.log->verticalScrollBar();
         const auto receiveLines = [&](int count) {
             for (int i = 0; i < count; ++i)
-                f.page.AppendLog(QByteArray("line ") + QByteArray::number(i) + "\r\n");
+                f.receive(QByteArray("line ") + QByteArray::number(i) + "\r\n");
             QCoreApplication::processEvents();
         };
 
@@ -215,6 +237,8 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
     }
 
+    // The file's bytes are tabled in test_log_file; here, that the page hands over its lines
+    // as shown, whatever the view does with them.
     void saveWritesTheLogAsShown_data()
     {
         QTest::addColumn<QByteArrayList>("chunks");
@@ -222,13 +246,10 @@ private slots:
         QTest::newRow("echo, cyrillic output and prompt")
             << QByteArrayList{"ver\r\n", "\xe2\xe5\xf0\xf1\xe8\xff 1.0\r\n>"}
             << QByteArray("ver\r\n\xe2\xe5\xf0\xf1\xe8\xff 1.0\r\n>\r\n");
-        QTest::newRow("lone lf lines") << QByteArrayList{"a\nb\n"} << QByteArray("a\r\nb\r\n");
-        QTest::newRow("empty lines kept") << QByteArrayList{"a\r\n\r\n\r\nb"} << QByteArray("a\r\n\r\n\r\nb\r\n");
         QTest::newRow("nbsp and control bytes as received") << QByteArrayList{"\xa0x\x07\xa0"}
                                                             << QByteArray("\xa0x\x07\xa0\r\n");
         QTest::newRow("a wrapped long line stays one") << QByteArrayList{QByteArray(400, 'w')}
                                                        << QByteArray(400, 'w') + "\r\n";
-        QTest::newRow("empty log") << QByteArrayList{} << QByteArray();
     }
     void saveWritesTheLogAsShown()
     {
@@ -238,19 +259,45 @@ private slots:
         f.page.resize(300, 200);
         f.page.show();
         for (const QByteArray& chunk : chunks)
-            f.page.AppendLog(chunk);
+            f.receive(chunk);
         f.page.acLogSaveExecute();
         QCOMPARE(f.failures, QStringList());
         QCOMPARE(f.saved(), file);
     }
 
+    void logKeepsTheNewestLines()
+    {
+        Fixture f;
+        constexpr int Received = 100010;
+        QByteArray burst;
+        for (int i = 0; i < Received; ++i)
+            burst += "line " + QByteArray::number(i) + "\r\n";
+        f.receive(burst);
+        const QStringList lines = logLines(f.log);
+        // The open line after the last LF counts as one of the lines kept.
+        QCOMPARE(lines.size(), 100000);
+        const int dropped = Received + 1 - 100000;
+        QCOMPARE(lines.first(), QStringLiteral("line %1").arg(dropped));
+        QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("line %1").arg(Received - 1));
+
+        f.page.acLogSaveExecute();
+        QVERIFY(f.saved().startsWith("line " + QByteArray::number(dropped) + "\r\n"));
+        QVERIFY(f.saved().endsWith("line " + QByteArray::number(Received - 1) + "\r\n"));
+    }
+
+    void logIsFixedPitch()
+    {
+        Fixture f;
+        QVERIFY(QFontInfo(f.log->font()).fixedPitch());
+    }
+
     void saveReplacesAnEarlierFile()
     {
         Fixture f;
-        f.page.AppendLog(QByteArray(100, 'a') + "\r\n");
+        f.receive(QByteArray(100, 'a') + "\r\n");
         f.page.acLogSaveExecute();
         f.page.acLogClearExecute();
-        f.page.AppendLog("b\r\n");
+        f.receive("b\r\n");
         f.page.acLogSaveExecute();
         QCOMPARE(f.saved(), QByteArray("b\r\n"));
     }
@@ -259,7 +306,7 @@ private slots:
     {
         Fixture f;
         f.saveAs.clear();
-        f.page.AppendLog("x\r\n");
+        f.receive("x\r\n");
         f.page.acLogSaveExecute();
         QCOMPARE(f.namesAsked, 1);
         QCOMPARE(f.failures, QStringList());
@@ -270,7 +317,7 @@ private slots:
     {
         Fixture f;
         f.saveAs = f.dir.filePath(QStringLiteral("нет такой папки/журнал.txt"));
-        f.page.AppendLog("x\r\n");
+        f.receive("x\r\n");
         f.page.acLogSaveExecute();
         QCOMPARE(f.failures.size(), 1);
         QVERIFY2(f.failures.first().contains(QDir::toNativeSeparators(f.saveAs)), qPrintable(f.failures.first()));
@@ -280,10 +327,10 @@ private slots:
     void clearingStartsAFreshLine()
     {
         Fixture f;
-        f.page.AppendLog("ab\r\ncd");
+        f.receive("ab\r\ncd");
         f.page.acLogClearExecute();
         QCOMPARE(logLines(f.log), QStringList{""});
-        f.page.AppendLog("ef\r\ngh");
+        f.receive("ef\r\ngh");
         QCOMPARE(logLines(f.log), (QStringList{"ef", "gh"}));
     }
 
@@ -291,7 +338,7 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.showWithLogFocused());
-        f.page.AppendLog("abc\r\n");
+        f.receive("abc\r\n");
 
         const auto openMenu = [&] {
             QStringList entries;
@@ -349,7 +396,7 @@ private slots:
         QFETCH(QString, selected);
         Fixture f;
         QVERIFY(f.showWithLogFocused());
-        f.page.AppendLog("abc\r\nde");
+        f.receive("abc\r\nde");
         QWidget* target = f.log;
         if (!onLog) {
             target = f.line->lineEdit();
@@ -365,7 +412,7 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.showWithLogFocused());
-        f.page.AppendLog(QByteArray("\xf2\xe5\xf1\xf2\r\nx"));
+        f.receive(QByteArray("\xf2\xe5\xf1\xf2\r\nx"));
         QApplication::clipboard()->clear();
         QTest::keySequence(f.log, QKeySequence("Ctrl+A"));
         QTest::keySequence(f.log, QKeySequence("Ctrl+C"));

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,7 +18,8 @@ constexpr int Margin = 8;
 constexpr int TickLength = 4;
 constexpr int WantedTicks = 5;
 
-// Axis ticks at 1, 2 or 5 times a power of ten, covering low..high.
+// Axis ticks at 1, 2 or 5 times a power of ten, covering low..high; levels and volumes are
+// whole numbers, so the step is never below 1 and no two ticks carry the same label.
 struct Axis {
     double low;
     double high;
@@ -27,8 +29,8 @@ struct Axis {
 Axis niceAxis(double low, double high)
 {
     if (high <= low)
-        high = low + 1;
-    const double rough = (high - low) / WantedTicks;
+        high = low + WantedTicks;
+    const double rough = std::max(1.0, (high - low) / WantedTicks);
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
     double step = power;
     for (double factor : {1.0, 2.0, 5.0, 10.0}) {

@@ -4,6 +4,7 @@
 #include "CalibrationCurveView.h"
 #include "CalibrationEditor.h"
 #include "CalibrationText.h"
+#include "UiFonts.h"
 
 #include <QFontDatabase>
 #include <QMessageBox>
@@ -22,6 +23,7 @@ constexpr QSize ButtonSize(75, 25);
 constexpr QPoint OkButtonAt(124, 14);
 constexpr QPoint CancelButtonAt(209, 14);
 constexpr int LabelRightGap = 5;
+constexpr int EditorFontPixels = 13;
 
 QFont fontOr(const QString& family, int pixelSize, const QFont& fallback)
 {
@@ -47,8 +49,9 @@ TfmTankCalibration::TfmTankCalibration(TTankTable& table, QWidget* parent)
     auto* splitter = new QSplitter(Qt::Horizontal, Panel1);
     Editor = new CalibrationEditor(splitter);
     Editor->setObjectName(QStringLiteral("Editor"));
-    Editor->setFont(fontOr(QStringLiteral("Courier New"), 13,
-                           QFontDatabase::systemFont(QFontDatabase::FixedFont)));
+    QFont editorFont = fixedPitchFont(QStringLiteral("Courier New"));
+    editorFont.setPixelSize(EditorFontPixels);
+    Editor->setFont(editorFont);
     FCurveView = new CalibrationCurveView(splitter);
     FCurveView->setObjectName(QStringLiteral("CurveView"));
     splitter->addWidget(Editor);

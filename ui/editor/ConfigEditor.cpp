@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -51,6 +52,22 @@ protected:
 private:
     std::function<void()> FShown;
 };
+
+// A settings page in a scroll area, so that a small window does not cut its lower rows. The
+// area takes the page's name, since it stands for the page among the editor's pages.
+QWidget* scrollable(QWidget* page)
+{
+    constexpr int Margin = 8;
+    const QPoint corner = page->childrenRect().bottomRight();
+    page->setMinimumSize(corner.x() + Margin, corner.y() + Margin);
+    auto* area = new QScrollArea;
+    area->setObjectName(page->objectName());
+    page->setObjectName(page->objectName() + QStringLiteral("Rows"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return area;
+}
 
 } // namespace
 
@@ -181,12 +198,12 @@ void TConfigEditor::buildPages()
     pcConfig->addWidget(gridPage(QStringLiteral("tsFuel"), DBGridEh4));
     pcConfig->addWidget(tsTank);
     pcConfig->addWidget(tsConfigPump);
-    pcConfig->addWidget(FSettings.createModemPage());
-    pcConfig->addWidget(FSettings.createWwwPage());
-    pcConfig->addWidget(FSettings.createHostPage());
-    pcConfig->addWidget(FSettings.createUsersPage());
-    pcConfig->addWidget(FSettings.createAzsInfoPage());
-    pcConfig->addWidget(FSettings.createPrinterPage());
+    pcConfig->addWidget(scrollable(FSettings.createModemPage()));
+    pcConfig->addWidget(scrollable(FSettings.createWwwPage()));
+    pcConfig->addWidget(scrollable(FSettings.createHostPage()));
+    pcConfig->addWidget(scrollable(FSettings.createUsersPage()));
+    pcConfig->addWidget(scrollable(FSettings.createAzsInfoPage()));
+    pcConfig->addWidget(scrollable(FSettings.createPrinterPage()));
 
     tsTank->installEventFilter(new ShowWatcher(this, [this] { tsTankShow(); }));
     tsConfigPump->installEventFilter(new ShowWatcher(this, [this] { tsConfigPumpShow(); }));

@@ -3,6 +3,8 @@
 #include "ConfigFields.h"
 #include "TTerminalConfig.h"
 
+#include <limits>
+
 namespace EditorTables {
 
 namespace {
@@ -33,6 +35,16 @@ GridColumn column(const QString& field, const QString& upper, const QString& tit
     return result;
 }
 
+// A number column takes what the record field of type T holds.
+template <typename T>
+GridColumn number(const QString& field, const QString& upper, const QString& title, int width)
+{
+    GridColumn result = column(field, upper, title, width, Kind::Number);
+    result.minimum = std::numeric_limits<T>::min();
+    result.maximum = std::numeric_limits<T>::max();
+    return result;
+}
+
 GridColumn choice(const QString& field, const QString& upper, const QString& title, int width,
                   std::shared_ptr<ChoiceList> choices, Qt::Alignment alignment)
 {
@@ -57,7 +69,7 @@ RowTableModel* createFuelTable(QObject* parent)
     const QList<GridColumn> columns = {
         column(QStringLiteral("npp"), {}, QStringLiteral("#"), 21, Kind::ReadOnly),
         column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
-        column(QStringLiteral("code"), {}, ConfigTitles::Code, 75, Kind::Number),
+        number<quint16>(QStringLiteral("code"), {}, ConfigTitles::Code, 75),
         column(QStringLiteral("name"), {}, ConfigTitles::Name, 272, Kind::Text, Qt::AlignLeft),
     };
     auto* model = new RowTableModel(fields, columns, parent);
@@ -81,23 +93,26 @@ RowTableModel* createTankTable(QObject* parent)
         {QStringLiteral("tbl"), Type::Calculated, 0, [](int) { return QVariant(CalibrationText); }},
     };
     const QString gauge = ConfigTitles::Gauge;
+    // Rebuilt from the fuel table each time the page is shown; a tank without fuel shows "-",
+    // as a nozzle without a tank does.
+    GridColumn fuel = choice(QStringLiteral("fuel_idx"), {}, ConfigTitles::Fuel, 75, std::make_shared<ChoiceList>(),
+                             Qt::AlignLeft);
+    fuel.noneText = QStringLiteral("-");
     GridColumn calibration =
         column(QStringLiteral("tbl"), {}, ConfigTitles::Calibration, 80, Kind::ReadOnly, Qt::AlignLeft);
     calibration.ellipsis = true;
     const QList<GridColumn> columns = {
         column(QStringLiteral("npp"), {}, QStringLiteral("#"), 20, Kind::ReadOnly),
         column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
-        // Rebuilt from the fuel table each time the page is shown.
-        choice(QStringLiteral("fuel_idx"), {}, ConfigTitles::Fuel, 75, std::make_shared<ChoiceList>(),
-               Qt::AlignLeft),
-        column(QStringLiteral("hmin"), {}, ConfigTitles::Hmin, 40, Kind::Number),
-        column(QStringLiteral("hmax"), {}, ConfigTitles::Hmax, 40, Kind::Number),
+        fuel,
+        number<qint16>(QStringLiteral("hmin"), {}, ConfigTitles::Hmin, 40),
+        number<qint16>(QStringLiteral("hmax"), {}, ConfigTitles::Hmax, 40),
         choice(QStringLiteral("adapter_type"), gauge, ConfigTitles::Type, 81,
                std::make_shared<ChoiceList>(Choices::levelGaugeTypes()), Qt::AlignLeft),
         choice(QStringLiteral("adapter_comport_no"), gauge, ConfigTitles::Port, 40,
                std::make_shared<ChoiceList>(Choices::ports()), Qt::AlignRight),
-        column(QStringLiteral("adapter_adr"), gauge, ConfigTitles::Address, 40, Kind::Number),
-        column(QStringLiteral("adapter_h0"), gauge, ConfigTitles::H0, 40, Kind::Number),
+        number<quint8>(QStringLiteral("adapter_adr"), gauge, ConfigTitles::Address, 40),
+        number<qint16>(QStringLiteral("adapter_h0"), gauge, ConfigTitles::H0, 40),
         calibration,
     };
     auto* model = new RowTableModel(fields, columns, parent);
@@ -123,7 +138,7 @@ RowTableModel* createPumpTable(QObject* parent)
                std::make_shared<ChoiceList>(Choices::pumpControllerTypes()), Qt::AlignLeft),
         choice(QStringLiteral("adapter_comport_no"), controller, ConfigTitles::Port, 40,
                std::make_shared<ChoiceList>(Choices::ports()), Qt::AlignRight),
-        column(QStringLiteral("adapter_adr"), controller, ConfigTitles::Address, 40, Kind::Number),
+        number<quint8>(QStringLiteral("adapter_adr"), controller, ConfigTitles::Address, 40),
     };
     // The nozzle widths are ours to choose: room for a tank number and a fuel name.
     constexpr int NozzleWidth = 70;

@@ -2,12 +2,13 @@
 // The three tables of the editor, dsFuel, dsTank and dsPump: their fields and grid columns.
 
 #include "RowTableModel.h"
+#include "TTerminalConfig.h"
 
 namespace EditorTables {
 
 inline const QString CalibrationText = QStringLiteral("<таблица>");
-// The longest fuel name the fuel grid takes; the record keeps fewer.
-constexpr int FuelNameLength = 20;
+// The fuel grid takes no longer name than the record keeps.
+constexpr int FuelNameLength = decltype(TFuelRec::name)::Capacity;
 
 RowTableModel* createFuelTable(QObject* parent);
 RowTableModel* createTankTable(QObject* parent);

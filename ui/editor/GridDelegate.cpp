@@ -1,5 +1,6 @@
 #include "GridDelegate.h"
 
+#include "FieldInput.h"
 #include "RowTableModel.h"
 
 #include <QAbstractItemView>
@@ -9,7 +10,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -27,8 +27,25 @@ bool isCurrentRow(const QStyleOptionViewItem& option, const QModelIndex& index)
     return view && view->currentIndex().row() == index.row();
 }
 
-// A whole number of up to ten digits, or nothing.
-const QRegularExpression WholeNumber(QStringLiteral("-?\\d{0,10}"));
+// Keys that move through the grid; a choice box would change its value on them instead.
+bool isMovementKey(const QKeyEvent* key)
+{
+    if (key->modifiers() & Qt::AltModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -49,7 +66,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     }
     case Kind::Number: {
         auto* edit = new QLineEdit(parent);
-        edit->setValidator(new QRegularExpressionValidator(WholeNumber, edit));
+        limitToWholeNumbers(edit, column->minimum, column->maximum);
         edit->setAlignment(column->alignment | Qt::AlignVCenter);
         edit->setFrame(false);
         return edit;
@@ -57,8 +74,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     case Kind::Text: {
         auto* edit = new QLineEdit(parent);
         const auto* model = qobject_cast<const RowTableModel*>(index.model());
-        if (const int length = model->textLength(index.column()); length > 0)
-            edit->setMaxLength(length);
+        limitToWindows1251(edit, model->textLength(index.column()));
         edit->setFrame(false);
         return edit;
     }
@@ -146,6 +162,35 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     push.state = QStyle::State_Enabled | QStyle::State_Raised;
     push.fontMetrics = option.fontMetrics;
     style->drawControl(QStyle::CE_PushButton, &push, painter, item.widget);
+}
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    // A text or number cell moves the caret along its text, and on past its ends to the next cell.
+    if (auto* edit = qobject_cast<QLineEdit*>(object); edit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool pastStart = key->key() == Qt::Key_Left && edit->cursorPosition() == 0;
+        const bool pastEnd = key->key() == Qt::Key_Right && edit->cursorPosition() == edit->text().size();
+        QWidget* viewport = edit->parentWidget();
+        if ((pastStart || pastEnd) && !edit->hasSelectedText() && key->modifiers() == Qt::NoModifier && viewport
+            && viewport->parentWidget()) {
+            QCoreApplication::sendEvent(viewport->parentWidget(), event);
+            return true;
+        }
+    }
+    auto* box = qobject_cast<QComboBox*>(object);
+    QWidget* viewport = box ? box->parentWidget() : nullptr;
+    QWidget* grid = viewport ? viewport->parentWidget() : nullptr;
+    // While the list is open it has the keys and the wheel itself.
+    if (grid) {
+        if (event->type() == QEvent::Wheel)
+            return QCoreApplication::sendEvent(viewport, event);
+        if (event->type() == QEvent::KeyPress && isMovementKey(static_cast<QKeyEvent*>(event))) {
+            QCoreApplication::sendEvent(grid, event);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

@@ -1,7 +1,7 @@
 #pragma once
 // Cell editors and painting for the grids over a RowTableModel, chosen by the column's kind:
-// a combo box for choices, a line edit for numbers (empty allowed) and texts, a centred check
-// box, and an ellipsis button in columns that have one.
+// a combo box for choices, a line edit for numbers (empty allowed, within the column's range)
+// and texts, a centred check box, and an ellipsis button in columns that have one.
 
 #include <QStyledItemDelegate>
 
@@ -23,6 +23,9 @@ signals:
     void ellipsisClicked(const QModelIndex& index);
 
 protected:
+    // A choice cell's editor leaves arrows and the wheel to the grid: moving through the grid
+    // must never change a value on the way.
+    bool eventFilter(QObject* object, QEvent* event) override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 };

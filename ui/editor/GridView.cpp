@@ -1,8 +1,13 @@
 #include "GridView.h"
 
+#include "EditorTables.h"
 #include "GridDelegate.h"
 #include "RowTableModel.h"
 #include "TwoLevelHeaderView.h"
+
+#include <QHeaderView>
+
+#include <algorithm>
 
 GridView::GridView(RowTableModel* model, EditorMode mode, QWidget* parent)
     : QTableView(parent), FModel(model), FDelegate(new GridDelegate(this)), FHeader(new TwoLevelHeaderView(this))
@@ -23,7 +28,7 @@ GridView::GridView(RowTableModel* model, EditorMode mode, QWidget* parent)
     FHeader->setStretchLastSection(false);
     for (int column = 0; column < model->columnCount(); ++column) {
         if (const int width = model->column(column).width; width > 0)
-            setColumnWidth(column, qMax(width, widestChoice(column)));
+            setColumnWidth(column, std::max({width, widestChoice(column), widestNumber(column)}));
     }
     // The ellipsis button follows the current row.
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, viewport(),
@@ -37,14 +42,58 @@ GridView::GridView(RowTableModel* model, EditorMode mode, QWidget* parent)
                         | QAbstractItemView::AnyKeyPressed);
 }
 
+int GridView::cellWidthFor(const QStringList& texts) const
+{
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = qMax(widest, fontMetrics().horizontalAdvance(text));
+    // The cell's margins on either side of the text.
+    return widest > 0 ? widest + 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2 : 0;
+}
+
 int GridView::widestChoice(int column) const
 {
     const auto& choices = FModel->column(column).choices;
-    int widest = 0;
-    for (int i = 0; choices && i < choices->size(); ++i)
-        widest = qMax(widest, fontMetrics().horizontalAdvance(choices->at(i).text));
-    // The cell's margins on either side of the text.
-    return widest > 0 ? widest + 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2 : 0;
+    return choices ? cellWidthFor(choices->texts()) : 0;
+}
+
+int GridView::widestNumber(int column) const
+{
+    const GridColumn& definition = FModel->column(column);
+    if (definition.kind == GridColumn::Kind::Number)
+        return cellWidthFor({QString::number(definition.minimum), QString::number(definition.maximum)});
+    // The ellipsis button takes the right of the current row's cell; the text stays whole beside it.
+    if (definition.ellipsis)
+        return cellWidthFor({EditorTables::CalibrationText})
+            + GridDelegate::ellipsisRect(QRect(0, 0, 0, verticalHeader()->defaultSectionSize())).width();
+    return 0;
+}
+
+bool GridView::tabLeavesGrid(bool next) const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return true;
+    if (next)
+        return current.row() == FModel->rowCount() - 1 && current.column() == FModel->columnCount() - 1;
+    return current.row() == 0 && current.column() == 0;
+}
+
+QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // No cell to go to: the key is left unhandled and the focus moves on out of the grid.
+    if ((action == MoveNext && tabLeavesGrid(true)) || (action == MovePrevious && tabLeavesGrid(false)))
+        return {};
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    const bool leaving = (next || hint == QAbstractItemDelegate::EditPreviousItem) && tabLeavesGrid(next);
+    QTableView::closeEditor(editor, leaving ? QAbstractItemDelegate::NoHint : hint);
+    if (leaving)
+        QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 void GridView::commitPendingEdit()

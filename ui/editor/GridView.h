@@ -1,6 +1,7 @@
 #pragma once
 // A grid over a RowTableModel: the column titles on two levels, the widths and editors of its
-// columns, Tab from cell to cell; rows cannot be added or deleted.
+// columns, Tab from cell to cell and out of the grid after its last cell (Shift+Tab back out
+// before its first); rows cannot be added or deleted.
 
 #include <QTableView>
 
@@ -29,7 +30,18 @@ public:
     // Row 0, first column, when there are rows.
     void goToFirstRow();
 
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
 private:
+    // Tab (next true) or Shift+Tab from the current cell would wrap round inside the grid.
+    bool tabLeavesGrid(bool next) const;
+    // The width of a cell that shows the widest of these texts whole.
+    int cellWidthFor(const QStringList& texts) const;
+    // Numbers as wide as their column's range allows must not be cut either, nor the text
+    // beside an ellipsis button.
+    int widestNumber(int column) const;
     // A fixed list's longest text must not be cut: the given widths were drawn for a
     // narrower font than most desktops have.
     int widestChoice(int column) const;

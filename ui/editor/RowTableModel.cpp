@@ -59,8 +59,12 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         if (column.kind == GridColumn::Kind::Check)
             return {};
-        if (column.kind == GridColumn::Kind::Choice && column.choices)
+        if (column.kind == GridColumn::Kind::Choice && column.choices) {
+            if (!column.noneText.isEmpty() && !value.isNull() && value.toInt() == -1
+                && column.choices->indexOfValue(value) < 0)
+                return column.noneText;
             return column.choices->displayText(value);
+        }
         return value.isNull() ? QString() : value.toString();
     case Qt::EditRole:
         return value;

@@ -33,8 +33,13 @@ struct GridColumn {
     int width = 0; // 0: left to the view
     Kind kind = Kind::ReadOnly;
     Qt::Alignment alignment = Qt::AlignRight;
+    // Number columns: the range of the record field behind them.
+    qint64 minimum = 0;
+    qint64 maximum = 0;
     // Choice columns; shared where columns offer the same list.
     std::shared_ptr<ChoiceList> choices;
+    // Choice columns: shown for -1, "none", when the list has no entry for it.
+    QString noneText;
     // Read-only columns with an ellipsis button.
     bool ellipsis = false;
 };

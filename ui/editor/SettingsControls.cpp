@@ -1,6 +1,8 @@
 #include "SettingsControls.h"
 
-#include <QRegularExpressionValidator>
+#include "FieldInput.h"
+
+#include <QWheelEvent>
 
 ChoiceBox::ChoiceBox(const ChoiceList& choices, QWidget* parent) : QComboBox(parent), FChoices(choices)
 {
@@ -38,17 +40,20 @@ void ChoiceBox::clearValue()
     FUnlisted.reset();
 }
 
-NumberEdit::NumberEdit(QWidget* parent) : QLineEdit(parent)
+void ChoiceBox::wheelEvent(QWheelEvent* event)
 {
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,10}([.,]\\d{0,2})?")), this));
+    event->ignore();
 }
 
-std::optional<double> NumberEdit::value() const
+NumberEdit::NumberEdit(qint64 minimum, qint64 maximum, QWidget* parent) : QLineEdit(parent)
 {
-    QString digits = text().trimmed();
-    digits.replace(QLatin1Char(','), QLatin1Char('.'));
+    limitToWholeNumbers(this, minimum, maximum);
+}
+
+std::optional<qint64> NumberEdit::value() const
+{
     bool ok = false;
-    const double number = digits.toDouble(&ok);
+    const qint64 number = text().toLongLong(&ok);
     if (!ok)
         return std::nullopt;
     return number;

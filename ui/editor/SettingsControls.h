@@ -1,6 +1,6 @@
 #pragma once
 // The controls of the settings pages that may hold no value: a choice box that stores keys
-// and keeps a value it has no key for, and a number field with up to two decimals.
+// and keeps a value it has no key for, and a whole-number field limited to its record field's range.
 
 #include "ChoiceList.h"
 
@@ -19,6 +19,10 @@ public:
     void setValue(qint64 value);
     void clearValue();
 
+protected:
+    // The wheel scrolls the page; a value changes only by a click or a key.
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     ChoiceList FChoices;
     std::optional<qint64> FUnlisted;
@@ -27,9 +31,9 @@ private:
 class NumberEdit : public QLineEdit {
     Q_OBJECT
 public:
-    explicit NumberEdit(QWidget* parent = nullptr);
+    NumberEdit(qint64 minimum, qint64 maximum, QWidget* parent = nullptr);
 
-    // Empty: no value. Either decimal separator is taken.
-    std::optional<double> value() const;
+    // Empty: no value.
+    std::optional<qint64> value() const;
     void setValue(qint64 value);
 };

@@ -2,13 +2,17 @@
 
 #include "ChoiceList.h"
 #include "ConfigFields.h"
+#include "FieldInput.h"
 #include "LowBits.h"
 #include "SettingsControls.h"
 #include "TTerminalConfig.h"
 #include "WindowsText.h"
 
 #include <QLabel>
-#include <QtMath>
+
+#include <limits>
+#include <type_traits>
+#include <utility>
 
 using namespace SettingsLayout;
 namespace Titles = ConfigTitles;
@@ -54,13 +58,13 @@ void place(QWidget* control, const QString& name, int top, int width)
 
 template <typename Access>
 void SettingsPages::addText(QWidget* page, int top, const QString& label, const QString& name, Access field,
-                            int maxLength, bool masked)
+                            bool masked)
 {
+    using Text = std::remove_reference_t<decltype(field(std::declval<TTerminalConfig&>()))>;
     addLabel(page, top, label);
     auto* edit = new QLineEdit(page);
     place(edit, name, top, TextWidth);
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
+    limitToWindows1251(edit, Text::Capacity);
     if (masked)
         edit->setEchoMode(QLineEdit::Password);
     FBindings.append({[edit] { edit->clear(); },
@@ -77,7 +81,7 @@ void SettingsPages::addNumber(QWidget* page, int top, const QString& label, cons
                               T Record::*field, int width)
 {
     addLabel(page, top, label);
-    auto* edit = new NumberEdit(page);
+    auto* edit = new NumberEdit(std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), page);
     place(edit, name, top, width);
     FBindings.append({[edit] { edit->clear(); },
                       [edit, section, field](const TTerminalConfig& config) {
@@ -85,7 +89,7 @@ void SettingsPages::addNumber(QWidget* page, int top, const QString& label, cons
                       },
                       [edit, section, field](TTerminalConfig& config) {
                           if (const auto number = edit->value())
-                              setFieldValue(section(config), field, lowBits<T>(qRound64(*number)));
+                              setFieldValue(section(config), field, T(*number));
                       }});
 }
 
@@ -130,11 +134,11 @@ QWidget* SettingsPages::createAzsInfoPage()
 {
     QWidget* page = newPage(QStringLiteral("tsAzsInfo"));
     addText(page, 12, Titles::Organization, QStringLiteral("eAzsInfoOrg"),
-            [](auto& c) -> auto& { return c.azsinfo.organization; }, 40);
+            [](auto& c) -> auto& { return c.azsinfo.organization; });
     addText(page, 36, Titles::StationName, QStringLiteral("eAzsInfoAzs"),
-            [](auto& c) -> auto& { return c.azsinfo.name; }, 20);
+            [](auto& c) -> auto& { return c.azsinfo.name; });
     addText(page, 60, Titles::Address, QStringLiteral("eAzsInfoAddress"),
-            [](auto& c) -> auto& { return c.azsinfo.address; }, 40);
+            [](auto& c) -> auto& { return c.azsinfo.address; });
     return page;
 }
 
@@ -189,9 +193,9 @@ QWidget* SettingsPages::createUsersPage()
 {
     QWidget* page = newPage(QStringLiteral("tsUsers"));
     addText(page, 12, Titles::AdminPassword, QStringLiteral("eUsersAdmin"),
-            [](auto& c) -> auto& { return c.users.admin_psw; }, 0, true);
+            [](auto& c) -> auto& { return c.users.admin_psw; }, true);
     addText(page, 36, Titles::OperatorPassword, QStringLiteral("eUsersOper"),
-            [](auto& c) -> auto& { return c.users.oper_psw; }, 0, true);
+            [](auto& c) -> auto& { return c.users.oper_psw; }, true);
     return page;
 }
 

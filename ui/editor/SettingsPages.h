@@ -37,9 +37,10 @@ private:
         std::function<void(TTerminalConfig&)> store;
     };
 
+    // The field takes as many characters as its record field keeps.
     template <typename Access>
     void addText(QWidget* page, int top, const QString& label, const QString& name, Access field,
-                 int maxLength = 0, bool masked = false);
+                 bool masked = false);
     // Numbers go through a member pointer: packed fields cannot be bound to references.
     template <typename Section, typename Record, typename T>
     void addNumber(QWidget* page, int top, const QString& label, const QString& name, Section section,

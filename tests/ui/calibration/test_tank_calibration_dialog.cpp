@@ -3,6 +3,7 @@
 #include "CalibrationCurveView.h"
 #include "CalibrationEditor.h"
 #include "TfmTankCalibration.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -360,15 +361,14 @@ void TestTankCalibrationDialog::executeReportsHowItClosed()
     QFETCH(qint32, volume1);
 
     TTankTable table = tableOf(10, {0, 10});
-    QTimer::singleShot(0, [how] {
-        auto* dialog = qobject_cast<TfmTankCalibration*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return; // Execute's loop then runs into the watchdog below
+    // As a user closes it: Esc to whatever has the focus, or a click on a button.
+    UserInput::whenModal<TfmTankCalibration>(this, [how](TfmTankCalibration* dialog) {
         replaceLine(editorOf(*dialog), 1, QStringLiteral("15"));
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
         if (how == QLatin1String("Esc"))
-            QTest::keyClick(dialog, Qt::Key_Escape);
+            UserInput::press(Qt::Key_Escape);
         else
-            QTest::mouseClick(dialog->findChild<QPushButton*>(how), Qt::LeftButton);
+            UserInput::click(dialog->findChild<QPushButton*>(how));
     });
     QTimer watchdog;
     watchdog.setSingleShot(true);

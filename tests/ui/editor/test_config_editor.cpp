@@ -294,8 +294,17 @@ void TestConfigEditor::gridsShowTheRecordWithTwoLevelTitles()
     QCOMPARE(FEditor->pumpGrid()->twoLevelHeader()->spanOf(7), std::make_pair(5, 9));
     QCOMPARE(FEditor->pumpGrid()->model()->headerData(7, Qt::Horizontal, RowTableModel::UpperTitleRole).toString(),
              QStringLiteral("Пистолет->Резервуар"));
-    QCOMPARE(FEditor->fuelGrid()->columnWidth(3), 272);
-    QCOMPARE(FEditor->tankGrid()->columnWidth(9), 80);
+    // The widest values a cell holds are shown whole: the field's extremes, and on the current
+    // row the calibration text beside its button.
+    GridView* tankGrid = FEditor->tankGrid();
+    const QFontMetrics metrics = tankGrid->fontMetrics();
+    for (const char* field : {"hmin", "hmax", "adapter_h0"}) {
+        QVERIFY2(tankGrid->columnWidth(tanks->columnOfField(QLatin1String(field))) > metrics.horizontalAdvance("-32768"),
+                 field);
+    }
+    const int calibration = EditorTables::TankCalibrationColumn;
+    const QRect cell = tankGrid->visualRect(tanks->index(0, calibration));
+    QVERIFY(GridDelegate::ellipsisRect(cell).left() - cell.left() > metrics.horizontalAdvance(EditorTables::CalibrationText));
     // Rows are neither added nor deleted, and calculated columns are not edited.
     QVERIFY(!(FEditor->tankTable()->flags(tanks->index(0, 0)) & Qt::ItemIsEditable));
     QVERIFY(!(FEditor->tankTable()->flags(tanks->index(0, EditorTables::TankCalibrationColumn)) & Qt::ItemIsEditable));
@@ -348,11 +357,11 @@ void TestConfigEditor::storedValues_data()
     QTest::newRow("45-character APN keeps 31")
         << Edit([apn45](TConfigEditor& e, TTerminalConfig&) { control<QLineEdit>(e, "eModemAPN")->setText(apn45); })
         << Check([apn45](const TTerminalConfig& c) { QCOMPARE(text(c.modem.apn), apn45.left(31)); });
-    QTest::newRow("organization keeps 39 of 40")
+    QTest::newRow("organization field takes the 39 its record keeps")
         << Edit([](TConfigEditor& e, TTerminalConfig&) {
                auto* edit = control<QLineEdit>(e, "eAzsInfoOrg");
                edit->setText(QString(50, QChar(u'Ж')));
-               QCOMPARE(edit->text().size(), 40);
+               QCOMPARE(edit->text().size(), 39);
            })
         << Check([](const TTerminalConfig& c) {
                QCOMPARE(int(c.azsinfo.organization.length), 39);
@@ -372,15 +381,18 @@ void TestConfigEditor::storedValues_data()
                chooseInCell(e.pumpGrid(), 1, QStringLiteral("P2"), QStringLiteral("-"));
            })
         << Check([](const TTerminalConfig& c) { QCOMPARE(quint8(c.pumps[1].P2), quint8(255)); });
-    QTest::newRow("300 in an 8-bit cell keeps 44")
+    QTest::newRow("an 8-bit cell refuses the 0 that would make 300")
         << Edit([](TConfigEditor& e, TTerminalConfig&) {
                QVERIFY(e.selectTopic(QStringLiteral("Резервуары")));
                typeIntoCell(e.tankGrid(), 2, QStringLiteral("adapter_adr"), QStringLiteral("300"));
            })
-        << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.tanks[2].adapter_adr), 44); });
-    QTest::newRow("hmax above 32767 comes back negative")
-        << Edit([](TConfigEditor& e, TTerminalConfig&) { e.tankTable()->setValue(0, QStringLiteral("hmax"), 40000); })
-        << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.tanks[0].hmax), 40000 - 65536); });
+        << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.tanks[2].adapter_adr), 30); });
+    QTest::newRow("hmax refuses the 0 that would make 40000")
+        << Edit([](TConfigEditor& e, TTerminalConfig&) {
+               QVERIFY(e.selectTopic(QStringLiteral("Резервуары")));
+               typeIntoCell(e.tankGrid(), 0, QStringLiteral("hmax"), QStringLiteral("40000"));
+           })
+        << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.tanks[0].hmax), 4000); });
     QTest::newRow("value still being typed counts")
         << Edit([](TConfigEditor& e, TTerminalConfig&) {
                QVERIFY(e.selectTopic(QStringLiteral("Виды топлива")));
@@ -409,25 +421,25 @@ void TestConfigEditor::storedValues_data()
                QCOMPARE(int(c.printer.parity), 2);
                QCOMPARE(int(c.printer.baudrate), 9600);
            });
-    QTest::newRow("decimals are rounded")
+    QTest::newRow("number fields take whole numbers their field holds")
         << Edit([](TConfigEditor& e, TTerminalConfig&) {
-               control<NumberEdit>(e, "eWWWPort")->setText(QStringLiteral("80,5"));
-               control<NumberEdit>(e, "eWWWSyncTime")->setText(QStringLiteral("29.49"));
-               control<NumberEdit>(e, "ePrinterAdr")->setText(QStringLiteral("300"));
+               const auto typeInto = [&e](const char* name, const QString& keys) {
+                   auto* edit = control<NumberEdit>(e, name);
+                   edit->clear();
+                   QTest::keyClicks(edit, keys);
+                   return edit->text();
+               };
+               QCOMPARE(typeInto("ePrinterTimeout", QStringLiteral("12,5")), QStringLiteral("125"));
+               QCOMPARE(typeInto("ePrinterAdr", QStringLiteral("300")), QStringLiteral("30"));
+               QCOMPARE(typeInto("eWWWPort", QStringLiteral("70000")), QStringLiteral("7000"));
+               QCOMPARE(typeInto("eHostAdr", QStringLiteral("1a2.345")), QStringLiteral("123"));
            })
         << Check([](const TTerminalConfig& c) {
-               QCOMPARE(int(c.www.port), 81);
-               QCOMPARE(int(c.www.sync_time), 29);
-               QCOMPARE(int(c.printer.adr), 44);
+               QCOMPARE(int(c.printer.timeout), 125);
+               QCOMPARE(int(c.printer.adr), 30);
+               QCOMPARE(int(c.www.port), 7000);
+               QCOMPARE(int(c.host.adr), 123);
            });
-    QTest::newRow("number field refuses letters and a third decimal")
-        << Edit([](TConfigEditor& e, TTerminalConfig&) {
-               auto* edit = control<NumberEdit>(e, "eHostAdr");
-               edit->clear();
-               QTest::keyClicks(edit, QStringLiteral("1a2.345"));
-               QCOMPARE(edit->text(), QStringLiteral("12.34"));
-           })
-        << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.host.adr), 12); });
 }
 
 void TestConfigEditor::storedValues()
