@@ -1,7 +1,8 @@
 // The cost of adding one received chunk to the terminal log, at the start of a run and after
 // 10 MB have been received, in 64-byte chunks of controller output (hex lines with CR LF).
-// The log is never trimmed, so the later cost must stay close to the first.
+// The later cost must stay close to the first, also once the log drops its oldest lines.
 
+#include "ControllerOutput.h"
 #include "TerminalPage.h"
 
 #include <QApplication>
@@ -17,21 +18,6 @@ namespace {
 constexpr int kChunkBytes = 64;
 constexpr qint64 kFillBytes = 10 * 1024 * 1024;
 constexpr int kMeasuredChunks = 4000;
-
-// The lines an "rdfile" prints: an offset, then 32 bytes as hex.
-QByteArray controllerOutput(qint64 size)
-{
-    QByteArray out;
-    out.reserve(size + 128);
-    for (int line = 0; out.size() < size; ++line) {
-        out += QByteArray::number(line * 32, 16).rightJustified(6, '0') + ':';
-        for (int i = 0; i < 32; ++i)
-            out += QByteArray::number((line * 7 + i * 13) & 0xFF, 16).rightJustified(2, '0');
-        out += "\r\n";
-    }
-    out.truncate(size);
-    return out;
-}
 
 struct Cost {
     double appendUs;     // median of AppendLog alone

@@ -5,6 +5,7 @@
 // fed the same bytes on the same kind of pty.
 //   bench_window_burst [megabytes]
 
+#include "ControllerOutput.h"
 #include "TfmMain.h"
 
 #include <QApplication>
@@ -24,21 +25,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Lines as "rdfile" prints them: an offset, then 32 bytes as hex, CR LF.
-QByteArray controllerOutput(qint64 size)
-{
-    QByteArray out;
-    out.reserve(size + 128);
-    for (int line = 0; out.size() < size; ++line) {
-        out += QByteArray::number(line * 32, 16).rightJustified(6, '0') + ':';
-        for (int i = 0; i < 32; ++i)
-            out += QByteArray::number((line * 7 + i * 13) & 0xFF, 16).rightJustified(2, '0');
-        out += "\r\n";
-    }
-    out.truncate(size);
-    return out;
-}
 
 double cpuSeconds()
 {
