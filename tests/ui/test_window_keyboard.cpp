@@ -186,6 +186,8 @@ private slots:
         for (int row = 0; row < 3; ++row)
             after << tanks->value(row, QStringLiteral("adapter_type"));
         QCOMPARE(after, types);
+        // Moving through the grid is no edit: nothing asks to be saved.
+        QVERIFY2(!FWindow->windowTitle().endsWith(QLatin1Char('*')), qPrintable(FWindow->windowTitle()));
     }
 
     void typingChoosesAChoice()

@@ -112,6 +112,9 @@ bool RowTableModel::setData(const QModelIndex& index, const QVariant& value, int
         stored = normalized(field, value);
     else
         return false;
+    // An editor closed without a change is no edit: no one is told of one.
+    if (FRows[index.row()][field] == stored)
+        return true;
     FRows[index.row()][field] = stored;
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
     return true;
