@@ -494,12 +494,8 @@ bool TfmMain::mayDiscardEdits(const QString& proceed)
 void TfmMain::reportDone(const QString& text, const QString& detail)
 {
     StatusDone->setText(text);
-    StatusDone->setToolTip(detail);
-}
-
-QString TfmMain::portName() const
-{
-    return QStringLiteral("COM%1").arg(FTerminal->ComPort());
+    // A narrow window cuts the text; the hint always has all of it.
+    StatusDone->setToolTip(detail.isEmpty() ? text : text + QLatin1Char('\n') + detail);
 }
 
 void TfmMain::setFileChooser(FileChooser chooser)
@@ -521,13 +517,17 @@ bool TfmMain::runBusy(const std::function<void()>& work)
         explicit BusyScope(TfmMain& w) : window(w)
         {
             window.FBusy = true;
+            // The progress takes the status bar's room; what was done last is told again after.
+            window.StatusDone->hide();
             window.UpdateActions();
         }
         ~BusyScope()
         {
             window.FBusy = wasBusy;
-            if (!wasBusy)
+            if (!wasBusy) {
                 window.FProgress->end();
+                window.StatusDone->show();
+            }
             window.UpdateActions();
         }
     };
@@ -611,8 +611,8 @@ void TfmMain::acIcReadExecute()
     });
     // A failed read has emptied the editor: nothing in it is worth keeping.
     setUnsaved(false);
-    reportDone(read ? QStringLiteral("Считано из контроллера %1, %2").arg(portName(), now())
-                    : QStringLiteral("Редактор пуст: чтение из контроллера %1 не удалось, %2").arg(portName(), now()));
+    reportDone(read ? QStringLiteral("Считано из контроллера %1, %2").arg(FTerminal->PortName(), now())
+                    : QStringLiteral("Редактор пуст: чтение из контроллера %1 не удалось, %2").arg(FTerminal->PortName(), now()));
 }
 
 void TfmMain::acIcWriteExecute()

@@ -122,7 +122,6 @@ private:
     void setUnsaved(bool unsaved);
     // What was just done and when, which also says where the editor's data now come from.
     void reportDone(const QString& text, const QString& detail = QString());
-    QString portName() const;
     void rememberFolderOf(const QString& fileName);
 
     // A station operation planned by plan, its progress in the status bar; raises its failure.

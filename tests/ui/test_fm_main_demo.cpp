@@ -143,6 +143,8 @@ private slots:
         readFromController(*window);
         QCOMPARE(organization(*window)->text(), kSeedOrganization);
         QCOMPARE(window->editor().tankTable()->rowCount(), 16);
+        const QString done = window->findChild<QLabel*>(QStringLiteral("StatusDone"))->text();
+        QVERIFY2(done.startsWith(QStringLiteral("Считано из контроллера Демо-контроллер, ")), qPrintable(done));
 
         // The console talks to the same controller.
         window->findChild<QTabWidget*>(QStringLiteral("pc"))->setCurrentIndex(1);
