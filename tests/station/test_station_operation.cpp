@@ -1,5 +1,6 @@
 // Station operations against the simulated controller: the verified write with its
-// read-backs and second tries, its progress, and what a failed write says it left behind.
+// read-backs and second tries, its progress, and what a failed write says it left behind;
+// the write without read-backs, its order of commands and where a failure stops it.
 #include "ConfigImage.h"
 #include "SimulatedLine.h"
 #include "StationOperation.h"
@@ -24,6 +25,38 @@ struct ChangedStation {
     }
 };
 
+// The offsets of the "wrfile <fileName>" commands, in order.
+QList<int> writeOffsets(const QList<QByteArray>& commands, const QByteArray& fileName)
+{
+    QList<int> offsets;
+    for (const QByteArray& command : startingWith(commands, "wrfile " + fileName + ' '))
+        offsets.append(command.split(' ').value(2).toInt());
+    return offsets;
+}
+
+QList<int> chunkOffsets(int start, int chunks)
+{
+    QList<int> offsets;
+    for (int k = 0; k < chunks; ++k)
+        offsets.append(start + 32 * k);
+    return offsets;
+}
+
+QList<int> tableChunkOffsets(int table, int chunks = 50)
+{
+    return chunkOffsets(TankTable::Bytes * table, chunks);
+}
+
+void changeTable(TTankTables& tables, int index, qint32 base)
+{
+    tables[index].Loaded = true;
+    tables[index].Modified = true;
+    for (int j = 0; j < TankTable::Points; ++j)
+        tables[index].Volumes[size_t(j)] = base + j;
+}
+
+const TStationOperation::WriteOptions Unverified{false};
+
 } // namespace
 
 class TestStationOperation : public QObject {
@@ -34,6 +67,11 @@ private slots:
     void plannedCommandsGrowWithWhatIsRead();
     void refusedChunks_data();
     void refusedChunks();
+    void unverifiedWrite_data();
+    void unverifiedWrite();
+    void failedConfigChunkStopsTheWrite();
+    void failedTableChunkKeepsTheRestModified();
+    void failedReloadWritesNoTable();
 };
 
 void TestStationOperation::verifiedWrite()
@@ -143,6 +181,127 @@ void TestStationOperation::refusedChunks()
         QCOMPARE(line.simulator().file("config"), ConfigImage::fromConfig(station.config));
         QCOMPARE(startingWith(commands, "rdfile config ").size(), 2);
     }
+}
+
+void TestStationOperation::unverifiedWrite_data()
+{
+    QTest::addColumn<QList<int>>("modified");
+
+    QTest::newRow("none: only the configuration") << QList<int>{};
+    QTest::newRow("0 and 3") << QList<int>{0, 3};
+    QTest::newRow("2, 5 and 15") << QList<int>{2, 5, 15};
+}
+
+void TestStationOperation::unverifiedWrite()
+{
+    QFETCH(QList<int>, modified);
+
+    SimulatedLine line;
+    const QByteArray before = line.simulator().file("tanks.tbl");
+    QCOMPARE(before.size(), TTankTables::Count * TankTable::Bytes);
+    TTerminalConfig config;
+    line.terminal().ReadConfig(config);
+    line.simulator().clearCommands();
+    TTankTables tables;
+    tables[1].Loaded = true; // loaded, not changed: not written
+    for (int index : modified)
+        changeTable(tables, index, -1000 * index);
+    QList<Station::Progress> reported;
+    TStationOperation write(line.terminal(), [&](const Station::Progress& p) { reported << p; });
+    write.addWrite(config, tables, Unverified);
+    write.run();
+
+    const QList<QByteArray> commands = line.commandsSent();
+    QCOMPARE(writeOffsets(commands.mid(0, 29), "config"), chunkOffsets(0, 29));
+    QCOMPARE(commands.value(29), QByteArray("reload"));
+    QList<int> expected;
+    for (int index : modified)
+        expected += tableChunkOffsets(index);
+    QCOMPARE(writeOffsets(commands.mid(30), "tanks.tbl"), expected);
+    QCOMPARE(commands.size(), 30 + expected.size());
+    QCOMPARE(line.simulator().reloadCount(), 1);
+    QCOMPARE(line.simulator().file("config"), ConfigImage::fromConfig(config));
+
+    QByteArray file = before;
+    for (int index : modified) {
+        QVERIFY(!tables[index].Modified);
+        QVERIFY(tables[index].Loaded);
+        file.replace(TankTable::Bytes * index, TankTable::Bytes, tables[index].toBytes());
+    }
+    QCOMPARE(line.simulator().file("tanks.tbl"), file);
+    QVERIFY(tables[1].Loaded && !tables[1].Modified);
+
+    QCOMPARE(reported.last().done, commands.size());
+    for (const Station::Progress& p : reported)
+        QCOMPARE(p.total, commands.size());
+}
+
+void TestStationOperation::failedConfigChunkStopsTheWrite()
+{
+    SimulatedLine line;
+    const QByteArray original(ConfigLayout::ImageSize, 'z');
+    line.simulator().setFile("config", original);
+    line.simulator().setFaults(silentAfter(9));
+    TTerminalConfig config;
+    config.www.port = 80;
+    TTankTables tables;
+    QList<int> done;
+    TStationOperation write(line.terminal(), [&](const Station::Progress& p) { done << p.done; });
+    write.addWrite(config, tables, Unverified);
+
+    QVERIFY_THROWS_EXCEPTION(TStationFailure, write.run());
+    // The silent controller swallows the 10th; nothing else may follow it.
+    QTest::qWait(200);
+
+    const QList<QByteArray> commands = line.commandsSent();
+    QCOMPARE(commands.size(), 10);
+    QVERIFY(commands[9].startsWith("wrfile config 288 "));
+    QCOMPARE(line.simulator().reloadCount(), 0);
+    QCOMPARE(done.last(), 9);
+    // The first nine chunks are written; the rest of the file is untouched.
+    const QByteArray image = ConfigImage::fromConfig(config);
+    QCOMPARE(line.simulator().file("config").left(9 * 32), image.left(9 * 32));
+    QCOMPARE(line.simulator().file("config").mid(9 * 32), original.mid(9 * 32));
+}
+
+void TestStationOperation::failedTableChunkKeepsTheRestModified()
+{
+    SimulatedLine line;
+    TTankTables tables;
+    for (int index : {2, 5, 9})
+        changeTable(tables, index, 100 * index);
+    // The configuration (29 + reload), table 2 (50), then table 5 falls silent at its 11th chunk.
+    line.simulator().setFaults(silentAfter(30 + 50 + 10));
+    QList<int> done;
+    TStationOperation write(line.terminal(), [&](const Station::Progress& p) { done << p.done; });
+    write.addWrite(TTerminalConfig(), tables, Unverified);
+
+    QVERIFY_THROWS_EXCEPTION(TStationFailure, write.run());
+    QVERIFY(!tables[2].Modified);
+    QVERIFY(tables[5].Modified);
+    QVERIFY(tables[9].Modified);
+    QCOMPARE(done.last(), 30 + 50 + 10);
+    QTest::qWait(100);
+    QCOMPARE(writeOffsets(line.commandsSent(), "tanks.tbl"), tableChunkOffsets(2) + tableChunkOffsets(5, 11));
+}
+
+void TestStationOperation::failedReloadWritesNoTable()
+{
+    SimulatedLine line;
+    TTankTables tables;
+    changeTable(tables, 0, 1);
+    line.simulator().setFaults(silentAfter(29)); // "reload" gets no answer
+    const TTerminalConfig config;
+    TStationOperation write(line.terminal());
+    write.addWrite(config, tables, Unverified);
+
+    QVERIFY_THROWS_EXCEPTION(TStationFailure, write.run());
+    QVERIFY(tables[0].Modified);
+    QTest::qWait(100);
+    const QList<QByteArray> commands = line.commandsSent();
+    QCOMPARE(commands.size(), 30);
+    QCOMPARE(commands.last(), QByteArray("reload"));
+    QCOMPARE(line.simulator().file("config"), ConfigImage::fromConfig(config));
 }
 
 QTEST_GUILESS_MAIN(TestStationOperation)
