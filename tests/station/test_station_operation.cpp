@@ -69,9 +69,8 @@ private slots:
     void refusedChunks();
     void unverifiedWrite_data();
     void unverifiedWrite();
-    void failedConfigChunkStopsTheWrite();
-    void failedTableChunkKeepsTheRestModified();
-    void failedReloadWritesNoTable();
+    void failedCommandStopsTheWrite_data();
+    void failedCommandStopsTheWrite();
 };
 
 void TestStationOperation::verifiedWrite()
@@ -236,72 +235,61 @@ void TestStationOperation::unverifiedWrite()
         QCOMPARE(p.total, commands.size());
 }
 
-void TestStationOperation::failedConfigChunkStopsTheWrite()
+void TestStationOperation::failedCommandStopsTheWrite_data()
 {
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<QByteArray>("lastSent");
+    QTest::addColumn<int>("reloads");
+    QTest::addColumn<QList<int>>("tableChunksSent");
+    QTest::addColumn<QList<int>>("stillModified");
+
+    // Tables 2, 5 and 9 are changed; the controller answers that many commands, then falls silent.
+    QTest::newRow("the image's 10th chunk") << 9 << QByteArray("wrfile config 288 ") << 0 << QList<int>{}
+                                            << QList<int>{2, 5, 9};
+    QTest::newRow("reload") << 29 << QByteArray("reload") << 0 << QList<int>{} << QList<int>{2, 5, 9};
+    QTest::newRow("table 5's 11th chunk, after table 2")
+        << 30 + 50 + 10 << QByteArray("wrfile tanks.tbl 8320 ") << 1 << tableChunkOffsets(2) + tableChunkOffsets(5, 11)
+        << QList<int>{5, 9};
+}
+
+void TestStationOperation::failedCommandStopsTheWrite()
+{
+    QFETCH(int, answered);
+    QFETCH(QByteArray, lastSent);
+    QFETCH(int, reloads);
+    QFETCH(QList<int>, tableChunksSent);
+    QFETCH(QList<int>, stillModified);
+
     SimulatedLine line;
     const QByteArray original(ConfigLayout::ImageSize, 'z');
     line.simulator().setFile("config", original);
-    line.simulator().setFaults(silentAfter(9));
+    line.simulator().setFaults(silentAfter(answered));
     TTerminalConfig config;
     config.www.port = 80;
     TTankTables tables;
+    for (int index : {2, 5, 9})
+        changeTable(tables, index, 100 * index);
     QList<int> done;
     TStationOperation write(line.terminal(), [&](const Station::Progress& p) { done << p.done; });
     write.addWrite(config, tables, Unverified);
 
     QVERIFY_THROWS_EXCEPTION(TStationFailure, write.run());
-    // The silent controller swallows the 10th; nothing else may follow it.
+    // The silent controller swallows the next command; nothing else may follow it.
     QTest::qWait(200);
 
     const QList<QByteArray> commands = line.commandsSent();
-    QCOMPARE(commands.size(), 10);
-    QVERIFY(commands[9].startsWith("wrfile config 288 "));
-    QCOMPARE(line.simulator().reloadCount(), 0);
-    QCOMPARE(done.last(), 9);
-    // The first nine chunks are written; the rest of the file is untouched.
-    const QByteArray image = ConfigImage::fromConfig(config);
-    QCOMPARE(line.simulator().file("config").left(9 * 32), image.left(9 * 32));
-    QCOMPARE(line.simulator().file("config").mid(9 * 32), original.mid(9 * 32));
-}
-
-void TestStationOperation::failedTableChunkKeepsTheRestModified()
-{
-    SimulatedLine line;
-    TTankTables tables;
+    QCOMPARE(commands.size(), answered + 1);
+    QVERIFY2(commands.last().startsWith(lastSent), commands.last());
+    QCOMPARE(done.last(), answered);
+    QCOMPARE(line.simulator().reloadCount(), reloads);
+    QCOMPARE(writeOffsets(commands, "tanks.tbl"), tableChunksSent);
     for (int index : {2, 5, 9})
-        changeTable(tables, index, 100 * index);
-    // The configuration (29 + reload), table 2 (50), then table 5 falls silent at its 11th chunk.
-    line.simulator().setFaults(silentAfter(30 + 50 + 10));
-    QList<int> done;
-    TStationOperation write(line.terminal(), [&](const Station::Progress& p) { done << p.done; });
-    write.addWrite(TTerminalConfig(), tables, Unverified);
-
-    QVERIFY_THROWS_EXCEPTION(TStationFailure, write.run());
-    QVERIFY(!tables[2].Modified);
-    QVERIFY(tables[5].Modified);
-    QVERIFY(tables[9].Modified);
-    QCOMPARE(done.last(), 30 + 50 + 10);
-    QTest::qWait(100);
-    QCOMPARE(writeOffsets(line.commandsSent(), "tanks.tbl"), tableChunkOffsets(2) + tableChunkOffsets(5, 11));
-}
-
-void TestStationOperation::failedReloadWritesNoTable()
-{
-    SimulatedLine line;
-    TTankTables tables;
-    changeTable(tables, 0, 1);
-    line.simulator().setFaults(silentAfter(29)); // "reload" gets no answer
-    const TTerminalConfig config;
-    TStationOperation write(line.terminal());
-    write.addWrite(config, tables, Unverified);
-
-    QVERIFY_THROWS_EXCEPTION(TStationFailure, write.run());
-    QVERIFY(tables[0].Modified);
-    QTest::qWait(100);
-    const QList<QByteArray> commands = line.commandsSent();
-    QCOMPARE(commands.size(), 30);
-    QCOMPARE(commands.last(), QByteArray("reload"));
-    QCOMPARE(line.simulator().file("config"), ConfigImage::fromConfig(config));
+        QCOMPARE(tables[index].Modified, stillModified.contains(index));
+    // The chunks answered are written; the rest of the image is untouched.
+    const int imageBytes = qMin(answered, 29) * 32;
+    const QByteArray image = ConfigImage::fromConfig(config);
+    QCOMPARE(line.simulator().file("config").left(imageBytes), image.left(imageBytes));
+    QCOMPARE(line.simulator().file("config").mid(imageBytes), original.mid(imageBytes));
 }
 
 QTEST_GUILESS_MAIN(TestStationOperation)

@@ -38,10 +38,10 @@ void TestConfigTransfer::readConfig_data()
     QTest::addColumn<int>("fileSize");
     QTest::addColumn<int>("filledRecordBytes");
 
-    QTest::newRow("empty reply") << 0 << 0;
+    // Where a reply is cut is decoded in test_config_image; here the reply crosses the line:
+    // it reaches the record, and the count returned is what the controller sent, even past
+    // the image.
     QTest::newRow("140: six bytes of fuel 2") << 140 << 100 + 13 * 2 + 6;
-    QTest::newRow("150: azsinfo and fuels 0 to 2") << 150 << 100 + 13 * 3;
-    QTest::newRow("898") << ImageSize << int(sizeof(TTerminalConfig));
     QTest::newRow("longer, the rest ignored") << 1000 << int(sizeof(TTerminalConfig));
 }
 
