@@ -50,15 +50,3 @@ void TTankTables::EnsureLoaded(TTerminal& terminal, int index)
     if (!FTables[size_t(index)].Loaded)
         ReadTankTable(terminal, index);
 }
-
-void TTankTables::WriteToController(TTerminal& terminal, const TTerminalConfig& config)
-{
-    terminal.WriteConfig(config);
-    for (int i = 0; i < Count; ++i) {
-        TTankTable& table = FTables[size_t(i)];
-        if (!table.Modified)
-            continue;
-        terminal.WriteFile(TankTable::FileName, TankTable::Bytes * i, table.toBytes());
-        table.Modified = false;
-    }
-}

@@ -1,6 +1,6 @@
 #pragma once
-// The cache of the 16 tanks' calibration tables and their transfer to and from the
-// controller file "tanks.tbl". A table is read when first needed and written when changed.
+// The cache of the 16 tanks' calibration tables, read from the controller file "tanks.tbl"
+// when first needed. The station layer writes the changed ones back.
 
 #include "TTerminalConfig.h"
 
@@ -26,7 +26,8 @@ struct TTankTable {
     qint32 Number = 0;
     // Volumes hold this tank's table; when false they are all zero.
     bool Loaded = false;
-    // Changed in the tool; the next WriteToController sends it. Only set on a Loaded table.
+    // Changed in the tool; the next station write (TStationOperation::addWrite) sends it.
+    // Only set on a Loaded table.
     bool Modified = false;
     // The tank's hmax as the calibration editor last saw it.
     qint32 HMax = 0;
@@ -54,10 +55,6 @@ public:
     void ReadTankTable(TTerminal& terminal, int index);
     // ReadTankTable unless the entry is Loaded already.
     void EnsureLoaded(TTerminal& terminal, int index);
-
-    // The record with WriteConfig, then every Modified table in index order, clearing
-    // Modified of each table written. The first failure stops it and is raised.
-    void WriteToController(TTerminal& terminal, const TTerminalConfig& config);
 
 private:
     std::array<TTankTable, Count> FTables;

@@ -1,7 +1,6 @@
 #include "ConfigImage.h"
 
 #include "TTerminal.h"
-#include "TTerminalCommand.h"
 
 #include <cstring>
 
@@ -58,11 +57,4 @@ int TTerminal::ReadConfig(TTerminalConfig& config)
     ReadFile(ConfigImage::FileName, 0, 0, image);
     ConfigImage::toConfig(image, config);
     return int(image.size());
-}
-
-void TTerminal::WriteConfig(const TTerminalConfig& config)
-{
-    WriteFile(ConfigImage::FileName, 0, ConfigImage::fromConfig(config));
-    TTerminalCommand reload(this, CommandTimeoutMs());
-    reload.Execute(ConfigImage::ReloadCommand);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The record <-> the controller's 898-byte image "config". TTerminal::ReadConfig and
-// WriteConfig are built on these and on the file transfer.
+// The record <-> the controller's 898-byte image "config". TTerminal::ReadConfig and the
+// station layer's write are built on these and on the file transfer.
 
 #include "TTerminalConfig.h"
 

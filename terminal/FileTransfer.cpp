@@ -57,8 +57,6 @@ void TTerminal::ReadFile(const QByteArray& name, qint32 offset, qint32 length, Q
 {
     TTerminalCommand command(this, FCommandTimeoutMs);
     command.Execute("rdfile " + name + ' ' + QByteArray::number(offset) + ' ' + QByteArray::number(length));
-    if (OnProgress)
-        OnProgress(name, 1, 1);
 
     QByteArray bytes;
     const QList<QByteArray> lines = command.Lines();
@@ -75,7 +73,5 @@ void TTerminal::WriteFile(const QByteArray& name, qint32 offset, const QByteArra
         const qsizetype start = qsizetype(chunk) * Line::WriteChunkBytes;
         const QByteArray hex = stream.mid(start, Line::WriteChunkBytes).toHex().toUpper();
         command.Execute("wrfile " + name + ' ' + QByteArray::number(offset + qint32(start)) + ' ' + hex);
-        if (OnProgress)
-            OnProgress(name, chunk + 1, total);
     }
 }

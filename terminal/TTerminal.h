@@ -73,20 +73,16 @@ public:
     void ReadFile(const QByteArray& name, qint32 offset, qint32 length, QByteArray& stream);
     void WriteFile(const QByteArray& name, qint32 offset, const QByteArray& stream);
 
-    // The controller's configuration image "config"; WriteConfig ends with "reload".
-    // ReadConfig returns how many bytes the controller sent: with fewer than the image's 898
-    // the records past them keep their values; bytes past the image are ignored.
+    // Reads the controller's configuration image "config"; returns how many bytes the
+    // controller sent: with fewer than the image's 898 the records past them keep their
+    // values; bytes past the image are ignored. Writing it is the station layer's job.
     int ReadConfig(TTerminalConfig& config);
-    void WriteConfig(const TTerminalConfig& config);
 
     // Own event handlers; each is raised before the links, which follow in registration order.
     std::function<void(TTerminal* sender)> OnOpen;
     std::function<void(TTerminal* sender)> OnClose;
     std::function<void(TTerminal* sender, const QString& text)> OnError;
     std::function<void(TTerminal* sender, const QByteArray& data)> OnData;
-
-    // Raised after every command of a transfer: commands done of the transfer's total.
-    std::function<void(const QByteArray& fileName, int done, int total)> OnProgress;
 
 private:
     void DoOpen();

@@ -111,7 +111,10 @@ int main(int argc, char** argv)
         BenchLine paced(true);
         TTerminalConfig config;
         reportWireRatio("read \"config\" at 9600 baud:", paced, [&] { paced.terminal.ReadConfig(config); });
-        reportWireRatio("write \"config\" + reload at 9600:", paced, [&] { paced.terminal.WriteConfig(config); });
+        TTankTables unchanged;
+        TStationOperation unverified(paced.terminal);
+        unverified.addWrite(config, unchanged, TStationOperation::WriteOptions{false});
+        reportWireRatio("write \"config\" + reload at 9600:", paced, [&] { unverified.run(); });
         reportVerifiedWrite(paced);
     }
 

@@ -31,24 +31,6 @@ QByteArray tablesFile(int size = TTankTables::Count * TankTable::Bytes)
     return bytes.left(size);
 }
 
-// The offsets of the "wrfile tanks.tbl" commands, in order.
-QList<int> tableWriteOffsets(const QList<QByteArray>& commands)
-{
-    QList<int> offsets;
-    for (const QByteArray& command : commands)
-        if (command.startsWith("wrfile tanks.tbl "))
-            offsets.append(command.split(' ').value(2).toInt());
-    return offsets;
-}
-
-QList<int> chunkOffsets(int table, int chunks = 50)
-{
-    QList<int> offsets;
-    for (int k = 0; k < chunks; ++k)
-        offsets.append(TankTable::Bytes * table + 32 * k);
-    return offsets;
-}
-
 void modify(TTankTables& tables, int index, qint32 base)
 {
     tables[index].Loaded = true;
@@ -69,10 +51,6 @@ private slots:
     void shortTableFails_data();
     void shortTableFails();
     void failedReadIsRaisedAndReadAgain();
-    void writeToController_data();
-    void writeToController();
-    void failedTableWriteKeepsTheRestModified();
-    void failedConfigWriteWritesNoTable();
     void saveReadsTheTablesItNeeds();
     void saveFailsOnATableThatCannotBeRead();
 };
@@ -177,79 +155,6 @@ void TestTankTables::failedReadIsRaisedAndReadAgain()
     line.simulator().clearCommands();
     tables.EnsureLoaded(line.terminal(), 2);
     QCOMPARE(line.commandsSent(), QList<QByteArray>{});
-}
-
-void TestTankTables::writeToController_data()
-{
-    QTest::addColumn<QList<int>>("modified");
-
-    QTest::newRow("none: only the configuration") << QList<int>{};
-    QTest::newRow("0 and 3") << QList<int>{0, 3};
-    QTest::newRow("2, 5 and 15") << QList<int>{2, 5, 15};
-}
-
-void TestTankTables::writeToController()
-{
-    QFETCH(QList<int>, modified);
-
-    SimulatedLine line;
-    const QByteArray before = tablesFile();
-    line.simulator().setFile("tanks.tbl", before);
-    TTankTables tables;
-    tables[1].Loaded = true; // loaded, not changed: not written
-    for (int index : modified)
-        modify(tables, index, -1000 * index);
-    TTerminalConfig config;
-
-    tables.WriteToController(line.terminal(), config);
-
-    const QList<QByteArray> commands = line.commandsSent();
-    QCOMPARE(commands.value(29), QByteArray("reload"));
-    QList<int> expected;
-    for (int index : modified)
-        expected += chunkOffsets(index);
-    QCOMPARE(tableWriteOffsets(commands), expected);
-    QCOMPARE(commands.size(), 30 + expected.size());
-
-    QByteArray file = before;
-    for (int index : modified) {
-        QVERIFY(!tables[index].Modified);
-        QVERIFY(tables[index].Loaded);
-        file.replace(TankTable::Bytes * index, TankTable::Bytes, tables[index].toBytes());
-    }
-    QCOMPARE(line.simulator().file("tanks.tbl"), file);
-    QVERIFY(tables[1].Loaded);
-}
-
-void TestTankTables::failedTableWriteKeepsTheRestModified()
-{
-    SimulatedLine line;
-    TTankTables tables;
-    for (int index : {2, 5, 9})
-        modify(tables, index, 100 * index);
-    // The configuration (29 + reload), table 2 (50), then table 5 falls silent at its 11th chunk.
-    line.simulator().setFaults(silentAfter(30 + 50 + 10));
-
-    const QString raised = failureText([&] { tables.WriteToController(line.terminal(), TTerminalConfig()); });
-    QVERIFY(!raised.isEmpty());
-    QVERIFY(!tables[2].Modified);
-    QVERIFY(tables[5].Modified);
-    QVERIFY(tables[9].Modified);
-    QTest::qWait(100);
-    QCOMPARE(tableWriteOffsets(line.commandsSent()), chunkOffsets(2) + chunkOffsets(5, 11));
-}
-
-void TestTankTables::failedConfigWriteWritesNoTable()
-{
-    SimulatedLine line;
-    TTankTables tables;
-    modify(tables, 0, 1);
-    line.simulator().setFaults(silentAfter(29)); // "reload" gets no answer
-
-    QVERIFY_THROWS_EXCEPTION(Failure, tables.WriteToController(line.terminal(), TTerminalConfig()));
-    QVERIFY(tables[0].Modified);
-    QTest::qWait(100);
-    QCOMPARE(tableWriteOffsets(line.commandsSent()), QList<int>{});
 }
 
 void TestTankTables::saveReadsTheTablesItNeeds()

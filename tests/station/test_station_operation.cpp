@@ -1,5 +1,6 @@
 // Station operations against the simulated controller: the verified write with its
-// read-backs and second tries, its progress, and what a failed write says it left behind.
+// read-backs and second tries, its progress, and what a failed write says it left behind;
+// the write without read-backs, its order of commands and where a failure stops it.
 #include "ConfigImage.h"
 #include "SimulatedLine.h"
 #include "StationOperation.h"
@@ -24,6 +25,38 @@ struct ChangedStation {
     }
 };
 
+// The offsets of the "wrfile <fileName>" commands, in order.
+QList<int> writeOffsets(const QList<QByteArray>& commands, const QByteArray& fileName)
+{
+    QList<int> offsets;
+    for (const QByteArray& command : startingWith(commands, "wrfile " + fileName + ' '))
+        offsets.append(command.split(' ').value(2).toInt());
+    return offsets;
+}
+
+QList<int> chunkOffsets(int start, int chunks)
+{
+    QList<int> offsets;
+    for (int k = 0; k < chunks; ++k)
+        offsets.append(start + 32 * k);
+    return offsets;
+}
+
+QList<int> tableChunkOffsets(int table, int chunks = 50)
+{
+    return chunkOffsets(TankTable::Bytes * table, chunks);
+}
+
+void changeTable(TTankTables& tables, int index, qint32 base)
+{
+    tables[index].Loaded = true;
+    tables[index].Modified = true;
+    for (int j = 0; j < TankTable::Points; ++j)
+        tables[index].Volumes[size_t(j)] = base + j;
+}
+
+const TStationOperation::WriteOptions Unverified{false};
+
 } // namespace
 
 class TestStationOperation : public QObject {
@@ -34,6 +67,10 @@ private slots:
     void plannedCommandsGrowWithWhatIsRead();
     void refusedChunks_data();
     void refusedChunks();
+    void unverifiedWrite_data();
+    void unverifiedWrite();
+    void failedCommandStopsTheWrite_data();
+    void failedCommandStopsTheWrite();
 };
 
 void TestStationOperation::verifiedWrite()
@@ -143,6 +180,116 @@ void TestStationOperation::refusedChunks()
         QCOMPARE(line.simulator().file("config"), ConfigImage::fromConfig(station.config));
         QCOMPARE(startingWith(commands, "rdfile config ").size(), 2);
     }
+}
+
+void TestStationOperation::unverifiedWrite_data()
+{
+    QTest::addColumn<QList<int>>("modified");
+
+    QTest::newRow("none: only the configuration") << QList<int>{};
+    QTest::newRow("0 and 3") << QList<int>{0, 3};
+    QTest::newRow("2, 5 and 15") << QList<int>{2, 5, 15};
+}
+
+void TestStationOperation::unverifiedWrite()
+{
+    QFETCH(QList<int>, modified);
+
+    SimulatedLine line;
+    const QByteArray before = line.simulator().file("tanks.tbl");
+    QCOMPARE(before.size(), TTankTables::Count * TankTable::Bytes);
+    TTerminalConfig config;
+    line.terminal().ReadConfig(config);
+    line.simulator().clearCommands();
+    TTankTables tables;
+    tables[1].Loaded = true; // loaded, not changed: not written
+    for (int index : modified)
+        changeTable(tables, index, -1000 * index);
+    QList<Station::Progress> reported;
+    TStationOperation write(line.terminal(), [&](const Station::Progress& p) { reported << p; });
+    write.addWrite(config, tables, Unverified);
+    write.run();
+
+    const QList<QByteArray> commands = line.commandsSent();
+    QCOMPARE(writeOffsets(commands.mid(0, 29), "config"), chunkOffsets(0, 29));
+    QCOMPARE(commands.value(29), QByteArray("reload"));
+    QList<int> expected;
+    for (int index : modified)
+        expected += tableChunkOffsets(index);
+    QCOMPARE(writeOffsets(commands.mid(30), "tanks.tbl"), expected);
+    QCOMPARE(commands.size(), 30 + expected.size());
+    QCOMPARE(line.simulator().reloadCount(), 1);
+    QCOMPARE(line.simulator().file("config"), ConfigImage::fromConfig(config));
+
+    QByteArray file = before;
+    for (int index : modified) {
+        QVERIFY(!tables[index].Modified);
+        QVERIFY(tables[index].Loaded);
+        file.replace(TankTable::Bytes * index, TankTable::Bytes, tables[index].toBytes());
+    }
+    QCOMPARE(line.simulator().file("tanks.tbl"), file);
+    QVERIFY(tables[1].Loaded && !tables[1].Modified);
+
+    QCOMPARE(reported.last().done, commands.size());
+    for (const Station::Progress& p : reported)
+        QCOMPARE(p.total, commands.size());
+}
+
+void TestStationOperation::failedCommandStopsTheWrite_data()
+{
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<QByteArray>("lastSent");
+    QTest::addColumn<int>("reloads");
+    QTest::addColumn<QList<int>>("tableChunksSent");
+    QTest::addColumn<QList<int>>("stillModified");
+
+    // Tables 2, 5 and 9 are changed; the controller answers that many commands, then falls silent.
+    QTest::newRow("the image's 10th chunk") << 9 << QByteArray("wrfile config 288 ") << 0 << QList<int>{}
+                                            << QList<int>{2, 5, 9};
+    QTest::newRow("reload") << 29 << QByteArray("reload") << 0 << QList<int>{} << QList<int>{2, 5, 9};
+    QTest::newRow("table 5's 11th chunk, after table 2")
+        << 30 + 50 + 10 << QByteArray("wrfile tanks.tbl 8320 ") << 1 << tableChunkOffsets(2) + tableChunkOffsets(5, 11)
+        << QList<int>{5, 9};
+}
+
+void TestStationOperation::failedCommandStopsTheWrite()
+{
+    QFETCH(int, answered);
+    QFETCH(QByteArray, lastSent);
+    QFETCH(int, reloads);
+    QFETCH(QList<int>, tableChunksSent);
+    QFETCH(QList<int>, stillModified);
+
+    SimulatedLine line;
+    const QByteArray original(ConfigLayout::ImageSize, 'z');
+    line.simulator().setFile("config", original);
+    line.simulator().setFaults(silentAfter(answered));
+    TTerminalConfig config;
+    config.www.port = 80;
+    TTankTables tables;
+    for (int index : {2, 5, 9})
+        changeTable(tables, index, 100 * index);
+    QList<int> done;
+    TStationOperation write(line.terminal(), [&](const Station::Progress& p) { done << p.done; });
+    write.addWrite(config, tables, Unverified);
+
+    QVERIFY_THROWS_EXCEPTION(TStationFailure, write.run());
+    // The silent controller swallows the next command; nothing else may follow it.
+    QTest::qWait(200);
+
+    const QList<QByteArray> commands = line.commandsSent();
+    QCOMPARE(commands.size(), answered + 1);
+    QVERIFY2(commands.last().startsWith(lastSent), commands.last());
+    QCOMPARE(done.last(), answered);
+    QCOMPARE(line.simulator().reloadCount(), reloads);
+    QCOMPARE(writeOffsets(commands, "tanks.tbl"), tableChunksSent);
+    for (int index : {2, 5, 9})
+        QCOMPARE(tables[index].Modified, stillModified.contains(index));
+    // The chunks answered are written; the rest of the image is untouched.
+    const int imageBytes = qMin(answered, 29) * 32;
+    const QByteArray image = ConfigImage::fromConfig(config);
+    QCOMPARE(line.simulator().file("config").left(imageBytes), image.left(imageBytes));
+    QCOMPARE(line.simulator().file("config").mid(imageBytes), original.mid(imageBytes));
 }
 
 QTEST_GUILESS_MAIN(TestStationOperation)

@@ -128,11 +128,8 @@ void TestFileTransfer::failedChunkStopsTheWrite()
 {
     SimulatedLine line;
     line.simulator().setFaults(silentAfter(2));
-    QList<int> progress;
-    line.terminal().OnProgress = [&progress](const QByteArray&, int done, int) { progress << done; };
     QVERIFY_THROWS_EXCEPTION(Failure, line.terminal().WriteFile("f.bin", 0, QByteArray(160, 'x')));
     QCOMPARE(line.simulator().commands().size(), 3);
-    QCOMPARE(progress, QList<int>({1, 2}));
 }
 
 QTEST_GUILESS_MAIN(TestFileTransfer)

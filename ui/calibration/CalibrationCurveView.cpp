@@ -1,13 +1,9 @@
 #include "CalibrationCurveView.h"
 
-#include "CalibrationText.h"
+#include "CurveAxis.h"
 
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -16,36 +12,6 @@ const QColor ErrorColour(128, 0, 0);
 const QColor GridColour(220, 220, 220);
 constexpr int Margin = 8;
 constexpr int TickLength = 4;
-constexpr int WantedTicks = 5;
-
-// Axis ticks at 1, 2 or 5 times a power of ten, covering low..high; levels and volumes are
-// whole numbers, so the step is never below 1 and no two ticks carry the same label.
-struct Axis {
-    double low;
-    double high;
-    double step;
-};
-
-Axis niceAxis(double low, double high)
-{
-    if (high <= low)
-        high = low + WantedTicks;
-    const double rough = std::max(1.0, (high - low) / WantedTicks);
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    double step = power;
-    for (double factor : {1.0, 2.0, 5.0, 10.0}) {
-        step = factor * power;
-        if (step >= rough)
-            break;
-    }
-    return {std::floor(low / step) * step, std::ceil(high / step) * step, step};
-}
-
-QString tickText(double value)
-{
-    return Calibration::groupedNumber(qint64(std::llround(value)),
-                                      QLocale::system().groupSeparator());
-}
 
 } // namespace
 
@@ -87,17 +53,19 @@ void CalibrationCurveView::paintEvent(QPaintEvent*)
             maxVolume = qMax(maxVolume, double(*point.volume));
         }
     }
-    const Axis xAxis = niceAxis(0, maxLevel);
-    const Axis yAxis = niceAxis(minVolume, maxVolume);
+    using Calibration::CurveAxis;
+    using Calibration::tickLabel;
+    const CurveAxis xAxis = CurveAxis::covering(0, maxLevel);
+    const CurveAxis yAxis = CurveAxis::covering(minVolume, maxVolume);
 
     int labelWidth = 0;
-    for (double v = yAxis.low; v <= yAxis.high + yAxis.step / 2; v += yAxis.step)
-        labelWidth = qMax(labelWidth, metrics.horizontalAdvance(tickText(v)));
+    for (double v : yAxis.ticks())
+        labelWidth = qMax(labelWidth, metrics.horizontalAdvance(tickLabel(v)));
     const int lineHeight = metrics.height();
     // Room for the rotated axis title, the tick labels and the ticks.
     const QRect plot = rect().adjusted(Margin + lineHeight + labelWidth + TickLength + 2,
                                        Margin + lineHeight / 2,
-                                       -Margin - metrics.horizontalAdvance(tickText(xAxis.high)) / 2,
+                                       -Margin - metrics.horizontalAdvance(tickLabel(xAxis.high)) / 2,
                                        -Margin - 2 * lineHeight - TickLength);
     if (plot.width() < 10 || plot.height() < 10)
         return;
@@ -110,24 +78,24 @@ void CalibrationCurveView::paintEvent(QPaintEvent*)
     };
 
     const QColor text = palette().color(QPalette::Text);
-    for (double v = xAxis.low; v <= xAxis.high + xAxis.step / 2; v += xAxis.step) {
+    for (double v : xAxis.ticks()) {
         const double x = toX(v);
         painter.setPen(GridColour);
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         painter.setPen(text);
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + TickLength));
-        const QString label = tickText(v);
+        const QString label = tickLabel(v);
         painter.drawText(QPointF(x - metrics.horizontalAdvance(label) / 2.0,
                                  plot.bottom() + TickLength + metrics.ascent()),
                          label);
     }
-    for (double v = yAxis.low; v <= yAxis.high + yAxis.step / 2; v += yAxis.step) {
+    for (double v : yAxis.ticks()) {
         const double y = toY(v);
         painter.setPen(GridColour);
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(text);
         painter.drawLine(QPointF(plot.left() - TickLength, y), QPointF(plot.left(), y));
-        const QString label = tickText(v);
+        const QString label = tickLabel(v);
         painter.drawText(QPointF(plot.left() - TickLength - 2 - metrics.horizontalAdvance(label),
                                  y + metrics.ascent() / 2.0 - 1),
                          label);

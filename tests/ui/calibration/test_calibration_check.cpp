@@ -1,8 +1,9 @@
 // The widget-free rules of the calibration editor: row counts, texts, the check of
-// "Сохранить" and the curve model.
+// "Сохранить", the curve model and the curve's axes.
 
 #include "CalibrationCheck.h"
 #include "CalibrationText.h"
+#include "CurveAxis.h"
 
 #include <QLocale>
 #include <QTest>
@@ -47,6 +48,8 @@ private slots:
     void checkRows();
     void failureNamesLevelOfRow();
     void curveFollowsLines();
+    void axisLabelsNeverRepeat_data();
+    void axisLabelsNeverRepeat();
 };
 
 void TestCalibrationCheck::rowCountFollowsHMax_data()
@@ -236,6 +239,40 @@ void TestCalibrationCheck::curveFollowsLines()
     QCOMPARE(calibrationCurve({"10", "", "5"}, 3).failedRow, 2);
     QCOMPARE(calibrationCurve({"10", "", "15"}, 3).failedRow, -1);
     QVERIFY(calibrationCurve({"10"}, 0).points.isEmpty());
+}
+
+// A flat or nearly flat table once gave a step below 1 and labels such as "0 0 0 1 1 1".
+void TestCalibrationCheck::axisLabelsNeverRepeat_data()
+{
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+
+    QTest::newRow("flat at zero") << 0.0 << 0.0;
+    QTest::newRow("volumes up to 1") << 0.0 << 1.0;
+    QTest::newRow("volumes up to 2") << 0.0 << 2.0;
+    QTest::newRow("volumes up to 4") << 0.0 << 4.0;
+    QTest::newRow("volumes down to -1") << -1.0 << 0.0;
+    QTest::newRow("flat at 1000") << 1000.0 << 1000.0;
+    QTest::newRow("1000 to 1003") << 1000.0 << 1003.0;
+    QTest::newRow("a full table") << -500.0 << 123456.0;
+}
+
+void TestCalibrationCheck::axisLabelsNeverRepeat()
+{
+    QFETCH(double, low);
+    QFETCH(double, high);
+
+    const CurveAxis axis = CurveAxis::covering(low, high);
+    const QVector<double> ticks = axis.ticks();
+    QVERIFY(ticks.size() >= 2);
+    QVERIFY(ticks.first() <= low);
+    QVERIFY(ticks.last() >= high);
+    QStringList labels;
+    for (double tick : ticks)
+        labels << tickLabel(tick);
+    QStringList distinct = labels;
+    distinct.removeDuplicates();
+    QVERIFY2(distinct == labels, qPrintable(labels.join(QLatin1Char(' '))));
 }
 
 QTEST_APPLESS_MAIN(TestCalibrationCheck)

@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 
 #include "SimulatedLine.h"
+#include "StationOperation.h"
 #include "TankTables.h"
 #include "TTerminalConfig.h"
 
@@ -130,7 +131,9 @@ void TestConfigEditorWrite::editedConfigurationReachesTheController()
     putShortString(expected, 878 + 10, 9, "4321");
 
     editor.ControlsToConfig();
-    line.terminal().WriteConfig(config);
+    TStationOperation write(line.terminal());
+    write.addWrite(config, tables, TStationOperation::WriteOptions{false});
+    write.run();
 
     const QByteArray written = line.simulator().file("config");
     QCOMPARE(written.size(), expected.size());
