@@ -5,12 +5,9 @@
 #include "ConfigEditor.h"
 #include "ConfigFields.h"
 #include "ConfigFile.h"
-#ifndef Q_OS_WIN
-#include "DemoController.h"
-#endif
 #include "ControllerBaseline.h"
 #include "Failure.h"
-#include "PortNames.h"
+#include "PortChoice.h"
 #include "SettingsFile.h"
 #include "StationOperation.h"
 #include "SettingsLocation.h"
@@ -298,6 +295,7 @@ void TfmMain::createStatusBar()
 void TfmMain::FormCreate()
 {
     FTerminal = std::make_unique<TTerminal>();
+    FPortChoice = std::make_unique<PortChoice>(*FTerminal);
     // Reopens a closed port at once; unbound before shutdown frees the terminal. What was read
     // before the close may have been another station by the time the port opens again.
     FTerminal->OnClose = [this](TTerminal*) {
@@ -333,6 +331,8 @@ void TfmMain::FormDestroy()
     Timer1->stop();
     FTerminal->OnClose = nullptr;
     FTerminal.reset();
+    // A demo controller stops once the terminal has let go of its line.
+    FPortChoice.reset();
     // Removing the page changes the current one; nothing may reach the editor being deleted.
     disconnect(pc, nullptr, this, nullptr);
     // The editor refers to the record and the tables; it goes first.
@@ -349,53 +349,7 @@ void TfmMain::LoadSettings()
         notice->setObjectName(QStringLiteral("SettingsProblem"));
         statusBar()->addPermanentWidget(notice);
     }
-#ifndef Q_OS_WIN
-    FDevicePaths = settings.devicePaths();
-#endif
-    useComPort(settings.port());
-    if (FStartPort == StartPort::Demo || settings.isDemoPort())
-        useDemo();
-}
-
-void TfmMain::SaveSettings()
-{
-    if (onDemo())
-        SettingsFile(FSettingsPath).writeDemoPort();
-    else
-        SettingsFile(FSettingsPath).writePort(FTerminal->ComPort());
-}
-
-void TfmMain::useComPort(int comPort)
-{
-    FTerminal->SetComPort(comPort);
-    FTerminal->SetPortName(QString());
-#ifndef Q_OS_WIN
-    FTerminal->SetDeviceResolver([this](int number) { return devicePathFor(number); });
-#endif
-}
-
-void TfmMain::useDemo()
-{
-#ifndef Q_OS_WIN
-    if (!FDemo)
-        FDemo = std::make_unique<DemoController>();
-    FTerminal->SetPortName(DemoController::portName());
-    FTerminal->SetDeviceResolver([this](int) { return FDemo->devicePath(); });
-#endif
-}
-
-bool TfmMain::onDemo() const
-{
-#ifndef Q_OS_WIN
-    return FDemo != nullptr;
-#else
-    return false;
-#endif
-}
-
-QString TfmMain::devicePathFor(int comPort) const
-{
-    return FDevicePaths.value(comPort, defaultDevicePath(comPort));
+    FPortChoice->load(settings, FStartPort == StartPort::Demo);
 }
 
 void TfmMain::setPortStatus(const QString& text)
@@ -407,17 +361,9 @@ void TfmMain::Timer1Timer()
 {
     try {
         if (!FTerminal->Active()) {
-#ifndef Q_OS_WIN
-            // The simulator starts with the first open, so that a failure shows where port
-            // failures do and is tried again with them.
-            if (FDemo) {
-                try {
-                    FDemo->start();
-                } catch (const std::exception& failure) {
-                    throw Failure(QString::fromUtf8(failure.what()));
-                }
-            }
-#endif
+            // The demo controller starts with the first open, so that a failure shows where
+            // port failures do and is tried again with them.
+            FPortChoice->prepareOpen();
             FTerminal->Open();
         }
         setPortStatus(QStringLiteral("%1 открыт").arg(FTerminal->PortName()));
@@ -444,7 +390,7 @@ void TfmMain::UpdateActions()
         tsConfig->setEnabled(!FBusy);
     // A reset between the commands of a transfer would mix two stations.
     if (acDemoReset)
-        acDemoReset->setEnabled(onDemo() && !FBusy);
+        acDemoReset->setEnabled(FPortChoice->onDemo() && !FBusy);
 }
 
 void TfmMain::pcChange()
@@ -800,30 +746,18 @@ void TfmMain::acConfigExecute()
         TfmConn dialog(this
 #ifndef Q_OS_WIN
                        ,
-                       [this](int comPort) { return devicePathFor(comPort); }
+                       [this](int comPort) { return FPortChoice->devicePathFor(comPort); }
 #endif
         );
         dialog.setSettingsPath(FSettingsPath);
         dialog.setComPort(FTerminal->ComPort());
-        if (onDemo())
+        if (FPortChoice->onDemo())
             dialog.setDemoChosen();
         if (dialog.exec() == QDialog::Accepted) {
-#ifndef Q_OS_WIN
-            // Stopped only once the terminal has let go of its line.
-            std::unique_ptr<DemoController> leftDemo;
-#endif
-            if (dialog.demoChosen()) {
-                useDemo();
-            } else {
-                useComPort(dialog.comPort().value_or(FTerminal->ComPort()));
-#ifndef Q_OS_WIN
-                leftDemo = std::move(FDemo);
-#endif
-            }
-            FTerminal->Close();
+            FPortChoice->choose(dialog.demoChosen(), dialog.comPort().value_or(FTerminal->ComPort()));
             UpdateActions();
             // A failed write keeps the new number for this run; the closing tick is skipped.
-            if (!reportFailures([this] { SaveSettings(); }))
+            if (!reportFailures([this] { FPortChoice->save(FSettingsPath); }))
                 return;
         }
     }
@@ -832,10 +766,8 @@ void TfmMain::acConfigExecute()
 
 void TfmMain::acDemoResetExecute()
 {
-#ifndef Q_OS_WIN
-    if (!FDemo || FBusy)
+    if (!FPortChoice->onDemo() || FBusy)
         return;
-    if (reportFailures([this] { FDemo->reset(); }))
+    if (reportFailures([this] { FPortChoice->resetDemo(); }))
         statusBar()->showMessage(QStringLiteral("Демо-контроллер сброшен: в нём снова станция-пример"), 5000);
-#endif
 }

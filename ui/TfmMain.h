@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QMainWindow>
-#include <QMap>
 
 #include <functional>
 #include <memory>
@@ -16,7 +15,7 @@ class QLabel;
 class QTabWidget;
 class QTimer;
 class QToolBar;
-class DemoController;
+class PortChoice;
 class TConfigEditor;
 class TControllerBaseline;
 struct ConfigDifferences;
@@ -111,7 +110,6 @@ private:
     void FormCreate();
     void FormDestroy();
     void LoadSettings();
-    void SaveSettings();
     void pcChange();
     void ReadFromController();
     QString chooseFile(FileDialogKind kind);
@@ -132,17 +130,13 @@ private:
 
     // Runs work and shows its failure; false when it failed.
     bool reportFailures(const std::function<void()>& work);
-    QString devicePathFor(int comPort) const;
     void setPortStatus(const QString& text);
-    // Points the terminal at a serial port, or at the demo controller.
-    void useComPort(int comPort);
-    void useDemo();
-    bool onDemo() const;
 
     const QString FSettingsPath;
     const StartPort FStartPort;
 
     std::unique_ptr<TTerminal> FTerminal;
+    std::unique_ptr<PortChoice> FPortChoice;
     std::unique_ptr<TTerminalConfig> FConfig;
     std::unique_ptr<TTankTables> FTankTables;
     std::unique_ptr<TControllerBaseline> FBaseline;
@@ -154,17 +148,11 @@ private:
     QString FLastFolder;
     FileChooser FChooseFile;
     CalibrationDialog FEditCalibration;
-    // Section "ports" of the settings file; empty on Windows, where numbers name the ports.
-    QMap<int, QString> FDevicePaths;
     FailureDisplay FShowFailure;
     Question FAsk;
     WriteQuestion FConfirmWrite;
     QString FBackupFolder;
     QList<QByteArray> FWaitingLines;
-#ifndef Q_OS_WIN
-    // Exists while the demo controller is the chosen port; started with the first open.
-    std::unique_ptr<DemoController> FDemo;
-#endif
 
     QAction* acLoadFromFile;
     QAction* acWriteToFile;
