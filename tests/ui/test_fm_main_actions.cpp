@@ -5,6 +5,7 @@
 #include "ControllerSimulator.h"
 #include "RowTableModel.h"
 #include "SimulatedLine.h"
+#include "SimulatedStation.h"
 #include "TankTables.h"
 #include "TerminalPage.h"
 #include "TTerminal.h"
@@ -26,8 +27,7 @@ class TestFmMainActions : public QObject {
 
     QTemporaryDir FDir;
     // Fresh for every test: a write must not leak into the next test's station.
-    std::unique_ptr<QTemporaryDir> FState;
-    std::unique_ptr<ControllerSimulator> FSimulator;
+    std::unique_ptr<SimulatedStation> FStation;
     std::unique_ptr<TfmMain> FWindow;
     QStringList FShown;
     QList<TfmMain::FileDialogKind> FAskedKinds;
@@ -35,7 +35,7 @@ class TestFmMainActions : public QObject {
     QString FChosenFile;
     int FCalibrationOpened = 0;
 
-    ControllerSimulator& simulator() { return *FSimulator; }
+    ControllerSimulator& simulator() { return FStation->simulator(); }
     TfmMain& window() { return *FWindow; }
     TConfigEditor& editor() { return FWindow->editor(); }
 
@@ -54,16 +54,8 @@ class TestFmMainActions : public QObject {
 private slots:
     void init()
     {
-        SimulatorOptions options;
-        FState = std::make_unique<QTemporaryDir>();
-        options.stateDir = FState->path();
-        FSimulator = std::make_unique<ControllerSimulator>(options);
-        const QByteArray device = QFile::encodeName(FSimulator->start());
         const QString settings = FDir.filePath(QStringLiteral("tolv_conf.ini"));
-        QFile file(settings);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[conn]\r\nport=7\r\nlegacy_oper_psw=111111\r\n[ports]\r\nCOM7=" + device + "\r\n");
-        file.close();
+        FStation = std::make_unique<SimulatedStation>(settings, "legacy_oper_psw=111111\n");
 
         FShown.clear();
         FAskedKinds.clear();
@@ -93,7 +85,7 @@ private slots:
     void cleanup()
     {
         FWindow.reset();
-        FSimulator.reset();
+        FStation.reset();
     }
 
     void readFillsTheEditor()

@@ -9,6 +9,7 @@
 #include "ControllerSimulator.h"
 #include "EditorTestSupport.h"
 #include "SimulatedLine.h"
+#include "SimulatedStation.h"
 #include "TTerminal.h"
 #include "TankTables.h"
 #include "TestFiles.h"
@@ -27,8 +28,7 @@ class TestFmMainBaseline : public QObject {
     Q_OBJECT
 
     QTemporaryDir FDir;
-    std::unique_ptr<QTemporaryDir> FState;
-    std::unique_ptr<ControllerSimulator> FSimulator;
+    std::unique_ptr<SimulatedStation> FStation;
     std::unique_ptr<TfmMain> FWindow;
     QStringList FShown;
     QStringList FQuestions;
@@ -40,7 +40,7 @@ class TestFmMainBaseline : public QObject {
     // What the calibration dialog does to the table it is given.
     std::function<void(TTankTable&)> FCalibration;
 
-    ControllerSimulator& simulator() { return *FSimulator; }
+    ControllerSimulator& simulator() { return FStation->simulator(); }
     TfmMain& window() { return *FWindow; }
     TConfigEditor& editor() { return FWindow->editor(); }
     QString backupsFolder() const { return FDir.filePath(QStringLiteral("backups")); }
@@ -75,10 +75,8 @@ class TestFmMainBaseline : public QObject {
 private slots:
     void init()
     {
-        FState = std::make_unique<QTemporaryDir>();
-        FSimulator = std::make_unique<ControllerSimulator>(SimulatorOptions{FState->path()});
         const QString settings = FDir.filePath(QStringLiteral("tolv_conf.ini"));
-        writeFile(settings, "[conn]\nport=7\n[ports]\nCOM7=" + QFile::encodeName(FSimulator->start()) + "\n");
+        FStation = std::make_unique<SimulatedStation>(settings);
         QDir(backupsFolder()).removeRecursively();
 
         FShown.clear();
@@ -112,7 +110,7 @@ private slots:
     void cleanup()
     {
         FWindow.reset();
-        FSimulator.reset();
+        FStation.reset();
     }
 
     void oneEditOneDifferenceAndABackup()

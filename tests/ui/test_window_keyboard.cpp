@@ -5,6 +5,7 @@
 #include "GridView.h"
 #include "RowTableModel.h"
 #include "SimulatedLine.h"
+#include "SimulatedStation.h"
 #include "TTerminal.h"
 #include "QtTranslations.h"
 #include "TfmMain.h"
@@ -37,8 +38,7 @@ class TestWindowKeyboard : public QObject {
     Q_OBJECT
 
     QTemporaryDir FDir;
-    QTemporaryDir FState;
-    std::unique_ptr<ControllerSimulator> FSimulator;
+    std::unique_ptr<SimulatedStation> FStation;
     std::unique_ptr<TfmMain> FWindow;
     QStringList FShown;
 
@@ -88,15 +88,8 @@ private slots:
 
     void init()
     {
-        SimulatorOptions options;
-        options.stateDir = FState.path();
-        FSimulator = std::make_unique<ControllerSimulator>(options);
-        const QByteArray device = QFile::encodeName(FSimulator->start());
         const QString settings = FDir.filePath(QStringLiteral("tolv_conf.ini"));
-        QFile file(settings);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[conn]\r\nport=7\r\n[ports]\r\nCOM7=" + device + "\r\n");
-        file.close();
+        FStation = std::make_unique<SimulatedStation>(settings);
         FShown.clear();
         FWindow = std::make_unique<TfmMain>(settings);
         FWindow->terminal().SetCommandTimeoutMs(SimulatedLine::kTestTimeoutMs);
@@ -110,7 +103,7 @@ private slots:
     void cleanup()
     {
         FWindow.reset();
-        FSimulator.reset();
+        FStation.reset();
     }
 
     void enterSendsTheCommandLine_data()
@@ -128,10 +121,10 @@ private slots:
         auto* line = FWindow->findChild<QComboBox*>(QStringLiteral("cbTx"));
         // The command line has the focus as soon as the page is shown.
         QVERIFY(focusIsIn(line));
-        FSimulator->clearCommands();
+        FStation->simulator().clearCommands();
         type(QStringLiteral("help"));
         press(key, modifiers);
-        QVERIFY(waitUntil([&] { return FSimulator->commands().contains("help"); }));
+        QVERIFY(waitUntil([&] { return FStation->simulator().commands().contains("help"); }));
         QCOMPARE(line->currentText(), QString());
         auto* log = FWindow->findChild<QPlainTextEdit*>(QStringLiteral("mLog"));
         QVERIFY(waitUntil([&] { return log->toPlainText().contains(QLatin1String("help")); }));
