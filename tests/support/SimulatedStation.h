@@ -8,14 +8,20 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+// A window settings file whose port is COM7 and COM7 the device; connLines (each ending in a
+// line break) join its section [conn].
+inline void writeWindowSettings(const QString& settingsPath, const QString& device, const QByteArray& connLines = {})
+{
+    writeFile(settingsPath, "[conn]\nport=7\n" + connLines + "[ports]\nCOM7=" + QFile::encodeName(device) + "\n");
+}
+
 class SimulatedStation {
 public:
-    // Writes settingsPath; connLines (each ending in a line break) join its section [conn].
+    // Writes settingsPath with writeWindowSettings.
     explicit SimulatedStation(const QString& settingsPath, const QByteArray& connLines = {})
         : FSimulator(SimulatorOptions{FState.path()})
     {
-        const QByteArray device = QFile::encodeName(FSimulator.start());
-        writeFile(settingsPath, "[conn]\nport=7\n" + connLines + "[ports]\nCOM7=" + device + "\n");
+        writeWindowSettings(settingsPath, FSimulator.start(), connLines);
     }
 
     ControllerSimulator& simulator() { return FSimulator; }

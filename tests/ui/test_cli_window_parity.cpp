@@ -4,21 +4,16 @@
 #include "ConfigDiff.h"
 #include "ControllerSimulator.h"
 #include "SimulatedLine.h"
+#include "SimulatedStation.h"
+#include "TestFiles.h"
 #include "TfmMain.h"
 
 #include <QAction>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 int runCli(const QStringList& arguments)
 {
@@ -62,10 +57,7 @@ class TestCliWindowParity : public QObject {
     void openWindow()
     {
         const QString settings = FDir.filePath(QStringLiteral("tolv_conf.ini"));
-        QFile file(settings);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[conn]\r\nport=7\r\n[ports]\r\nCOM7=" + QFile::encodeName(FLine->device()) + "\r\n");
-        file.close();
+        writeWindowSettings(settings, FLine->device());
         FWindow = std::make_unique<TfmMain>(settings);
         FWindow->terminal().SetCommandTimeoutMs(SimulatedLine::kTestTimeoutMs);
         FWindow->setFailureDisplay([this](const QString& text) { FShown << text; });
@@ -100,7 +92,7 @@ private slots:
         trigger("acWriteToFile");
 
         QCOMPARE(FLine->commandsSent(), cli);
-        QCOMPARE(fileBytes(FChosenFile), fileBytes(cliFile));
+        QCOMPARE(readFile(FChosenFile), readFile(cliFile));
         // The image, then one table per active tank (four in the seed).
         QCOMPARE(cli.size(), 5);
     }
