@@ -571,6 +571,7 @@ void TfmMain::acIcWriteExecute()
         runStation([&](TStationOperation& operation) {
             FBaseline->addReads(operation, toWrite);
             operation.addStep(QStringLiteral("Сравнение"), [&] {
+                toWrite = FBaseline->differing(toWrite);
                 differences = ConfigDiff::compare(FBaseline->config(), FBaseline->tables(), *FConfig, toWrite,
                                                   {QStringLiteral("контроллере"), QStringLiteral("редакторе")});
             });
@@ -592,7 +593,8 @@ void TfmMain::acIcWriteExecute()
                     backupNote = QStringLiteral("резервная копия: %1").arg(QFileInfo(backup).fileName());
                     reportDone(backupNote, QDir::toNativeSeparators(backup));
                 });
-                operation.addWrite(*FConfig, *FTankTables);
+                operation.addWrite(*FConfig, *FTankTables,
+                                   {Station::chunksOf(ConfigLayout::ImageSize), Station::modifiedTables(toWrite)}, {});
             });
         } catch (const Failure&) {
             // Half a write leaves the controller holding neither the baseline nor the editor.
