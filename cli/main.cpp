@@ -9,6 +9,7 @@
 #include "Failure.h"
 #include "InterruptSignals.h"
 #include "PortNames.h"
+#include "ProgressPrinter.h"
 #include "SettingsFile.h"
 #include "StationOperation.h"
 #include "SettingsLocation.h"
@@ -25,7 +26,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -34,13 +34,6 @@ enum ExitStatus { Success = 0, Failed = 1, BadUsage = 2, Stopped = 130 };
 enum DiffStatus { Same = 0, Different = 1, DiffFailed = 2 };
 
 const char kName[] = "tolv-conf-cli";
-
-void printTo(FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
 
 int fail(const QString& message, int status = Failed)
 {
@@ -54,50 +47,6 @@ QString windowSettingsPath()
     const QString window = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tolv_conf"));
     return SettingsLocation::find(SettingsFile::pathForProgram(window));
 }
-
-// Live on a terminal; otherwise one line per phase, to keep logs short.
-class ProgressPrinter {
-public:
-    ProgressPrinter() : FLive(isatty(STDERR_FILENO)) {}
-    ~ProgressPrinter() { finish(); }
-
-    void operator()(const Station::Progress& progress)
-    {
-        const QString text = QStringLiteral("%1: команда %2 из %3").arg(progress.phase).arg(progress.done).arg(progress.total);
-        if (FLive) {
-            printTo(stderr, QLatin1Char('\r') + text + QStringLiteral("\x1b[K"));
-            FPending = true;
-            return;
-        }
-        // A phase is printed when its last command has ended.
-        if (progress.phase != FPhase && FDone > 0 && !FPrinted)
-            printTo(stderr, FLastText + QLatin1Char('\n'));
-        if (progress.phase != FPhase)
-            FPrinted = false;
-        FPhase = progress.phase;
-        FLastText = text;
-        FDone = progress.done;
-        if (progress.done == progress.total && !FPrinted) {
-            printTo(stderr, text + QLatin1Char('\n'));
-            FPrinted = true;
-        }
-    }
-
-    void finish()
-    {
-        if (FPending)
-            printTo(stderr, QStringLiteral("\n"));
-        FPending = false;
-    }
-
-private:
-    bool FLive;
-    bool FPending = false;
-    QString FPhase;
-    QString FLastText;
-    int FDone = 0;
-    bool FPrinted = false;
-};
 
 #ifndef Q_OS_WIN
 // --demo, or no line given and the window's choice is the demo controller.
