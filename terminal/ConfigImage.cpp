@@ -1,12 +1,13 @@
 #include "ConfigImage.h"
 
+#include "Failure.h"
 #include "TTerminal.h"
 
 #include <cstring>
 
-namespace {
-
 using namespace ConfigLayout;
+
+namespace {
 
 // Visits every record with its image offset, in image order; Config may be const.
 template <typename Config, typename Visit>
@@ -55,6 +56,9 @@ int TTerminal::ReadConfig(TTerminalConfig& config)
 {
     QByteArray image;
     ReadFile(ConfigImage::FileName, 0, 0, image);
+    // Records past a short reply would keep values of another station, or none.
+    if (image.size() < ImageSize)
+        throw Failure(QStringLiteral("контроллер вернул %1 байт из %2").arg(image.size()).arg(ImageSize));
     ConfigImage::toConfig(image, config);
     return int(image.size());
 }
