@@ -3,6 +3,7 @@
 #include "FailureText.h"
 #include "RecordBytes.h"
 #include "SmallFileSystem.h"
+#include "SystemError.h"
 #include "TankTables.h"
 #include "TestFiles.h"
 #include "TTerminal.h"
@@ -15,7 +16,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <pugixml.hpp>
 #include <sys/resource.h>
 
@@ -747,7 +747,7 @@ void TestConfigFile::saveOnAFullDiskLeavesTheOldFile()
 
     const QString raised = failureText([&] { ConfigFile::SaveToFile(path, config, tables, dead.terminal); });
     QCOMPARE(raised, QStringLiteral("Не удалось записать файл \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ENOSPC))));
+                         .arg(QDir::toNativeSeparators(path), SystemError::text(ENOSPC)));
     QCOMPARE(readFile(path), old);
     QCOMPARE(disk.entries(), (QStringList{QStringLiteral("filler"), QStringLiteral("station.cfg")}));
 }
