@@ -9,7 +9,8 @@
 
 void printTo(FILE* stream, const QString& text);
 
-// Live on a terminal; otherwise one line per phase, to keep logs short.
+// "Ход: <phase>, команда N из M": live on a terminal; otherwise one line per phase, to keep
+// logs short.
 class ProgressPrinter {
 public:
     ProgressPrinter();

@@ -237,7 +237,9 @@ int run(const CliArguments& arguments)
         QString text = QStringLiteral("%1 (%2): %3").arg(what, lineName(terminal, arguments), cause);
         if (!failure.written().isEmpty())
             text += QLatin1Char('\n') + failure.written();
-        return fail(text, failure.interrupted() ? int(Stopped) : diff ? int(DiffFailed) : int(Failed));
+        // A signal during a file's open or write ends it without the terminal's abort.
+        const bool stopped = failure.interrupted() || !InterruptSignals::reason().isEmpty();
+        return fail(text, stopped ? int(Stopped) : diff ? int(DiffFailed) : int(Failed));
     }
     return status;
 }
@@ -251,7 +253,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QLatin1String(SettingsLocation::ApplicationName));
     CliArguments arguments;
     try {
-        arguments = CliArguments::parse(app.arguments().mid(1));
+        arguments = CliArguments::parse(CliArguments::fromArgv(argc, argv));
     } catch (const UsageError& error) {
         return fail(error.message() + QStringLiteral(" (см. %1 --help)").arg(QLatin1String(kName)), BadUsage);
     }
