@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStringConverter>
 
 namespace {
 
@@ -177,9 +176,9 @@ QStringList CliArguments::fromArgv(int argc, const char* const* argv)
         // The name would reach the system as other bytes: another file, or one shared with
         // another name alike.
         if (QFile::encodeName(argument) != bytes) {
-            throw UsageError(QStringLiteral("\"%1\" - не в кодировке имён файлов системы (%2): файл с таким именем не "
+            throw UsageError(QStringLiteral("\"%1\" - не в кодировке имён файлов системы: файл с таким именем не "
                                             "открыть, не изменив имени")
-                                 .arg(escaped(bytes), QLatin1String(QStringConverter::nameForEncoding(QStringConverter::System))));
+                                 .arg(escaped(bytes)));
         }
         arguments.append(argument);
     }
