@@ -8,6 +8,7 @@
 #include "InterruptSignals.h"
 #include "PortChoice.h"
 #include "PortNames.h"
+#include "ProgressPrinter.h"
 #include "SettingsFile.h"
 #include "SettingsLocation.h"
 #include "StationSession.h"
@@ -21,7 +22,6 @@
 
 #include <cstdio>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -30,13 +30,6 @@ enum ExitStatus { Success = 0, Failed = 1, BadUsage = 2, Stopped = 130 };
 enum DiffStatus { Same = 0, Different = 1, DiffFailed = 2 };
 
 const char kName[] = "tolv-conf-cli";
-
-void printTo(FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
 
 int fail(const QString& message, int status = Failed)
 {
@@ -50,50 +43,6 @@ QString windowSettingsPath()
     const QString window = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tolv_conf"));
     return SettingsLocation::find(SettingsFile::pathForProgram(window));
 }
-
-// Live on a terminal; otherwise one line per phase, to keep logs short.
-class ProgressPrinter {
-public:
-    ProgressPrinter() : FLive(isatty(STDERR_FILENO)) {}
-    ~ProgressPrinter() { finish(); }
-
-    void operator()(const Station::Progress& progress)
-    {
-        const QString text = QStringLiteral("%1: команда %2 из %3").arg(progress.phase).arg(progress.done).arg(progress.total);
-        if (FLive) {
-            printTo(stderr, QLatin1Char('\r') + text + QStringLiteral("\x1b[K"));
-            FPending = true;
-            return;
-        }
-        // A phase is printed when its last command has ended.
-        if (progress.phase != FPhase && FDone > 0 && !FPrinted)
-            printTo(stderr, FLastText + QLatin1Char('\n'));
-        if (progress.phase != FPhase)
-            FPrinted = false;
-        FPhase = progress.phase;
-        FLastText = text;
-        FDone = progress.done;
-        if (progress.done == progress.total && !FPrinted) {
-            printTo(stderr, text + QLatin1Char('\n'));
-            FPrinted = true;
-        }
-    }
-
-    void finish()
-    {
-        if (FPending)
-            printTo(stderr, QStringLiteral("\n"));
-        FPending = false;
-    }
-
-private:
-    bool FLive;
-    bool FPending = false;
-    QString FPhase;
-    QString FLastText;
-    int FDone = 0;
-    bool FPrinted = false;
-};
 
 // --device names the line itself; otherwise --port, --demo or the window's choice does.
 void connectTerminal(PortChoice& ports, TTerminal& terminal, const CliArguments& arguments, const SettingsFile& settings)
@@ -222,7 +171,8 @@ int runOnController(const CliArguments& arguments, const SettingsFile& settings)
                            .arg(what, lineName(terminal, *ports, arguments), failureText(cause, terminal, arguments));
         if (!written.isEmpty())
             text += QLatin1Char('\n') + written;
-        const bool interrupted = !terminal.AbortReason().isEmpty();
+        // A signal during a file's open or write ends it without the terminal's abort.
+        const bool interrupted = !terminal.AbortReason().isEmpty() || !InterruptSignals::reason().isEmpty();
         return fail(text, interrupted ? int(Stopped) : diff ? int(DiffFailed) : int(Failed));
     };
     try {
@@ -296,7 +246,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QLatin1String(SettingsLocation::ApplicationName));
     CliArguments arguments;
     try {
-        arguments = CliArguments::parse(app.arguments().mid(1));
+        arguments = CliArguments::parse(CliArguments::fromArgv(argc, argv));
     } catch (const UsageError& error) {
         return fail(error.message() + QStringLiteral(" (см. %1 --help)").arg(QLatin1String(kName)), BadUsage);
     }

@@ -3,6 +3,7 @@
 #include "ConfigFile.h"
 #include "Failure.h"
 #include "SafeFile.h"
+#include "SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,10 +212,10 @@ FileText readSettingsText(const QString& path)
         return {{}, QStringLiteral("файл больше %1 байт").arg(SettingsFile::MaxBytes)};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {{}, file.errorString()};
+        return {{}, SystemError::fromQt(file.errorString())};
     FileText read{file.read(SettingsFile::MaxBytes + 1), {}};
     if (file.error() != QFileDevice::NoError)
-        return {{}, file.errorString()};
+        return {{}, SystemError::fromQt(file.errorString())};
     if (read.text.size() > SettingsFile::MaxBytes)
         return {{}, QStringLiteral("файл больше %1 байт").arg(SettingsFile::MaxBytes)};
     return read;

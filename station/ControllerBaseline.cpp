@@ -53,7 +53,6 @@ void TControllerBaseline::addReads(TStationOperation& operation, const TTankTabl
 {
     if (!FValid) {
         FTables.Reset();
-        // A short reply leaves the rest as a fresh record: zeros, as nothing was read there.
         FConfig = TTerminalConfig();
         operation.addReadConfig(FConfig, &FImage);
         operation.addStep(QStringLiteral("Сравнение"), [this] {

@@ -39,7 +39,7 @@ public:
     const TTerminalConfig& config() const { return FConfig; }
     const TTankTables& tables() const { return FTables; }
     // "config" as the controller holds it, read or read back since the line opened; empty
-    // when not known, shorter than the image when the controller sent less.
+    // when not known.
     const QByteArray& image() const { return FImage; }
 
 private:

@@ -140,10 +140,9 @@ QList<int> VerifiedWrite::readBack(TStationOperation::Context& context, const QB
     context.terminal().ReadFile(fileName, offset, image ? 0 : qint32(bytes.size()), stored);
     context.commandDone();
 
-    // An image is compared over the length the controller returns; a table must come back whole.
-    const qsizetype compared = image && !stored.isEmpty() ? qMin(stored.size(), bytes.size()) : bytes.size();
+    // Every byte written must come back: what the controller did not return, it did not keep.
     QList<int> differing;
-    for (qsizetype at = 0; at < compared; ++at) {
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
         if (at < stored.size() && stored.at(at) == bytes.at(at))
             continue;
         const int chunk = int(at / Line::WriteChunkBytes);

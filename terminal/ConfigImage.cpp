@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-namespace {
-
 using namespace ConfigLayout;
+
+namespace {
 
 // Visits every record with its image offset, in image order; Config may be const.
 template <typename Config, typename Visit>

@@ -11,6 +11,7 @@
 #include "SettingsFile.h"
 #include "StationOperation.h"
 #include "SettingsLocation.h"
+#include "SystemError.h"
 #include "TTerminal.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
@@ -43,7 +44,6 @@
 #include <QToolButton>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -98,7 +98,7 @@ bool isPermissionFailure(const QString& text)
     Q_UNUSED(text);
     return false;
 #else
-    return text.endsWith(QString::fromLocal8Bit(std::strerror(EACCES)));
+    return text.endsWith(SystemError::text(EACCES));
 #endif
 }
 

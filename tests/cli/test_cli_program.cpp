@@ -5,6 +5,7 @@
 #include "ConfigImage.h"
 #include "SimulatedLine.h"
 #include "StationSeed.h"
+#include "SystemError.h"
 #include "TestFiles.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
@@ -18,7 +19,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -93,6 +96,7 @@ private slots:
     void noVerifySkipsTheReadBack();
     void signalEndsTheWriteAtOnce_data();
     void signalEndsTheWriteAtOnce();
+    void signalEndsTheWaitForAFifoReader();
     void valuesThatDoNotFitAreNotWritten();
     void demoReadGivesTheSeededStation();
     void helpNamesTheSettingsFile_data();
@@ -142,14 +146,14 @@ void TestCliProgram::readThenWriteRoundTrip()
     QCOMPARE(sim.reloadCount(), 1);
     QVERIFY(read.out.isEmpty() && write.out.isEmpty());
     // The image, then one table per active tank (four in the seed).
-    QVERIFY2(read.err.contains(QStringLiteral("Чтение таблицы Р#4: команда 4 из 4")), qPrintable(read.err));
+    QVERIFY2(read.err.contains(QStringLiteral("Ход: Чтение таблицы Р#4, команда 4 из 4")), qPrintable(read.err));
     // Before the write, the image and the file's four tables are read: what the write overwrites.
-    QVERIFY2(write.err.contains(QStringLiteral("Чтение таблицы Р#4: команда 5 из 5")), qPrintable(write.err));
+    QVERIFY2(write.err.contains(QStringLiteral("Ход: Чтение таблицы Р#4, команда 5 из 5")), qPrintable(write.err));
     // The write reads back every file it wrote. A table the controller holds byte for byte is
     // not written: all four when nothing lies above hmax, else the three whose hmax leaves
     // points out of the file (Р#2's covers all 400).
-    const QString last = rowsAboveHmaxZero ? QStringLiteral("Применение конфигурации (reload): команда 31 из 31")
-                                           : QStringLiteral("Проверка таблицы Р#4: команда 184 из 184");
+    const QString last = rowsAboveHmaxZero ? QStringLiteral("Ход: Применение конфигурации (reload), команда 31 из 31")
+                                           : QStringLiteral("Ход: Проверка таблицы Р#4, команда 184 из 184");
     QVERIFY2(write.err.contains(last), qPrintable(write.err));
 }
 
@@ -175,6 +179,8 @@ void TestCliProgram::failures_data()
     hangUp.hangUpAfterCommands = 3;
     SimulatorFaults silentInTables;
     silentInTables.silentAfterCommands = 40;
+    SimulatorFaults halfImage;
+    halfImage.halfReplyAtRead = 1;
 
     // {dev} is the simulator's device, {dir} a folder of this test, {cfg} a file read from it.
     QTest::newRow("silent controller") << "read --device {dev} -o {dir}/a.cfg" << silent
@@ -185,6 +191,10 @@ void TestCliProgram::failures_data()
                                    << "): Р#1: ответ контроллера искажён: в строке " << 1;
     QTest::newRow("a digit lost in a table") << "read --device {dev} -o {dir}/a.cfg" << digitLostInTable
                                              << "): Р#1: ответ контроллера искажён: в строке 26 нечётное число" << 1;
+    QTest::newRow("half the configuration") << "read --device {dev} -o {dir}/a.cfg" << halfImage
+                                            << "чтение из контроллера ({dev}): контроллер вернул 449 байт из 898" << 1;
+    QTest::newRow("write after half the configuration read") << "write {cfg} --device {dev}" << halfImage
+                                                             << "запись в контроллер ({dev}): контроллер вернул 449" << 1;
     QTest::newRow("half a table") << "read --device {dev} -o {dir}/a.cfg" << halfTable
                                   << "): Р#1: таблица градуировки: контроллер вернул 800 байт из 1600" << 1;
     QTest::newRow("hang-up while writing") << "write {cfg} --device {dev}" << hangUp << "запись в контроллер ({dev}): "
@@ -192,12 +202,12 @@ void TestCliProgram::failures_data()
     QTest::newRow("silent while writing tables") << "write {cfg} --device {dev}" << silentInTables
                                                  << "запись в контроллер ({dev}): Таймаут" << 1;
     QTest::newRow("no such device") << "read --device {dir}/no-tty -o {dir}/a.cfg" << none
-                                    << "чтение из контроллера ({dir}/no-tty): No such file or directory" << 1;
+                                    << "чтение из контроллера ({dir}/no-tty): " + SystemError::text(ENOENT) << 1;
     QTest::newRow("file to write missing") << "write {dir}/missing.cfg --device {dev}" << none
                                            << "Не удалось открыть файл \"{dir}/missing.cfg\"" << 1;
     QTest::newRow("file to show not XML") << "show {dir}/broken.cfg" << none << "не является правильным XML" << 1;
     QTest::newRow("output on a full disk") << "read --device {dev} -o /dev/full" << none
-                                           << "Не удалось записать файл \"/dev/full\": No space left on device" << 1;
+                                           << "Не удалось записать файл \"/dev/full\": " + SystemError::text(ENOSPC) << 1;
     QTest::newRow("not a configuration") << "write {dir}/page.cfg --device {dev}" << none << "не файл конфигурации" << 1;
     QTest::newRow("output folder missing") << "read --device {dev} -o {dir}/none/a.cfg" << none
                                            << "Не удалось записать файл \"{dir}/none/a.cfg\"" << 1;
@@ -392,6 +402,32 @@ void TestCliProgram::signalEndsTheWriteAtOnce()
                                         "таблицы не записаны."));
 }
 
+// A FIFO nobody reads holds the save of a finished read in open; a signal must end it.
+void TestCliProgram::signalEndsTheWaitForAFifoReader()
+{
+    SimulatedLine line;
+    const QString fifo = FDir.filePath(QStringLiteral("out.fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess process;
+    process.setProcessEnvironment(CliRunner::environment());
+    process.start(QStringLiteral(TOLV_CLI_PATH), {"read", "--device", line.device(), "-o", fifo});
+    QVERIFY(process.waitForStarted());
+    // The configuration and the seed's four tables, then the save.
+    QDeadlineTimer deadline(10000);
+    while (line.simulator().commands().size() < 5 && !deadline.hasExpired())
+        QThread::msleep(5);
+    QThread::msleep(300);
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(5000));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(process.exitCode(), 130);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(fifo, SystemError::text(EINTR))),
+             qPrintable(err));
+}
+
 // A value that does not fit its field is reported by show and stops write unless forced.
 void TestCliProgram::valuesThatDoNotFitAreNotWritten()
 {
@@ -481,6 +517,8 @@ void TestCliProgram::writeKeepsBackupShowingTheOneChange()
     const CliRun write = CliRunner::run({"write", edited, "--device", line.device(), "--timeout", kTimeout});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     QVERIFY2(write.err.split(QLatin1Char('\n')).contains(change), qPrintable(write.err));
+    // The one line a script looks for; no progress line reads like it.
+    QCOMPARE(write.err.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^Резервная копия: "))).size(), 1);
     const QString backup = backupNamedIn(write.err);
     QVERIFY2(QFile::exists(backup), qPrintable(write.err));
     QCOMPARE(QFileInfo(backup).absolutePath(), QFileInfo(CliRunner::backupsFolder()).absoluteFilePath());

@@ -3,6 +3,7 @@
 #include "FailureText.h"
 #include "RecordBytes.h"
 #include "SmallFileSystem.h"
+#include "SystemError.h"
 #include "TankTables.h"
 #include "TestFiles.h"
 #include "TTerminalConfig.h"
@@ -14,7 +15,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <pugixml.hpp>
 #include <sys/resource.h>
 
@@ -710,7 +710,7 @@ void TestConfigFile::saveOnAFullDiskLeavesTheOldFile()
 
     const QString raised = failureText([&] { ConfigFile::WriteToFile(path, config, tables); });
     QCOMPARE(raised, QStringLiteral("Не удалось записать файл \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ENOSPC))));
+                         .arg(QDir::toNativeSeparators(path), SystemError::text(ENOSPC)));
     QCOMPARE(readFile(path), old);
     QCOMPARE(disk.entries(), (QStringList{QStringLiteral("filler"), QStringLiteral("station.cfg")}));
 }

@@ -91,7 +91,6 @@ private slots:
     void identicalTablesAreNotWritten();
     void changedOnlyWritesTheDifferingChunks_data();
     void changedOnlyWritesTheDifferingChunks();
-    void fullWriteWithoutAFreshImage_data();
     void fullWriteWithoutAFreshImage();
     void failedChangedOnlyWriteSaysWhatReachedTheController();
     void writeRefusedOnceTheLineClosed_data();
@@ -323,28 +322,15 @@ void TestStationSession::changedOnlyWritesTheDifferingChunks()
     QCOMPARE(session.baseline().image(), expected);
 }
 
-void TestStationSession::fullWriteWithoutAFreshImage_data()
-{
-    QTest::addColumn<bool>("shortImage");
-
-    QTest::newRow("after a write not read back") << false;
-    QTest::newRow("the controller sent part of the image") << true;
-}
-
+// After a write that was not read back, the controller's image is not known.
 void TestStationSession::fullWriteWithoutAFreshImage()
 {
-    QFETCH(bool, shortImage);
-
     SimulatedSession station;
     StationSession& session = station.session;
-    if (shortImage)
-        station.line.simulator().setFile("config", station.line.simulator().file("config").left(500));
     session.read();
-    if (!shortImage) {
-        Station::WriteOptions unverified;
-        unverified.verify = false;
-        session.write(session.prepareWrite(unverified));
-    }
+    Station::WriteOptions unverified;
+    unverified.verify = false;
+    session.write(session.prepareWrite(unverified));
     apply(Edit::Hmin, session.config());
     station.line.simulator().clearCommands();
     Station::WriteOptions options;
