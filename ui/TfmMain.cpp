@@ -1,50 +1,42 @@
 #include "TfmMain.h"
 
 #include "BackupStore.h"
+#include "BusyBracket.h"
 #include "ConfigDiff.h"
 #include "ConfigEditor.h"
 #include "ConfigFields.h"
 #include "ConfigFile.h"
 #include "ControllerBaseline.h"
 #include "Failure.h"
+#include "MessageBoxPrompts.h"
 #include "PortChoice.h"
+#include "PortSupervisor.h"
 #include "SettingsFile.h"
-#include "StationOperation.h"
 #include "SettingsLocation.h"
+#include "StationOperation.h"
 #include "TTerminal.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
 #include "TerminalPage.h"
 #include "TfmConn.h"
-#include "TfmTankCalibration.h"
 #include "TransferProgress.h"
 #include "UiFonts.h"
-#include "WriteConfirmation.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTimer>
+#include <QTime>
 #include <QToolBar>
-#include <QToolButton>
 
-#include <cerrno>
-#include <cstring>
-#include <optional>
 #include <utility>
 
 namespace {
@@ -55,7 +47,6 @@ constexpr QSize kToolButtonSize(31, 30);
 constexpr QSize kIconSize(24, 24);
 constexpr int kSeparatorWidth = 8;
 constexpr int kPortPanelWidth = 300;
-constexpr int kSecondPanelWidth = 50;
 // Room for the arrow of the menu beside "Связь".
 constexpr int kMenuArrowWidth = 12;
 
@@ -83,72 +74,9 @@ QWidget* newSeparator()
     return line;
 }
 
-QLabel* newPanel(const char* name, int width)
-{
-    auto* panel = new QLabel;
-    panel->setObjectName(QLatin1String(name));
-    panel->setFixedWidth(width);
-    return panel;
-}
-
-// Failing to open a device for lack of rights is what a new Linux user meets first.
-bool isPermissionFailure(const QString& text)
-{
-#ifdef Q_OS_WIN
-    Q_UNUSED(text);
-    return false;
-#else
-    return text.endsWith(QString::fromLocal8Bit(std::strerror(EACCES)));
-#endif
-}
-
-QString askForFile(QWidget* parent, TfmMain::FileDialogKind kind, const QString& startFolder)
-{
-    QFileDialog dialog(parent);
-    const bool save = kind == TfmMain::FileDialogKind::Save;
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("*.cfg"));
-    dialog.setDefaultSuffix(QStringLiteral("cfg"));
-    // The folder last used, else the user's documents, else home; never the working directory.
-    QString folder = startFolder;
-    if (folder.isEmpty()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (!QFileInfo(folder).isDir())
-            folder = QDir::homePath();
-    }
-    dialog.setDirectory(folder);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
-}
-
-bool askInBox(QWidget* parent, const QString& text, const QString& proceed)
-{
-    QMessageBox box(QMessageBox::Question, kTitle, text, QMessageBox::NoButton, parent);
-    QPushButton* yes = box.addButton(proceed, QMessageBox::AcceptRole);
-    QPushButton* no = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
-    box.setDefaultButton(no);
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
-}
-
 QString now()
 {
     return QTime::currentTime().toString(QStringLiteral("HH:mm"));
-}
-
-std::optional<QString> failureOf(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const Failure& failure) {
-        return failure.message();
-    } catch (const std::exception& failure) {
-        return QString::fromLocal8Bit(failure.what());
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -165,40 +93,39 @@ QString TfmMain::defaultSettingsPath()
     return SettingsLocation::find(SettingsFile::pathForProgram(QCoreApplication::applicationFilePath()));
 }
 
-TfmMain::TfmMain(QString settingsPath, int timerIntervalMs, StartPort startPort, QWidget* parent)
+TfmMain::Options::Options()
+    : portRetryMs(PortSupervisor::IntervalMs)
+{
+}
+
+TfmMain::TfmMain(Options options, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , FSettingsPath(std::move(settingsPath))
-    , FStartPort(startPort)
-    , Timer1(new QTimer(this))
+    , FSettingsPath(options.settingsPath.isEmpty() ? defaultSettingsPath() : options.settingsPath)
+    , FStartPort(options.startPort)
+    , FBackupFolder(options.backupFolder.isEmpty() ? BackupStore::defaultFolder() : options.backupFolder)
+    , FOwnPrompts(options.prompts ? nullptr : std::make_unique<MessageBoxPrompts>(this, kTitle))
+    , FPrompts(options.prompts ? *options.prompts : *FOwnPrompts)
+    , FBusy(new BusyBracket(FPrompts, this))
 {
     initResources();
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(kTitle);
     setFont(windowFont());
-    FShowFailure = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
-    FChooseFile = [this](FileDialogKind kind, const QString& startFolder) {
-        return askForFile(this, kind, startFolder);
-    };
-    FEditCalibration = [this](TTankTable& table) { TfmTankCalibration::Execute(table, this); };
-    FAsk = [this](const QString& text, const QString& proceed) { return askInBox(this, text, proceed); };
-    FConfirmWrite = [this](const ConfigDifferences& differences) { return WriteConfirmation::ask(differences, this); };
-    FBackupFolder = BackupStore::defaultFolder();
+    connect(FBusy, &BusyBracket::busyChanged, this, &TfmMain::busyChanged);
 
     createActions();
     createToolBar();
-    createPages();
+    pc = new QTabWidget(this);
+    pc->setObjectName(QStringLiteral("pc"));
+    setCentralWidget(pc);
     createStatusBar();
-
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(timerIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, &TfmMain::Timer1Timer);
 
     resize(kWindowSize);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    FormCreate();
+    FormCreate(options.portRetryMs);
 }
 
 TfmMain::~TfmMain()
@@ -265,26 +192,14 @@ void TfmMain::createToolBar()
     addButton(acBackups);
 }
 
-void TfmMain::createPages()
-{
-    pc = new QTabWidget(this);
-    pc->setObjectName(QStringLiteral("pc"));
-
-    // The page "Конфигурация" comes with the editor's start-up, once the record exists.
-    tsTerminal = new TerminalPage;
-    tsTerminal->setObjectName(QStringLiteral("tsTerminal"));
-    pc->addTab(tsTerminal, QStringLiteral("Терминал"));
-    setCentralWidget(pc);
-}
-
 void TfmMain::createStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
-    StatusPanel0 = newPanel("StatusPanel0", kPortPanelWidth);
-    StatusPanel1 = newPanel("StatusPanel1", kSecondPanelWidth);
-    bar->addWidget(StatusPanel0);
-    bar->addWidget(StatusPanel1);
+    PortStatus = new QLabel;
+    PortStatus->setObjectName(QStringLiteral("PortStatus"));
+    PortStatus->setFixedWidth(kPortPanelWidth);
+    bar->addWidget(PortStatus);
     FProgress = new TransferProgress;
     bar->addWidget(FProgress);
     StatusDone = new QLabel;
@@ -292,21 +207,24 @@ void TfmMain::createStatusBar()
     bar->addPermanentWidget(StatusDone);
 }
 
-void TfmMain::FormCreate()
+void TfmMain::FormCreate(int portRetryMs)
 {
     FTerminal = std::make_unique<TTerminal>();
     FPortChoice = std::make_unique<PortChoice>(*FTerminal);
-    // Reopens a closed port at once; unbound before shutdown frees the terminal. What was read
-    // before the close may have been another station by the time the port opens again.
-    FTerminal->OnClose = [this](TTerminal*) {
-        FBaseline->invalidate();
-        Timer1Timer();
-    };
-    FTerminal->OnError = [this](TTerminal* sender, const QString& text) {
-        setPortStatus(QStringLiteral("%1 - %2").arg(sender->PortName(), text));
-    };
+    FPortSupervisor = new PortSupervisor(*FTerminal, *FPortChoice, portRetryMs, this);
+    connect(FPortSupervisor, &PortSupervisor::statusChanged, this, [this](const QString& status, const QString& hint) {
+        PortStatus->setText(status);
+        PortStatus->setToolTip(hint);
+    });
+    // What was read before a close may have been another station by the time the port opens
+    // again; unbound before shutdown frees the terminal.
+    FTerminal->OnClose = [this](TTerminal*) { FBaseline->invalidate(); };
+
+    tsTerminal = new TerminalPage;
+    tsTerminal->setObjectName(QStringLiteral("tsTerminal"));
+    tsTerminal->setSendFunction([this](const QByteArray& data) { FTerminal->Send(data); });
+    tsTerminal->setFailureDisplay([this](const QString& text) { FPrompts.showFailure(text); });
     FTerminal->OnData = [this](TTerminal*, const QByteArray& data) { tsTerminal->AppendLog(data); };
-    tsTerminal->setSendFunction([this](const QByteArray& data) { return sendTypedLine(data); });
 
     FConfig = std::make_unique<TTerminalConfig>();
     FTankTables = std::make_unique<TTankTables>();
@@ -315,20 +233,19 @@ void TfmMain::FormCreate()
 
     tsConfig = new TConfigEditor(*FConfig, *FTankTables);
     tsConfig->setObjectName(QStringLiteral("tsConfig"));
-    connect(tsConfig, &TConfigEditor::calibrationRequested, this, &TfmMain::DBGridEh1Columns10EditButtonClick);
+    connect(tsConfig, &TConfigEditor::calibrationRequested, this, &TfmMain::editCalibrationTable);
     connect(tsConfig, &TConfigEditor::edited, this, [this] { setUnsaved(true); });
-    pc->insertTab(0, tsConfig, QStringLiteral("Конфигурация"));
-    pc->setCurrentWidget(tsConfig);
+    pc->addTab(tsConfig, QStringLiteral("Конфигурация"));
+    pc->addTab(tsTerminal, QStringLiteral("Терминал"));
     connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
 
     UpdateActions();
-    Timer1Timer();
-    Timer1->start();
+    FPortSupervisor->start();
 }
 
 void TfmMain::FormDestroy()
 {
-    Timer1->stop();
+    FPortSupervisor->stop();
     FTerminal->OnClose = nullptr;
     FTerminal.reset();
     // A demo controller stops once the terminal has let go of its line.
@@ -352,45 +269,20 @@ void TfmMain::LoadSettings()
     FPortChoice->load(settings, FStartPort == StartPort::Demo);
 }
 
-void TfmMain::setPortStatus(const QString& text)
-{
-    StatusPanel0->setText(text);
-}
-
-void TfmMain::Timer1Timer()
-{
-    try {
-        if (!FTerminal->Active()) {
-            // The demo controller starts with the first open, so that a failure shows where
-            // port failures do and is tried again with them.
-            FPortChoice->prepareOpen();
-            FTerminal->Open();
-        }
-        setPortStatus(QStringLiteral("%1 открыт").arg(FTerminal->PortName()));
-        StatusPanel0->setToolTip(QString());
-    } catch (const Failure& failure) {
-        setPortStatus(failure.message());
-        StatusPanel0->setToolTip(isPermissionFailure(failure.message())
-                                     ? QStringLiteral("Нет прав на порт %1. Добавьте пользователя в группу dialout "
-                                                      "(sudo usermod -aG dialout $USER) и войдите в систему заново.")
-                                           .arg(FTerminal->DevicePath())
-                                     : QString());
-    }
-}
-
 void TfmMain::UpdateActions()
 {
-    const bool enabled = !FBusy && tsConfig && pc->currentWidget() == tsConfig;
+    const bool busy = FBusy->busy();
+    const bool enabled = !busy && tsConfig && pc->currentWidget() == tsConfig;
     for (QAction* action : {acIcRead, acIcWrite, acWriteToFile, acLoadFromFile, acBackups})
         action->setEnabled(enabled);
     // Its OK closes the port, which would cut a transfer half-way.
-    acConfig->setEnabled(!FBusy);
+    acConfig->setEnabled(!busy);
     // Edits made during a transfer would be overwritten by a read or missed by a write.
     if (tsConfig)
-        tsConfig->setEnabled(!FBusy);
+        tsConfig->setEnabled(!busy);
     // A reset between the commands of a transfer would mix two stations.
     if (acDemoReset)
-        acDemoReset->setEnabled(FPortChoice->onDemo() && !FBusy);
+        acDemoReset->setEnabled(FPortChoice->onDemo() && !busy);
 }
 
 void TfmMain::pcChange()
@@ -398,32 +290,9 @@ void TfmMain::pcChange()
     UpdateActions();
 }
 
-void TfmMain::setFailureDisplay(FailureDisplay display)
+bool TfmMain::busy() const
 {
-    FShowFailure = std::move(display);
-}
-
-bool TfmMain::reportFailures(const std::function<void()>& work)
-{
-    const std::optional<QString> failure = failureOf(work);
-    if (failure)
-        FShowFailure(*failure);
-    return !failure;
-}
-
-void TfmMain::setQuestion(Question question)
-{
-    FAsk = std::move(question);
-}
-
-void TfmMain::setWriteConfirmation(WriteQuestion confirmation)
-{
-    FConfirmWrite = std::move(confirmation);
-}
-
-void TfmMain::setBackupFolder(const QString& folder)
-{
-    FBackupFolder = folder;
+    return FBusy->busy();
 }
 
 void TfmMain::setUnsaved(bool unsaved)
@@ -434,7 +303,7 @@ void TfmMain::setUnsaved(bool unsaved)
 
 bool TfmMain::mayDiscardEdits(const QString& proceed)
 {
-    return !FUnsaved || FAsk(kUnsavedWork, proceed);
+    return !FUnsaved || FPrompts.ask(kUnsavedWork, proceed);
 }
 
 void TfmMain::reportDone(const QString& text, const QString& detail)
@@ -444,76 +313,24 @@ void TfmMain::reportDone(const QString& text, const QString& detail)
     StatusDone->setToolTip(detail.isEmpty() ? text : text + QLatin1Char('\n') + detail);
 }
 
-void TfmMain::setFileChooser(FileChooser chooser)
-{
-    FChooseFile = std::move(chooser);
-}
-
-void TfmMain::setCalibrationDialog(CalibrationDialog dialog)
-{
-    FEditCalibration = std::move(dialog);
-}
-
 bool TfmMain::runBusy(const std::function<void()>& work)
 {
-    // Restores rather than clears, so that a bracket inside a bracket keeps the outer one busy.
-    struct BusyScope {
-        TfmMain& window;
-        const bool wasBusy = window.FBusy;
-        explicit BusyScope(TfmMain& w) : window(w)
-        {
-            window.FBusy = true;
-            // The progress takes the status bar's room; what was done last is told again after.
-            window.StatusDone->hide();
-            window.UpdateActions();
-        }
-        ~BusyScope()
-        {
-            window.FBusy = wasBusy;
-            if (!wasBusy) {
-                window.FProgress->end();
-                window.StatusDone->show();
-            }
-            window.UpdateActions();
-        }
-    };
-    std::optional<QString> failure;
-    {
-        BusyScope scope(*this);
-        failure = failureOf(work);
+    return FBusy->run(work);
+}
+
+void TfmMain::busyChanged(bool busy)
+{
+    if (busy) {
+        // The progress takes the status bar's room; what was done last is told again after.
+        StatusDone->hide();
+    } else {
+        FProgress->end();
+        StatusDone->show();
     }
-    if (!FBusy)
-        sendWaitingLines();
-    // Shown after the bracket has ended, with the actions enabled again.
-    if (failure)
-        FShowFailure(*failure);
-    if (FCloseRequested && !FBusy)
+    tsTerminal->setTransferRunning(busy);
+    UpdateActions();
+    if (FCloseRequested && !busy)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    return !failure;
-}
-
-bool TfmMain::sendTypedLine(const QByteArray& data)
-{
-    // A line sent between the commands of a transfer would break into its replies.
-    if (FBusy) {
-        FWaitingLines.append(data);
-        tsTerminal->setWaitingNote(FWaitingLines.size() == 1
-                                       ? QStringLiteral("Строка ждёт окончания обмена с контроллером")
-                                       : QStringLiteral("Строк ждёт окончания обмена с контроллером: %1")
-                                             .arg(FWaitingLines.size()));
-        return true;
-    }
-    return reportFailures([this, &data] { FTerminal->Send(data); });
-}
-
-void TfmMain::sendWaitingLines()
-{
-    const QList<QByteArray> lines = std::exchange(FWaitingLines, {});
-    tsTerminal->setWaitingNote(QString());
-    for (const QByteArray& line : lines) {
-        if (!reportFailures([this, &line] { FTerminal->Send(line); }))
-            break;
-    }
 }
 
 void TfmMain::runStation(const std::function<void(TStationOperation& operation)>& plan)
@@ -526,7 +343,7 @@ void TfmMain::runStation(const std::function<void(TStationOperation& operation)>
 void TfmMain::closeEvent(QCloseEvent* event)
 {
     // Leaving now would stop a write half-way and leave the controller half-written.
-    if (FBusy) {
+    if (busy()) {
         FCloseRequested = true;
         statusBar()->showMessage(QStringLiteral("Окно закроется по окончании обмена с контроллером"));
         event->ignore();
@@ -540,18 +357,13 @@ void TfmMain::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-void TfmMain::ReadFromController()
-{
-    tsConfig->ClearConfig();
-    runStation([this](TStationOperation& operation) { operation.addReadConfig(*FConfig); });
-}
-
 void TfmMain::acIcReadExecute()
 {
     if (!mayDiscardEdits(QStringLiteral("Считать без них")))
         return;
     const bool read = runBusy([this] {
-        ReadFromController();
+        tsConfig->ClearConfig();
+        runStation([this](TStationOperation& operation) { operation.addReadConfig(*FConfig); });
         FBaseline->setConfig(*FConfig);
         tsConfig->ConfigToControls();
     });
@@ -576,7 +388,7 @@ void TfmMain::acIcWriteExecute()
             });
         });
     });
-    if (!compared || !FConfirmWrite(differences))
+    if (!compared || !FPrompts.confirmWrite(differences))
         return;
     runBusy([&] {
         QString backup;
@@ -609,7 +421,7 @@ void TfmMain::acIcWriteExecute()
 
 void TfmMain::acWriteToFileExecute()
 {
-    const QString fileName = chooseFile(FileDialogKind::Save);
+    const QString fileName = FPrompts.chooseFile(Prompts::FileKind::Save, FLastFolder);
     if (!fileName.isEmpty())
         saveFile(fileName);
 }
@@ -639,7 +451,7 @@ void TfmMain::saveFile(const QString& fileName)
     if (!read)
         return;
     if (!unread.isEmpty()
-        && !FAsk(QStringLiteral("Не удалось считать градуировочные таблицы %1 (%2).\n"
+        && !FPrompts.ask(QStringLiteral("Не удалось считать градуировочные таблицы %1 (%2).\n"
                                 "Сохранить файл без этих таблиц? При загрузке файла они останутся несчитанными.")
                      .arg(unread.join(QStringLiteral(", ")), cause),
                  QStringLiteral("Сохранить без таблиц")))
@@ -657,7 +469,7 @@ void TfmMain::acLoadFromFileExecute()
 {
     if (!mayDiscardEdits(QStringLiteral("Загрузить без них")))
         return;
-    const QString fileName = chooseFile(FileDialogKind::Load);
+    const QString fileName = FPrompts.chooseFile(Prompts::FileKind::Load, FLastFolder);
     if (!fileName.isEmpty())
         loadFile(fileName);
 }
@@ -667,7 +479,7 @@ void TfmMain::acBackupsExecute()
     if (!mayDiscardEdits(QStringLiteral("Загрузить без них")))
         return;
     QDir().mkpath(FBackupFolder);
-    const QString fileName = FChooseFile(FileDialogKind::Load, FBackupFolder);
+    const QString fileName = FPrompts.chooseFile(Prompts::FileKind::Load, FBackupFolder);
     if (!fileName.isEmpty())
         loadFile(fileName);
 }
@@ -687,15 +499,15 @@ void TfmMain::loadFile(const QString& fileName)
                    QDir::toNativeSeparators(fileName));
     });
     if (loaded && !problems.isEmpty()) {
-        FShowFailure(QStringLiteral("Файл %1 загружен с замечаниями:\n%2")
+        FPrompts.showFailure(QStringLiteral("Файл %1 загружен с замечаниями:\n%2")
                          .arg(QDir::toNativeSeparators(fileName), problems.join(QLatin1Char('\n'))));
     }
 }
 
-void TfmMain::DBGridEh1Columns10EditButtonClick(int tankIndex, int hmax)
+void TfmMain::editCalibrationTable(int tankIndex, int hmax)
 {
     // No exchange may start while another runs on the line.
-    if (FBusy || tankIndex < 0 || tankIndex >= TTankTables::Count)
+    if (busy() || tankIndex < 0 || tankIndex >= TTankTables::Count)
         return;
     TTankTable& table = (*FTankTables)[tankIndex];
     if (!table.Loaded) {
@@ -708,14 +520,14 @@ void TfmMain::DBGridEh1Columns10EditButtonClick(int tankIndex, int hmax)
         if (!loaded) {
             // Zeros in place of a table that could not be read would pass for the calibration:
             // an empty table is only taken once the engineer has entered and saved it.
-            if (!FAsk(QStringLiteral("Таблица %1 не считана из контроллера. Открыть пустую таблицу, чтобы ввести её вручную?")
+            if (!FPrompts.ask(QStringLiteral("Таблица %1 не считана из контроллера. Открыть пустую таблицу, чтобы ввести её вручную?")
                           .arg(ConfigTitles::tankName(tankIndex)),
                       QStringLiteral("Ввести вручную")))
                 return;
             TTankTable entered = table;
             entered.Loaded = true;
             entered.HMax = hmax;
-            FEditCalibration(entered);
+            FPrompts.editCalibration(entered);
             if (entered.Modified) {
                 table = entered;
                 setUnsaved(true);
@@ -725,14 +537,9 @@ void TfmMain::DBGridEh1Columns10EditButtonClick(int tankIndex, int hmax)
     }
     table.HMax = hmax;
     const auto volumes = table.Volumes;
-    FEditCalibration(table);
+    FPrompts.editCalibration(table);
     if (table.Volumes != volumes)
         setUnsaved(true);
-}
-
-QString TfmMain::chooseFile(FileDialogKind kind)
-{
-    return FChooseFile(kind, FLastFolder);
 }
 
 void TfmMain::rememberFolderOf(const QString& fileName)
@@ -757,17 +564,17 @@ void TfmMain::acConfigExecute()
             FPortChoice->choose(dialog.demoChosen(), dialog.comPort().value_or(FTerminal->ComPort()));
             UpdateActions();
             // A failed write keeps the new number for this run; the closing tick is skipped.
-            if (!reportFailures([this] { FPortChoice->save(FSettingsPath); }))
+            if (!FBusy->report([this] { FPortChoice->save(FSettingsPath); }))
                 return;
         }
     }
-    Timer1Timer();
+    FPortSupervisor->openIfClosed();
 }
 
 void TfmMain::acDemoResetExecute()
 {
-    if (!FPortChoice->onDemo() || FBusy)
+    if (!FPortChoice->onDemo() || busy())
         return;
-    if (reportFailures([this] { FPortChoice->resetDemo(); }))
+    if (FBusy->report([this] { FPortChoice->resetDemo(); }))
         statusBar()->showMessage(QStringLiteral("Демо-контроллер сброшен: в нём снова станция-пример"), 5000);
 }

@@ -1,12 +1,11 @@
 // tolv-conf-cli and the window do the same to the controller: the same station, read and
 // saved or loaded and written by each, leaves the same commands in the simulator's log and
 // the same file.
-#include "ConfigDiff.h"
 #include "ControllerSimulator.h"
 #include "SimulatedLine.h"
 #include "SimulatedStation.h"
 #include "TestFiles.h"
-#include "TfmMain.h"
+#include "TestWindow.h"
 
 #include <QAction>
 #include <QProcess>
@@ -36,16 +35,14 @@ class TestCliWindowParity : public QObject {
 
     QTemporaryDir FDir;
     std::unique_ptr<SimulatedLine> FLine;
-    std::unique_ptr<TfmMain> FWindow;
-    QStringList FShown;
-    QString FChosenFile;
+    std::unique_ptr<TestWindow> FWindow;
 
     void trigger(const char* actionName)
     {
         auto* action = FWindow->findChild<QAction*>(QLatin1String(actionName));
         QVERIFY(action && action->isEnabled());
         action->trigger();
-        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        QVERIFY2(FWindow->prompts().shown.isEmpty(), qPrintable(FWindow->prompts().shown.join('\n')));
     }
 
     QStringList cliLine() const
@@ -58,12 +55,7 @@ class TestCliWindowParity : public QObject {
     {
         const QString settings = FDir.filePath(QStringLiteral("tolv_conf.ini"));
         writeWindowSettings(settings, FLine->device());
-        FWindow = std::make_unique<TfmMain>(settings);
-        FWindow->terminal().SetCommandTimeoutMs(SimulatedLine::kTestTimeoutMs);
-        FWindow->setFailureDisplay([this](const QString& text) { FShown << text; });
-        FWindow->setFileChooser([this](TfmMain::FileDialogKind, const QString&) { return FChosenFile; });
-        FWindow->setWriteConfirmation([](const ConfigDifferences&) { return true; });
-        FWindow->setBackupFolder(FDir.filePath(QStringLiteral("backups")));
+        FWindow = std::make_unique<TestWindow>(settings);
         FLine->simulator().clearCommands();
     }
 
@@ -71,7 +63,6 @@ private slots:
     void init()
     {
         FLine = std::make_unique<SimulatedLine>();
-        FShown.clear();
     }
 
     void cleanup()
@@ -87,12 +78,12 @@ private slots:
         const QList<QByteArray> cli = FLine->commandsSent();
 
         openWindow();
-        FChosenFile = FDir.filePath(QStringLiteral("window.cfg"));
+        FWindow->prompts().chosenFile = FDir.filePath(QStringLiteral("window.cfg"));
         trigger("acIcRead");
         trigger("acWriteToFile");
 
         QCOMPARE(FLine->commandsSent(), cli);
-        QCOMPARE(readFile(FChosenFile), readFile(cliFile));
+        QCOMPARE(readFile(FWindow->prompts().chosenFile), readFile(cliFile));
         // The image, then one table per active tank (four in the seed).
         QCOMPARE(cli.size(), 5);
     }
@@ -107,7 +98,7 @@ private slots:
         const QList<QByteArray> cli = FLine->commandsSent();
 
         openWindow();
-        FChosenFile = file;
+        FWindow->prompts().chosenFile = file;
         trigger("acLoadFromFile");
         trigger("acIcWrite");
         QCOMPARE(FLine->commandsSent(), cli);

@@ -13,7 +13,7 @@
 #include "TTerminal.h"
 #include "TankTables.h"
 #include "TestFiles.h"
-#include "TfmMain.h"
+#include "TestWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,21 +29,13 @@ class TestFmMainBaseline : public QObject {
 
     QTemporaryDir FDir;
     std::unique_ptr<SimulatedStation> FStation;
-    std::unique_ptr<TfmMain> FWindow;
-    QStringList FShown;
-    QStringList FQuestions;
-    bool FAnswer = true;
-    QList<ConfigDifferences> FConfirmations;
-    bool FConfirm = true;
-    QStringList FAskedFolders;
-    QString FChosenFile;
-    // What the calibration dialog does to the table it is given.
-    std::function<void(TTankTable&)> FCalibration;
+    std::unique_ptr<TestWindow> FWindow;
 
     ControllerSimulator& simulator() { return FStation->simulator(); }
-    TfmMain& window() { return *FWindow; }
+    TestWindow& window() { return *FWindow; }
+    FakePrompts& prompts() { return FWindow->prompts(); }
     TConfigEditor& editor() { return FWindow->editor(); }
-    QString backupsFolder() const { return FDir.filePath(QStringLiteral("backups")); }
+    QString backupsFolder() const { return FWindow->backupFolder(); }
     QStringList backups() const { return QDir(backupsFolder()).entryList({QStringLiteral("*.cfg")}, QDir::Files); }
     QString statusText() const { return FWindow->findChild<QLabel*>(QStringLiteral("StatusDone"))->text(); }
 
@@ -77,33 +69,8 @@ private slots:
     {
         const QString settings = FDir.filePath(QStringLiteral("tolv_conf.ini"));
         FStation = std::make_unique<SimulatedStation>(settings);
-        QDir(backupsFolder()).removeRecursively();
-
-        FShown.clear();
-        FQuestions.clear();
-        FAnswer = true;
-        FConfirmations.clear();
-        FConfirm = true;
-        FAskedFolders.clear();
-        FChosenFile.clear();
-        FCalibration = [](TTankTable&) {};
-        FWindow = std::make_unique<TfmMain>(settings);
-        window().terminal().SetCommandTimeoutMs(SimulatedLine::kTestTimeoutMs);
-        window().setFailureDisplay([this](const QString& text) { FShown << text; });
-        window().setQuestion([this](const QString& text, const QString&) {
-            FQuestions << text;
-            return FAnswer;
-        });
-        window().setWriteConfirmation([this](const ConfigDifferences& differences) {
-            FConfirmations << differences;
-            return FConfirm;
-        });
-        window().setFileChooser([this](TfmMain::FileDialogKind, const QString& folder) {
-            FAskedFolders << folder;
-            return FChosenFile;
-        });
-        window().setCalibrationDialog([this](TTankTable& table) { FCalibration(table); });
-        window().setBackupFolder(backupsFolder());
+        FWindow = std::make_unique<TestWindow>(settings);
+        prompts().answer = true;
         QVERIFY(window().terminal().Active());
     }
 
@@ -117,7 +84,7 @@ private slots:
     {
         const QByteArray held = simulator().file("config");
         window().acIcReadExecute();
-        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         QVERIFY(statusText().startsWith(QStringLiteral("Считано из контроллера COM7, ")));
         QCOMPARE(window().windowTitle(), QStringLiteral("tolv-conf v1.1"));
 
@@ -127,9 +94,9 @@ private slots:
 
         simulator().clearCommands();
         window().acIcWriteExecute();
-        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
-        QCOMPARE(FConfirmations.size(), 1);
-        QCOMPARE(FConfirmations.first().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2400")});
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QCOMPARE(prompts().confirmations.size(), 1);
+        QCOMPARE(prompts().confirmations.first().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2400")});
         // The baseline of the read stands: nothing is read again before the write.
         QVERIFY(simulator().commands().value(0).startsWith("wrfile config 0 "));
         QCOMPARE(commandsStarting("wrfile config ").size(), 29);
@@ -153,9 +120,9 @@ private slots:
         window().acIcReadExecute();
         typeHmax(QStringLiteral("2400"));
         simulator().clearCommands();
-        FConfirm = false;
+        prompts().confirm = false;
         window().acIcWriteExecute();
-        QCOMPARE(FConfirmations.size(), 1);
+        QCOMPARE(prompts().confirmations.size(), 1);
         QVERIFY(simulator().commands().isEmpty());
         QVERIFY(backups().isEmpty());
         QVERIFY(window().unsaved());
@@ -177,8 +144,8 @@ private slots:
         simulator().clearCommands();
         window().acIcWriteExecute();
         QCOMPARE(simulator().commands().value(0), QByteArray("rdfile config 0 0"));
-        QCOMPARE(FConfirmations.size(), 1);
-        QCOMPARE(FConfirmations.first().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 3600 → 2500")});
+        QCOMPARE(prompts().confirmations.size(), 1);
+        QCOMPARE(prompts().confirmations.first().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 3600 → 2500")});
     }
 
     void emptyEditorSaidFirst()
@@ -186,69 +153,69 @@ private slots:
         simulator().setFaults(silentAfter(0));
         window().acIcReadExecute();
         simulator().setFaults(SimulatorFaults());
-        FConfirm = false;
+        prompts().confirm = false;
         window().acIcWriteExecute();
-        QCOMPARE(FConfirmations.size(), 1);
-        QCOMPARE(FConfirmations.first().warnings, QStringList{QStringLiteral("Конфигурация в редакторе пуста")});
-        QCOMPARE(FConfirmations.first().text().first(), QStringLiteral("Конфигурация в редакторе пуста"));
+        QCOMPARE(prompts().confirmations.size(), 1);
+        QCOMPARE(prompts().confirmations.first().warnings, QStringList{QStringLiteral("Конфигурация в редакторе пуста")});
+        QCOMPARE(prompts().confirmations.first().text().first(), QStringLiteral("Конфигурация в редакторе пуста"));
     }
 
     void unsavedWorkIsAskedFor()
     {
         window().acIcReadExecute();
-        FCalibration = [](TTankTable& table) {
+        prompts().calibration = [](TTankTable& table) {
             table.Volumes[3] += 1;
             table.Modified = true;
         };
-        window().DBGridEh1Columns10EditButtonClick(0, 2500);
+        window().editCalibrationTable(0, 2500);
         QVERIFY(window().unsaved());
         QCOMPARE(window().windowTitle(), QStringLiteral("tolv-conf v1.1*"));
 
         const QString question = QStringLiteral("Изменения не записаны в контроллер и не сохранены в файл.");
-        FAnswer = false;
+        prompts().answer = false;
         simulator().clearCommands();
         window().acIcReadExecute();
         window().acLoadFromFileExecute();
         window().show();
         QVERIFY(!window().close());
-        QCOMPARE(FQuestions, QStringList({question, question, question}));
+        QCOMPARE(prompts().questions, QStringList({question, question, question}));
         QVERIFY(simulator().commands().isEmpty());
-        QVERIFY(FAskedFolders.isEmpty());
+        QVERIFY(prompts().askedFolders.isEmpty());
         QVERIFY(window().isVisible());
 
-        FAnswer = true;
+        prompts().answer = true;
         QVERIFY(window().close());
     }
 
     void calibrationEnteredByHandWithoutController()
     {
         simulator().setFaults(silentAfter(0));
-        FAnswer = false;
-        window().DBGridEh1Columns10EditButtonClick(0, 20);
-        QCOMPARE(FShown, QStringList{QStringLiteral("Таймаут")});
-        QCOMPARE(FQuestions.size(), 1);
-        QVERIFY2(FQuestions.first().contains(QStringLiteral("Р#1")), qPrintable(FQuestions.first()));
+        prompts().answer = false;
+        window().editCalibrationTable(0, 20);
+        QCOMPARE(prompts().shown, QStringList{QStringLiteral("Таймаут")});
+        QCOMPARE(prompts().questions.size(), 1);
+        QVERIFY2(prompts().questions.first().contains(QStringLiteral("Р#1")), qPrintable(prompts().questions.first()));
 
         // Cancelled: nothing is taken, zeros never pass for a table.
-        FAnswer = true;
+        prompts().answer = true;
         int opened = 0;
-        FCalibration = [&](TTankTable& table) {
+        prompts().calibration = [&](TTankTable& table) {
             ++opened;
             QVERIFY(table.Loaded);
             QCOMPARE(table.HMax, 20);
         };
-        window().DBGridEh1Columns10EditButtonClick(0, 20);
+        window().editCalibrationTable(0, 20);
         QCOMPARE(opened, 1);
         QVERIFY(!window().tankTables()[0].Loaded);
         QVERIFY(!window().unsaved());
 
-        FCalibration = [](TTankTable& table) {
+        prompts().calibration = [](TTankTable& table) {
             table.Volumes[0] = 10;
             table.Volumes[1] = 20;
             table.Volumes[2] = 30;
             table.Modified = true;
         };
-        window().DBGridEh1Columns10EditButtonClick(0, 20);
+        window().editCalibrationTable(0, 20);
         const TTankTable& entered = window().tankTables()[0];
         QVERIFY(entered.Loaded && entered.Modified);
         QCOMPARE(entered.Volumes[2], 30);
@@ -259,24 +226,24 @@ private slots:
     {
         window().acIcReadExecute();
         simulator().setFaults(silentAfter(0));
-        FChosenFile = FDir.filePath(QStringLiteral("no-tables.cfg"));
-        QFile::remove(FChosenFile);
+        prompts().chosenFile = FDir.filePath(QStringLiteral("no-tables.cfg"));
+        QFile::remove(prompts().chosenFile);
 
-        FAnswer = false;
+        prompts().answer = false;
         window().acWriteToFileExecute();
-        QCOMPARE(FQuestions.size(), 1);
-        QVERIFY2(FQuestions.first().contains(QStringLiteral("Р#1, Р#2, Р#3, Р#4 (Таймаут)")),
-                 qPrintable(FQuestions.first()));
-        QVERIFY(!QFile::exists(FChosenFile));
+        QCOMPARE(prompts().questions.size(), 1);
+        QVERIFY2(prompts().questions.first().contains(QStringLiteral("Р#1, Р#2, Р#3, Р#4 (Таймаут)")),
+                 qPrintable(prompts().questions.first()));
+        QVERIFY(!QFile::exists(prompts().chosenFile));
 
-        FAnswer = true;
+        prompts().answer = true;
         window().acWriteToFileExecute();
-        QVERIFY(QFile::exists(FChosenFile));
+        QVERIFY(QFile::exists(prompts().chosenFile));
         QVERIFY(statusText().startsWith(QStringLiteral("Сохранено в файл no-tables.cfg, ")));
         QVERIFY(!window().unsaved());
 
         window().acLoadFromFileExecute();
-        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         for (int i = 0; i < TTankTables::Count; ++i) {
             QVERIFY(!window().tankTables()[i].Loaded);
             QVERIFY(!window().tankTables()[i].Modified);
@@ -289,9 +256,9 @@ private slots:
         window().acIcReadExecute();
         window().acIcWriteExecute();
         QCOMPARE(backups().size(), 1);
-        FChosenFile = QDir(backupsFolder()).filePath(backups().first());
+        prompts().chosenFile = QDir(backupsFolder()).filePath(backups().first());
         window().acBackupsExecute();
-        QCOMPARE(FAskedFolders, QStringList{backupsFolder()});
+        QCOMPARE(prompts().askedFolders, QStringList{backupsFolder()});
         QVERIFY(statusText().startsWith(QStringLiteral("Загружено из файла %1, ").arg(backups().first())));
         QCOMPARE(editor().tankTable()->rowCount(), 16);
     }

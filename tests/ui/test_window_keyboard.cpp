@@ -8,7 +8,8 @@
 #include "SimulatedStation.h"
 #include "TTerminal.h"
 #include "QtTranslations.h"
-#include "TfmMain.h"
+#include "MessageBoxPrompts.h"
+#include "TestWindow.h"
 #include "UserInput.h"
 
 #include <QComboBox>
@@ -39,8 +40,7 @@ class TestWindowKeyboard : public QObject {
 
     QTemporaryDir FDir;
     std::unique_ptr<SimulatedStation> FStation;
-    std::unique_ptr<TfmMain> FWindow;
-    QStringList FShown;
+    std::unique_ptr<TestWindow> FWindow;
 
     TConfigEditor& editor() { return FWindow->editor(); }
 
@@ -76,7 +76,7 @@ class TestWindowKeyboard : public QObject {
     {
         showPage(QStringLiteral("Конфигурация"));
         press(Qt::Key_R, Qt::ControlModifier);
-        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        QVERIFY2(FWindow->prompts().shown.isEmpty(), qPrintable(FWindow->prompts().shown.join('\n')));
         QCOMPARE(editor().tankTable()->rowCount(), 16);
     }
 
@@ -90,13 +90,8 @@ private slots:
     {
         const QString settings = FDir.filePath(QStringLiteral("tolv_conf.ini"));
         FStation = std::make_unique<SimulatedStation>(settings);
-        FShown.clear();
-        FWindow = std::make_unique<TfmMain>(settings);
-        FWindow->terminal().SetCommandTimeoutMs(SimulatedLine::kTestTimeoutMs);
-        FWindow->setFailureDisplay([this](const QString& text) { FShown << text; });
-        FWindow->show();
-        FWindow->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+        FWindow = std::make_unique<TestWindow>(settings);
+        QVERIFY(FWindow->showActive());
         QVERIFY(FWindow->terminal().Active());
     }
 
@@ -228,9 +223,10 @@ private slots:
         QCOMPARE(editor().tankTable()->value(0, QStringLiteral("hmax")).toInt(), 4000);
     }
 
+    // The window's own file dialog, as the message-box prompts show it over the window.
     void saveDialogIsRussianAndAsksBeforeReplacing()
     {
-        showPage(QStringLiteral("Конфигурация"));
+        MessageBoxPrompts dialogs(FWindow.get(), FWindow->windowTitle());
         QString startFolder;
         QString buttons;
         bool asksBeforeReplacing = false;
@@ -248,7 +244,7 @@ private slots:
             else
                 dialog->reject();
         });
-        press(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(dialogs.chooseFile(Prompts::FileKind::Save, QString()), QString());
 
         QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (!QFileInfo(documents).isDir())
@@ -256,7 +252,6 @@ private slots:
         QCOMPARE(startFolder, QDir(documents).absolutePath());
         QVERIFY2(buttons.contains(QStringLiteral("Отмена")), qPrintable(buttons));
         QVERIFY(asksBeforeReplacing);
-        QVERIFY(FShown.isEmpty());
     }
 
     void settingsPagesScrollInASmallWindow()

@@ -1,0 +1,90 @@
+#include "PortSupervisor.h"
+
+#include "Failure.h"
+#include "PortChoice.h"
+#include "TTerminal.h"
+
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Failing to open a device for lack of rights is what a new Linux user meets first.
+bool isPermissionFailure(const QString& text)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(text);
+    return false;
+#else
+    return text.endsWith(QString::fromLocal8Bit(std::strerror(EACCES)));
+#endif
+}
+
+} // namespace
+
+PortSupervisor::PortSupervisor(TTerminal& terminal, PortChoice& choice, int intervalMs, QObject* parent)
+    : QObject(parent)
+    , FTerminal(terminal)
+    , FChoice(choice)
+    , FTimer(new QTimer(this))
+{
+    FTimer->setInterval(intervalMs);
+    connect(FTimer, &QTimer::timeout, this, &PortSupervisor::openIfClosed);
+    FLink.OnClose = [this](TTerminal*) { openIfClosed(); };
+    FLink.OnError = [this](TTerminal* sender, const QString& text) {
+        setStatus(QStringLiteral("%1 - %2").arg(sender->PortName(), text));
+    };
+}
+
+PortSupervisor::~PortSupervisor()
+{
+    stop();
+}
+
+void PortSupervisor::start()
+{
+    if (!FLinked) {
+        FTerminal.AddLink(&FLink);
+        FLinked = true;
+    }
+    openIfClosed();
+    FTimer->start();
+}
+
+void PortSupervisor::stop()
+{
+    FTimer->stop();
+    if (FLinked) {
+        FTerminal.RemoveLink(&FLink);
+        FLinked = false;
+    }
+}
+
+void PortSupervisor::openIfClosed()
+{
+    try {
+        if (!FTerminal.Active()) {
+            // The demo controller starts with the first open, so that a failure shows where
+            // port failures do and is tried again with them.
+            FChoice.prepareOpen();
+            FTerminal.Open();
+        }
+        setStatus(QStringLiteral("%1 открыт").arg(FTerminal.PortName()));
+    } catch (const Failure& failure) {
+        setStatus(failure.message(),
+                  isPermissionFailure(failure.message())
+                      ? QStringLiteral("Нет прав на порт %1. Добавьте пользователя в группу dialout "
+                                       "(sudo usermod -aG dialout $USER) и войдите в систему заново.")
+                            .arg(FTerminal.DevicePath())
+                      : QString());
+    }
+}
+
+void PortSupervisor::setStatus(const QString& status, const QString& hint)
+{
+    FStatus = status;
+    FHint = hint;
+    emit statusChanged(FStatus, FHint);
+}

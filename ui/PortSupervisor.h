@@ -1,0 +1,52 @@
+#pragma once
+// Keeps the terminal's port open for a window: tries to open it at start, every 5 seconds
+// while it is closed and at once after every close, and tells how the port stands in one line
+// of text, with a hint when the engineer can mend a failure himself. No widgets.
+//
+// Ownership: refers to the terminal and the port choice, which must outlive it.
+
+#include <QObject>
+#include <QString>
+
+#include "TTerminalLink.h"
+
+class PortChoice;
+class QTimer;
+class TTerminal;
+
+class PortSupervisor : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int IntervalMs = 5000;
+
+    // Tests may shorten the interval.
+    PortSupervisor(TTerminal& terminal, PortChoice& choice, int intervalMs = IntervalMs, QObject* parent = nullptr);
+    ~PortSupervisor() override;
+
+    // The first attempt, then one every interval.
+    void start();
+    // Shutdown: no more attempts, and a close of the port is no longer answered by an open.
+    void stop();
+
+    // Opens the port when it is closed and tells how it stands; a failure goes only to the
+    // status, never raised.
+    void openIfClosed();
+
+    const QString& status() const { return FStatus; }
+    // What the engineer can do about the failure shown; empty when nothing.
+    const QString& hint() const { return FHint; }
+
+signals:
+    void statusChanged(const QString& status, const QString& hint);
+
+private:
+    void setStatus(const QString& status, const QString& hint = QString());
+
+    TTerminal& FTerminal;
+    PortChoice& FChoice;
+    QTimer* FTimer;
+    TTerminalLink FLink;
+    bool FLinked = false;
+    QString FStatus;
+    QString FHint;
+};
