@@ -1,18 +1,23 @@
 #include "ControllerBaseline.h"
 
+#include "ConfigImage.h"
 #include "StationOperation.h"
 
 void TControllerBaseline::invalidate()
 {
     FValid = false;
+    ++FGeneration;
+    FImage.clear();
     FTables.Reset();
 }
 
-void TControllerBaseline::setConfig(const TTerminalConfig& config)
+void TControllerBaseline::setConfig(const TTerminalConfig& config, const QByteArray& image)
 {
     FConfig = config;
+    FImage = image;
     FTables.Reset();
     FValid = true;
+    ++FGeneration;
 }
 
 void TControllerBaseline::setTable(int index, const TTankTable& table)
@@ -23,9 +28,10 @@ void TControllerBaseline::setTable(int index, const TTankTable& table)
     FTables[index].Loaded = true;
 }
 
-void TControllerBaseline::setWritten(const TTerminalConfig& config, const TTankTables& written)
+void TControllerBaseline::setWritten(const TTerminalConfig& config, const TTankTables& written, bool readBack)
 {
     FConfig = config;
+    FImage = readBack ? ConfigImage::fromConfig(config) : QByteArray();
     FValid = true;
     for (int i = 0; i < TTankTables::Count; ++i)
         if (written[i].Modified)
@@ -38,8 +44,11 @@ void TControllerBaseline::addReads(TStationOperation& operation, const TTankTabl
         FTables.Reset();
         // A short reply leaves the rest as a fresh record: zeros, as nothing was read there.
         FConfig = TTerminalConfig();
-        operation.addReadConfig(FConfig);
-        operation.addStep(QStringLiteral("Сравнение"), [this] { FValid = true; });
+        operation.addReadConfig(FConfig, &FImage);
+        operation.addStep(QStringLiteral("Сравнение"), [this] {
+            FValid = true;
+            ++FGeneration;
+        });
     }
     operation.addReadTables(FTables, [this, &toWrite] {
         QList<int> missing;

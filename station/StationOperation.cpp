@@ -21,18 +21,23 @@ void readTable(Context& context, TTankTables& tables, int index)
 
 class ReadConfig : public TStationOperation::Step {
 public:
-    explicit ReadConfig(TTerminalConfig& config) : FConfig(config) {}
+    ReadConfig(TTerminalConfig& config, QByteArray* image) : FConfig(config), FImage(image) {}
     int commands() const override { return FDone ? 0 : 1; }
     void run(Context& context) override
     {
         context.begin(QStringLiteral("Чтение конфигурации"), ConfigImage::FileName);
-        context.terminal().ReadConfig(FConfig);
+        QByteArray image;
+        context.terminal().ReadFile(ConfigImage::FileName, 0, 0, image);
+        ConfigImage::toConfig(image, FConfig);
+        if (FImage)
+            *FImage = image;
         FDone = true;
         context.commandDone();
     }
 
 private:
     TTerminalConfig& FConfig;
+    QByteArray* FImage;
     bool FDone = false;
 };
 
@@ -124,6 +129,19 @@ QList<int> modifiedTables(const TTankTables& tables)
     return result;
 }
 
+WritePart wholeWrite(const TTankTables& tables)
+{
+    return WritePart{chunksOf(ConfigLayout::ImageSize), modifiedTables(tables)};
+}
+
+QList<int> chunksOf(int bytes)
+{
+    QList<int> chunks;
+    for (int chunk = 0; chunk < Line::WriteCommandsFor(bytes); ++chunk)
+        chunks.append(chunk);
+    return chunks;
+}
+
 QList<int> activeTablesNotLoaded(const TTerminalConfig& config, const TTankTables& tables)
 {
     QList<int> result;
@@ -190,9 +208,9 @@ void TStationOperation::add(std::unique_ptr<Step> step)
     FSteps.push_back(std::move(step));
 }
 
-void TStationOperation::addReadConfig(TTerminalConfig& config)
+void TStationOperation::addReadConfig(TTerminalConfig& config, QByteArray* image)
 {
-    add(std::make_unique<ReadConfig>(config));
+    add(std::make_unique<ReadConfig>(config, image));
 }
 
 void TStationOperation::addReadTables(TTankTables& tables, Station::TableList indexes)
@@ -202,7 +220,13 @@ void TStationOperation::addReadTables(TTankTables& tables, Station::TableList in
 
 void TStationOperation::addWrite(const TTerminalConfig& config, TTankTables& tables, WriteOptions options)
 {
-    add(std::make_unique<VerifiedWrite>(config, tables, options));
+    addWrite(config, tables, Station::wholeWrite(tables), options);
+}
+
+void TStationOperation::addWrite(const TTerminalConfig& config, TTankTables& tables, const Station::WritePart& part,
+                                 WriteOptions options)
+{
+    add(std::make_unique<VerifiedWrite>(config, tables, part, options));
 }
 
 void TStationOperation::addSaveToFile(const QString& fileName, const TTerminalConfig& config, TTankTables& tables)
