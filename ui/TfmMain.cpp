@@ -1,22 +1,16 @@
 #include "TfmMain.h"
 
-#include "BackupStore.h"
 #include "BusyBracket.h"
-#include "ConfigDiff.h"
 #include "ConfigEditor.h"
 #include "ConfigFields.h"
-#include "ConfigFile.h"
-#include "ControllerBaseline.h"
-#include "Failure.h"
+#include "MainWindowParts.h"
 #include "MessageBoxPrompts.h"
 #include "PortChoice.h"
 #include "PortSupervisor.h"
 #include "SettingsFile.h"
 #include "SettingsLocation.h"
-#include "StationOperation.h"
+#include "StationSession.h"
 #include "TTerminal.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
 #include "TerminalPage.h"
 #include "TfmConn.h"
 #include "TransferProgress.h"
@@ -27,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -35,44 +28,14 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTime>
-#include <QToolBar>
 
-#include <utility>
+using MainWindowParts::newAction;
 
 namespace {
 
 constexpr QSize kWindowSize(783, 512);
-constexpr int kToolBarHeight = 40;
-constexpr QSize kToolButtonSize(31, 30);
-constexpr QSize kIconSize(24, 24);
-constexpr int kSeparatorWidth = 8;
-constexpr int kPortPanelWidth = 300;
-// Room for the arrow of the menu beside "Связь".
-constexpr int kMenuArrowWidth = 12;
-
 const QString kTitle = QStringLiteral("tolv-conf v1.1");
 const QString kUnsavedWork = QStringLiteral("Изменения не записаны в контроллер и не сохранены в файл.");
-
-// The hint names the action and its keys; the toolbar shows icons only.
-QAction* newAction(QObject* parent, const char* name, const QString& caption, const char* icon,
-                   const QKeySequence& keys = {})
-{
-    auto* action = new QAction(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))), caption, parent);
-    action->setObjectName(QLatin1String(name));
-    action->setShortcut(keys);
-    action->setToolTip(keys.isEmpty() ? caption
-                                      : QStringLiteral("%1 (%2)").arg(caption, keys.toString(QKeySequence::NativeText)));
-    return action;
-}
-
-QWidget* newSeparator()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setFixedWidth(kSeparatorWidth);
-    return line;
-}
 
 QString now()
 {
@@ -103,7 +66,6 @@ TfmMain::TfmMain(Options options, QWidget* parent)
                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , FSettingsPath(options.settingsPath.isEmpty() ? defaultSettingsPath() : options.settingsPath)
     , FStartPort(options.startPort)
-    , FBackupFolder(options.backupFolder.isEmpty() ? BackupStore::defaultFolder() : options.backupFolder)
     , FOwnPrompts(options.prompts ? nullptr : std::make_unique<MessageBoxPrompts>(this, kTitle))
     , FPrompts(options.prompts ? *options.prompts : *FOwnPrompts)
     , FBusy(new BusyBracket(FPrompts, this))
@@ -115,17 +77,24 @@ TfmMain::TfmMain(Options options, QWidget* parent)
     connect(FBusy, &BusyBracket::busyChanged, this, &TfmMain::busyChanged);
 
     createActions();
-    createToolBar();
+    MainWindowParts::addToolBar(this, {acLoadFromFile, acWriteToFile, nullptr, acConfig, nullptr, acIcRead, acIcWrite,
+                                       nullptr, acBackups});
     pc = new QTabWidget(this);
     pc->setObjectName(QStringLiteral("pc"));
     setCentralWidget(pc);
-    createStatusBar();
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    PortStatus = MainWindowParts::addPortPanel(this);
+    FProgress = new TransferProgress;
+    statusBar()->addWidget(FProgress);
+    StatusDone = new QLabel;
+    StatusDone->setObjectName(QStringLiteral("StatusDone"));
+    statusBar()->addPermanentWidget(StatusDone);
 
     resize(kWindowSize);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    FormCreate(options.portRetryMs);
+    FormCreate(options);
 }
 
 TfmMain::~TfmMain()
@@ -145,93 +114,56 @@ void TfmMain::createActions()
     acIcWrite = newAction(this, "acIcWrite", QStringLiteral("Загрузить в контроллер"), "write-controller",
                           QKeySequence(Qt::CTRL | Qt::Key_U));
     acBackups = newAction(this, "acBackups", QStringLiteral("Резервные копии…"), "backups");
+    // Opt-in: the full write of every chunk stays the default.
+    acWriteChangedOnly = newAction(this, "acWriteChangedOnly",
+                                   QStringLiteral("Записывать только изменённые блоки конфигурации"), nullptr);
+    acWriteChangedOnly->setCheckable(true);
+    auto* writeMenu = new QMenu(this);
+    writeMenu->setObjectName(QStringLiteral("pmWrite"));
+    writeMenu->addAction(acWriteChangedOnly);
+    acIcWrite->setMenu(writeMenu);
 
     connect(acLoadFromFile, &QAction::triggered, this, &TfmMain::acLoadFromFileExecute);
     connect(acWriteToFile, &QAction::triggered, this, &TfmMain::acWriteToFileExecute);
     connect(acConfig, &QAction::triggered, this, &TfmMain::acConfigExecute);
     connect(acIcRead, &QAction::triggered, this, &TfmMain::acIcReadExecute);
     connect(acIcWrite, &QAction::triggered, this, &TfmMain::acIcWriteExecute);
+    connect(acBackups, &QAction::triggered, this, &TfmMain::acBackupsExecute);
 #ifndef Q_OS_WIN
-    acDemoReset = new QAction(QStringLiteral("Сбросить демо-контроллер"), this);
-    acDemoReset->setObjectName(QStringLiteral("acDemoReset"));
+    acDemoReset = newAction(this, "acDemoReset", QStringLiteral("Сбросить демо-контроллер"), nullptr);
     auto* connectionMenu = new QMenu(this);
     connectionMenu->setObjectName(QStringLiteral("pmConnection"));
     connectionMenu->addAction(acDemoReset);
     acConfig->setMenu(connectionMenu);
     connect(acDemoReset, &QAction::triggered, this, &TfmMain::acDemoResetExecute);
 #endif
-    connect(acBackups, &QAction::triggered, this, &TfmMain::acBackupsExecute);
 }
 
-void TfmMain::createToolBar()
-{
-    ToolBar1 = addToolBar(QString());
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    ToolBar1->toggleViewAction()->setEnabled(false);
-    ToolBar1->setFixedHeight(kToolBarHeight);
-    ToolBar1->setIconSize(kIconSize);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-
-    const auto addButton = [this](QAction* action) {
-        ToolBar1->addAction(action);
-        const int arrow = action->menu() ? kMenuArrowWidth : 0;
-        QWidget* button = ToolBar1->widgetForAction(action);
-        button->setFixedSize(kToolButtonSize + QSize(arrow, 0));
-        button->setAccessibleName(action->text());
-    };
-    addButton(acLoadFromFile);
-    addButton(acWriteToFile);
-    ToolBar1->addWidget(newSeparator());
-    addButton(acConfig);
-    ToolBar1->addWidget(newSeparator());
-    addButton(acIcRead);
-    addButton(acIcWrite);
-    ToolBar1->addWidget(newSeparator());
-    addButton(acBackups);
-}
-
-void TfmMain::createStatusBar()
-{
-    QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar1"));
-    PortStatus = new QLabel;
-    PortStatus->setObjectName(QStringLiteral("PortStatus"));
-    PortStatus->setFixedWidth(kPortPanelWidth);
-    bar->addWidget(PortStatus);
-    FProgress = new TransferProgress;
-    bar->addWidget(FProgress);
-    StatusDone = new QLabel;
-    StatusDone->setObjectName(QStringLiteral("StatusDone"));
-    bar->addPermanentWidget(StatusDone);
-}
-
-void TfmMain::FormCreate(int portRetryMs)
+void TfmMain::FormCreate(const Options& options)
 {
     FTerminal = std::make_unique<TTerminal>();
     FPortChoice = std::make_unique<PortChoice>(*FTerminal);
-    FPortSupervisor = new PortSupervisor(*FTerminal, *FPortChoice, portRetryMs, this);
+    FSession = std::make_unique<StationSession>(
+        *FTerminal, [this](const Station::Progress& progress) { FProgress->report(progress); });
+    if (!options.backupFolder.isEmpty())
+        FSession->setBackupFolder(options.backupFolder);
+    // What was read before a close may have been another station by the time the port opens
+    // again; unbound before shutdown frees the terminal.
+    FTerminal->OnClose = [this](TTerminal*) { FSession->invalidateBaseline(); };
+    FPortSupervisor = new PortSupervisor(*FTerminal, *FPortChoice, options.portRetryMs, this);
     connect(FPortSupervisor, &PortSupervisor::statusChanged, this, [this](const QString& status, const QString& hint) {
         PortStatus->setText(status);
         PortStatus->setToolTip(hint);
     });
-    // What was read before a close may have been another station by the time the port opens
-    // again; unbound before shutdown frees the terminal.
-    FTerminal->OnClose = [this](TTerminal*) { FBaseline->invalidate(); };
 
     tsTerminal = new TerminalPage;
     tsTerminal->setObjectName(QStringLiteral("tsTerminal"));
     tsTerminal->setSendFunction([this](const QByteArray& data) { FTerminal->Send(data); });
     tsTerminal->setFailureDisplay([this](const QString& text) { FPrompts.showFailure(text); });
     FTerminal->OnData = [this](TTerminal*, const QByteArray& data) { tsTerminal->AppendLog(data); };
-
-    FConfig = std::make_unique<TTerminalConfig>();
-    FTankTables = std::make_unique<TTankTables>();
-    FBaseline = std::make_unique<TControllerBaseline>();
     LoadSettings();
 
-    tsConfig = new TConfigEditor(*FConfig, *FTankTables);
+    tsConfig = new TConfigEditor(FSession->config(), FSession->tables());
     tsConfig->setObjectName(QStringLiteral("tsConfig"));
     connect(tsConfig, &TConfigEditor::calibrationRequested, this, &TfmMain::editCalibrationTable);
     connect(tsConfig, &TConfigEditor::edited, this, [this] { setUnsaved(true); });
@@ -252,10 +184,9 @@ void TfmMain::FormDestroy()
     FPortChoice.reset();
     // Removing the page changes the current one; nothing may reach the editor being deleted.
     disconnect(pc, nullptr, this, nullptr);
-    // The editor refers to the record and the tables; it goes first.
+    // The editor refers to the session's record and tables; it goes first.
     delete std::exchange(tsConfig, nullptr);
-    FTankTables.reset();
-    FConfig.reset();
+    FSession.reset();
 }
 
 void TfmMain::LoadSettings()
@@ -267,6 +198,31 @@ void TfmMain::LoadSettings()
         statusBar()->addPermanentWidget(notice);
     }
     FPortChoice->load(settings, FStartPort == StartPort::Demo);
+}
+
+TTankTables& TfmMain::tankTables()
+{
+    return FSession->tables();
+}
+
+const TControllerBaseline& TfmMain::baseline() const
+{
+    return FSession->baseline();
+}
+
+const QString& TfmMain::backupFolder() const
+{
+    return FSession->backupFolder();
+}
+
+bool TfmMain::busy() const
+{
+    return FBusy->busy();
+}
+
+bool TfmMain::runBusy(const std::function<void()>& work)
+{
+    return FBusy->run(work);
 }
 
 void TfmMain::UpdateActions()
@@ -290,9 +246,19 @@ void TfmMain::pcChange()
     UpdateActions();
 }
 
-bool TfmMain::busy() const
+void TfmMain::busyChanged(bool busy)
 {
-    return FBusy->busy();
+    if (busy) {
+        // The progress takes the status bar's room; what was done last is told again after.
+        StatusDone->hide();
+    } else {
+        FProgress->end();
+        StatusDone->show();
+    }
+    tsTerminal->setTransferRunning(busy);
+    UpdateActions();
+    if (FCloseRequested && !busy)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void TfmMain::setUnsaved(bool unsaved)
@@ -311,33 +277,6 @@ void TfmMain::reportDone(const QString& text, const QString& detail)
     StatusDone->setText(text);
     // A narrow window cuts the text; the hint always has all of it.
     StatusDone->setToolTip(detail.isEmpty() ? text : text + QLatin1Char('\n') + detail);
-}
-
-bool TfmMain::runBusy(const std::function<void()>& work)
-{
-    return FBusy->run(work);
-}
-
-void TfmMain::busyChanged(bool busy)
-{
-    if (busy) {
-        // The progress takes the status bar's room; what was done last is told again after.
-        StatusDone->hide();
-    } else {
-        FProgress->end();
-        StatusDone->show();
-    }
-    tsTerminal->setTransferRunning(busy);
-    UpdateActions();
-    if (FCloseRequested && !busy)
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-}
-
-void TfmMain::runStation(const std::function<void(TStationOperation& operation)>& plan)
-{
-    TStationOperation operation(*FTerminal, [this](const Station::Progress& progress) { FProgress->report(progress); });
-    plan(operation);
-    operation.run();
 }
 
 void TfmMain::closeEvent(QCloseEvent* event)
@@ -361,58 +300,32 @@ void TfmMain::acIcReadExecute()
 {
     if (!mayDiscardEdits(QStringLiteral("Считать без них")))
         return;
-    const bool read = runBusy([this] {
-        tsConfig->ClearConfig();
-        runStation([this](TStationOperation& operation) { operation.addReadConfig(*FConfig); });
-        FBaseline->setConfig(*FConfig);
+    // A failed read leaves the editor, the title and the baseline as they were.
+    runBusy([this] {
+        FSession->read();
         tsConfig->ConfigToControls();
+        setUnsaved(false);
+        reportDone(QStringLiteral("Считано из контроллера %1, %2").arg(FTerminal->PortName(), now()));
     });
-    // A failed read has emptied the editor: nothing in it is worth keeping.
-    setUnsaved(false);
-    reportDone(read ? QStringLiteral("Считано из контроллера %1, %2").arg(FTerminal->PortName(), now())
-                    : QStringLiteral("Редактор пуст: чтение из контроллера %1 не удалось, %2").arg(FTerminal->PortName(), now()));
 }
 
 void TfmMain::acIcWriteExecute()
 {
-    TTankTables toWrite;
-    ConfigDifferences differences;
-    const bool compared = runBusy([&] {
+    Station::WriteOptions options;
+    options.changedOnly = acWriteChangedOnly->isChecked();
+    StationWritePlan plan;
+    const bool prepared = runBusy([&] {
         tsConfig->ControlsToConfig();
-        toWrite = ConfigDiff::written(*FTankTables);
-        runStation([&](TStationOperation& operation) {
-            FBaseline->addReads(operation, toWrite);
-            operation.addStep(QStringLiteral("Сравнение"), [&] {
-                differences = ConfigDiff::compare(FBaseline->config(), FBaseline->tables(), *FConfig, toWrite,
-                                                  {QStringLiteral("контроллере"), QStringLiteral("редакторе")});
-            });
-        });
+        plan = FSession->prepareWrite(options);
     });
-    if (!compared || !FPrompts.confirmWrite(differences))
+    if (!prepared || !FPrompts.confirmWrite(plan.differences()))
         return;
     runBusy([&] {
-        QString backup;
         QString backupNote;
-        try {
-            runStation([&](TStationOperation& operation) {
-                operation.addStep(QStringLiteral("Резервная копия"), [&] {
-                    // The port closed while the question was open: it may be another controller now.
-                    if (!FBaseline->valid())
-                        throw Failure(QStringLiteral("Связь с контроллером прерывалась, запись не выполнена. "
-                                                     "Повторите запись, чтобы сравнить с тем, что в нём сейчас."));
-                    backup = BackupStore(FBackupFolder).save(FBaseline->config(), FBaseline->tables());
-                    backupNote = QStringLiteral("резервная копия: %1").arg(QFileInfo(backup).fileName());
-                    reportDone(backupNote, QDir::toNativeSeparators(backup));
-                });
-                operation.addWrite(*FConfig, *FTankTables);
-            });
-        } catch (const Failure&) {
-            // Half a write leaves the controller holding neither the baseline nor the editor.
-            if (!backup.isEmpty())
-                FBaseline->invalidate();
-            throw;
-        }
-        FBaseline->setWritten(*FConfig, toWrite);
+        const QString backup = FSession->write(plan, [&](const QString& path) {
+            backupNote = QStringLiteral("резервная копия: %1").arg(QFileInfo(path).fileName());
+            reportDone(backupNote, QDir::toNativeSeparators(path));
+        });
         setUnsaved(false);
         reportDone(QStringLiteral("Записано в контроллер и проверено, %1; %2").arg(now(), backupNote),
                    QDir::toNativeSeparators(backup));
@@ -428,36 +341,17 @@ void TfmMain::acWriteToFileExecute()
 
 void TfmMain::saveFile(const QString& fileName)
 {
-    QStringList unread;
-    QString cause;
-    const bool read = runBusy([&] {
+    const auto acceptMissing = [this](const QStringList& tankNames, const QString& cause) {
+        return FPrompts.ask(QStringLiteral("Не удалось считать градуировочные таблицы %1 (%2).\n"
+                                           "Сохранить файл без этих таблиц? При загрузке файла они останутся "
+                                           "несчитанными.")
+                                .arg(tankNames.join(QStringLiteral(", ")), cause),
+                            QStringLiteral("Сохранить без таблиц"));
+    };
+    runBusy([&] {
         tsConfig->ControlsToConfig();
-        const QList<int> needed = Station::activeTablesNotLoaded(*FConfig, *FTankTables);
-        try {
-            runStation([&](TStationOperation& operation) {
-                operation.addReadTables(*FTankTables, [needed] { return needed; });
-            });
-        } catch (const TStationFailure& failure) {
-            // The controller is taken as out of reach: the tables after the first are not tried.
-            cause = failure.cause();
-        }
-        for (int i : needed) {
-            if ((*FTankTables)[i].Loaded)
-                FBaseline->setTable(i, (*FTankTables)[i]);
-            else
-                unread << ConfigTitles::tankName(i);
-        }
-    });
-    if (!read)
-        return;
-    if (!unread.isEmpty()
-        && !FPrompts.ask(QStringLiteral("Не удалось считать градуировочные таблицы %1 (%2).\n"
-                                "Сохранить файл без этих таблиц? При загрузке файла они останутся несчитанными.")
-                     .arg(unread.join(QStringLiteral(", ")), cause),
-                 QStringLiteral("Сохранить без таблиц")))
-        return;
-    runBusy([this, &fileName] {
-        ConfigFile::WriteToFile(fileName, *FConfig, *FTankTables);
+        if (!FSession->saveToFile(fileName, acceptMissing))
+            return;
         rememberFolderOf(fileName);
         setUnsaved(false);
         reportDone(QStringLiteral("Сохранено в файл %1, %2").arg(QFileInfo(fileName).fileName(), now()),
@@ -478,8 +372,8 @@ void TfmMain::acBackupsExecute()
 {
     if (!mayDiscardEdits(QStringLiteral("Загрузить без них")))
         return;
-    QDir().mkpath(FBackupFolder);
-    const QString fileName = FPrompts.chooseFile(Prompts::FileKind::Load, FBackupFolder);
+    QDir().mkpath(backupFolder());
+    const QString fileName = FPrompts.chooseFile(Prompts::FileKind::Load, backupFolder());
     if (!fileName.isEmpty())
         loadFile(fileName);
 }
@@ -487,11 +381,8 @@ void TfmMain::acBackupsExecute()
 void TfmMain::loadFile(const QString& fileName)
 {
     QStringList problems;
-    const bool loaded = runBusy([this, &fileName, &problems] {
-        // The whole file is read and checked before the editor is emptied.
-        const TConfigDocument document = TConfigDocument::fromFile(fileName);
-        tsConfig->ClearConfig();
-        problems = document.Apply(*FConfig, *FTankTables, SettingsFile(FSettingsPath).legacyOperPassword());
+    const bool loaded = runBusy([&] {
+        problems = FSession->load(fileName, SettingsFile(FSettingsPath).legacyOperPassword());
         tsConfig->ConfigToControls();
         rememberFolderOf(fileName);
         setUnsaved(false);
@@ -500,7 +391,7 @@ void TfmMain::loadFile(const QString& fileName)
     });
     if (loaded && !problems.isEmpty()) {
         FPrompts.showFailure(QStringLiteral("Файл %1 загружен с замечаниями:\n%2")
-                         .arg(QDir::toNativeSeparators(fileName), problems.join(QLatin1Char('\n'))));
+                                 .arg(QDir::toNativeSeparators(fileName), problems.join(QLatin1Char('\n'))));
     }
 }
 
@@ -509,31 +400,24 @@ void TfmMain::editCalibrationTable(int tankIndex, int hmax)
     // No exchange may start while another runs on the line.
     if (busy() || tankIndex < 0 || tankIndex >= TTankTables::Count)
         return;
-    TTankTable& table = (*FTankTables)[tankIndex];
-    if (!table.Loaded) {
-        const bool loaded = runBusy([this, tankIndex] {
-            runStation([this, tankIndex](TStationOperation& operation) {
-                operation.addReadTables(*FTankTables, [tankIndex] { return QList<int>{tankIndex}; });
-            });
-            FBaseline->setTable(tankIndex, (*FTankTables)[tankIndex]);
-        });
-        if (!loaded) {
-            // Zeros in place of a table that could not be read would pass for the calibration:
-            // an empty table is only taken once the engineer has entered and saved it.
-            if (!FPrompts.ask(QStringLiteral("Таблица %1 не считана из контроллера. Открыть пустую таблицу, чтобы ввести её вручную?")
-                          .arg(ConfigTitles::tankName(tankIndex)),
-                      QStringLiteral("Ввести вручную")))
-                return;
-            TTankTable entered = table;
-            entered.Loaded = true;
-            entered.HMax = hmax;
-            FPrompts.editCalibration(entered);
-            if (entered.Modified) {
-                table = entered;
-                setUnsaved(true);
-            }
+    TTankTable& table = tankTables()[tankIndex];
+    if (!table.Loaded && !runBusy([this, tankIndex] { FSession->readTable(tankIndex); })) {
+        // Zeros in place of a table that could not be read would pass for the calibration:
+        // an empty table is only taken once the engineer has entered and saved it.
+        if (!FPrompts.ask(QStringLiteral("Таблица %1 не считана из контроллера. Открыть пустую таблицу, чтобы ввести "
+                                         "её вручную?")
+                              .arg(ConfigTitles::tankName(tankIndex)),
+                          QStringLiteral("Ввести вручную")))
             return;
+        TTankTable entered = table;
+        entered.Loaded = true;
+        entered.HMax = hmax;
+        FPrompts.editCalibration(entered);
+        if (entered.Modified) {
+            table = entered;
+            setUnsaved(true);
         }
+        return;
     }
     table.HMax = hmax;
     const auto volumes = table.Volumes;

@@ -1,7 +1,8 @@
 #pragma once
-// The main window: its parts wired together. It owns the terminal, the configuration record
-// and the tables for the whole run; the port supervisor keeps the port open, the busy bracket
-// runs the long actions and shows their failures, and every question goes through the prompts.
+// The main window: its parts wired together. It owns the terminal and the station session
+// (the record, the tables, what the controller held) for the whole run; the port supervisor
+// keeps the port open, the busy bracket runs the long actions and shows their failures, and
+// every question goes through the prompts.
 
 #include <QMainWindow>
 
@@ -16,15 +17,13 @@ class QAction;
 class QCloseEvent;
 class QLabel;
 class QTabWidget;
-class QToolBar;
 class TConfigEditor;
+class StationSession;
 class TControllerBaseline;
 class TerminalPage;
 class TransferProgress;
-class TStationOperation;
 class TTankTables;
 class TTerminal;
-class TTerminalConfig;
 
 class TfmMain : public QMainWindow {
     Q_OBJECT
@@ -56,15 +55,15 @@ public:
     ~TfmMain() override;
 
     TTerminal& terminal() { return *FTerminal; }
-    TTankTables& tankTables() { return *FTankTables; }
+    TTankTables& tankTables();
     TConfigEditor& editor() { return *tsConfig; }
     PortSupervisor& portSupervisor() { return *FPortSupervisor; }
     const TransferProgress& progress() const { return *FProgress; }
-    const QString& backupFolder() const { return FBackupFolder; }
+    const QString& backupFolder() const;
     bool busy() const;
     // The editor differs from where its data came from: the last read, load, save or write.
     bool unsaved() const { return FUnsaved; }
-    const TControllerBaseline& baseline() const { return *FBaseline; }
+    const TControllerBaseline& baseline() const;
 
     // Runs a long action with the data actions disabled; on every path they are enabled
     // again, and then a failure is shown. False when the work failed.
@@ -88,10 +87,7 @@ protected:
 
 private:
     void createActions();
-    void createToolBar();
-    void createStatusBar();
-
-    void FormCreate(int portRetryMs);
+    void FormCreate(const Options& options);
     void FormDestroy();
     void LoadSettings();
     void pcChange();
@@ -104,12 +100,9 @@ private:
     // What was just done and when, which also says where the editor's data now come from.
     void reportDone(const QString& text, const QString& detail = QString());
     void rememberFolderOf(const QString& fileName);
-    // A station operation planned by plan, its progress in the status bar; raises its failure.
-    void runStation(const std::function<void(TStationOperation& operation)>& plan);
 
     const QString FSettingsPath;
     const StartPort FStartPort;
-    const QString FBackupFolder;
     std::unique_ptr<Prompts> FOwnPrompts;
     Prompts& FPrompts;
     BusyBracket* FBusy;
@@ -117,9 +110,7 @@ private:
     std::unique_ptr<TTerminal> FTerminal;
     std::unique_ptr<PortChoice> FPortChoice;
     PortSupervisor* FPortSupervisor = nullptr;
-    std::unique_ptr<TTerminalConfig> FConfig;
-    std::unique_ptr<TTankTables> FTankTables;
-    std::unique_ptr<TControllerBaseline> FBaseline;
+    std::unique_ptr<StationSession> FSession;
     bool FUnsaved = false;
     // Closing was asked for while busy; the window closes when the action has ended.
     bool FCloseRequested = false;
@@ -133,7 +124,7 @@ private:
     QAction* acIcWrite;
     QAction* acDemoReset = nullptr;
     QAction* acBackups;
-    QToolBar* ToolBar1;
+    QAction* acWriteChangedOnly;
     QTabWidget* pc;
     TConfigEditor* tsConfig = nullptr;
     TerminalPage* tsTerminal;

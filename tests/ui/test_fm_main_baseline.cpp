@@ -15,6 +15,7 @@
 #include "TestFiles.h"
 #include "TestWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -126,6 +127,55 @@ private slots:
         QVERIFY(simulator().commands().isEmpty());
         QVERIFY(backups().isEmpty());
         QVERIFY(window().unsaved());
+    }
+
+    // A read that fails changes nothing: the values, the title with its "*", what the write
+    // compares with, what the status bar says was done last.
+    void failedReadLeavesTheWindowAsItWas()
+    {
+        window().acIcReadExecute();
+        typeHmax(QStringLiteral("2400"));
+        const QString title = window().windowTitle();
+        const QString status = statusText();
+
+        simulator().setFaults(silentAfter(0));
+        window().acIcReadExecute();
+        QCOMPARE(prompts().shown, QStringList{QStringLiteral("Таймаут")});
+        QCOMPARE(window().windowTitle(), title);
+        QVERIFY(window().unsaved());
+        QCOMPARE(editor().tankTable()->value(0, QStringLiteral("hmax")).toInt(), 2400);
+        QCOMPARE(statusText(), status);
+        QVERIFY(window().baseline().valid());
+
+        simulator().setFaults(SimulatorFaults());
+        simulator().clearCommands();
+        window().acIcWriteExecute();
+        QCOMPARE(prompts().confirmations.size(), 1);
+        QCOMPARE(prompts().confirmations.first().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2400")});
+        QVERIFY(simulator().commands().value(0).startsWith("wrfile config "));
+    }
+
+    // The window's "changed only" setting: the one chunk holding the edit, then the whole
+    // image read back and "reload". The first, full write leaves the controller holding what
+    // the record holds, bytes between the fields included.
+    void changedOnlyWritesTheChunkThatDiffers()
+    {
+        window().acIcReadExecute();
+        window().acIcWriteExecute();
+        typeHmax(QStringLiteral("2400"));
+        window().findChild<QAction*>(QStringLiteral("acWriteChangedOnly"))->trigger();
+        simulator().clearCommands();
+        window().acIcWriteExecute();
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        const QList<QByteArray> commands = simulator().commands();
+        QCOMPARE(commands.size(), 3);
+        QVERIFY(commands.at(0).startsWith("wrfile config 256 "));
+        QCOMPARE(commands.at(1), QByteArray("rdfile config 0 0"));
+        QCOMPARE(commands.at(2), QByteArray("reload"));
+        TTerminalConfig written;
+        ConfigImage::toConfig(simulator().file("config"), written);
+        QCOMPARE(int(written.tanks[0].hmax), 2400);
+        QVERIFY(!window().unsaved());
     }
 
     void reopenedPortReadsTheControllerAgain()

@@ -1,0 +1,80 @@
+#include "MainWindowParts.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+
+constexpr int kToolBarHeight = 40;
+constexpr QSize kToolButtonSize(31, 30);
+constexpr QSize kIconSize(24, 24);
+constexpr int kSeparatorWidth = 8;
+constexpr int kPortPanelWidth = 300;
+// Room for the arrow of a button's menu.
+constexpr int kMenuArrowWidth = 12;
+
+QWidget* newSeparator()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedWidth(kSeparatorWidth);
+    return line;
+}
+
+} // namespace
+
+namespace MainWindowParts {
+
+QAction* newAction(QObject* parent, const char* name, const QString& caption, const char* icon,
+                   const QKeySequence& keys)
+{
+    auto* action = new QAction(caption, parent);
+    if (icon)
+        action->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))));
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(keys);
+    action->setToolTip(keys.isEmpty() ? caption
+                                      : QStringLiteral("%1 (%2)").arg(caption, keys.toString(QKeySequence::NativeText)));
+    return action;
+}
+
+QToolBar* addToolBar(QMainWindow* window, const QList<QAction*>& actions)
+{
+    QToolBar* bar = window->addToolBar(QString());
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->toggleViewAction()->setEnabled(false);
+    bar->setFixedHeight(kToolBarHeight);
+    bar->setIconSize(kIconSize);
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (QAction* action : actions) {
+        if (!action) {
+            bar->addWidget(newSeparator());
+            continue;
+        }
+        bar->addAction(action);
+        const int arrow = action->menu() ? kMenuArrowWidth : 0;
+        QWidget* button = bar->widgetForAction(action);
+        button->setFixedSize(kToolButtonSize + QSize(arrow, 0));
+        button->setAccessibleName(action->text());
+    }
+    return bar;
+}
+
+QLabel* addPortPanel(QMainWindow* window)
+{
+    auto* panel = new QLabel;
+    panel->setObjectName(QStringLiteral("PortStatus"));
+    panel->setFixedWidth(kPortPanelWidth);
+    window->statusBar()->addWidget(panel);
+    return panel;
+}
+
+} // namespace MainWindowParts
