@@ -67,6 +67,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
             result.noBackup = true;
         else if (option == QLatin1String("--no-verify"))
             result.verify = false;
+        else if (option == QLatin1String("--changed-only"))
+            result.changedOnly = true;
         else if (option == QLatin1String("--force"))
             result.force = true;
         else if (option.startsWith(QLatin1Char('-')) && option.size() > 1)
@@ -95,8 +97,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
         throw UsageError(QStringLiteral("--port, --device и --demo вместе не указываются"));
     if (!result.verify && result.command != Command::Write)
         throw UsageError(QStringLiteral("--no-verify относится только к команде write"));
-    if ((result.dryRun || result.noBackup) && result.command != Command::Write)
-        throw UsageError(QStringLiteral("--dry-run и --no-backup относятся только к команде write"));
+    if ((result.dryRun || result.noBackup || result.changedOnly) && result.command != Command::Write)
+        throw UsageError(QStringLiteral("--dry-run, --no-backup и --changed-only относятся только к команде write"));
     if (result.command == Command::Read) {
         if (output.isEmpty())
             throw UsageError(QStringLiteral("read: не указан файл -o ФАЙЛ.cfg"));
@@ -147,7 +149,7 @@ QString CliArguments::helpText(const QString& settingsPath)
         "Использование:\n"
         "  tolv-conf-cli read  %1 [--timeout МС] -o ФАЙЛ.cfg\n"
         "  tolv-conf-cli write ФАЙЛ.cfg %1 [--timeout МС] [--no-verify]\n"
-        "                      [--force] [--dry-run] [--no-backup]\n"
+        "                      [--force] [--dry-run] [--no-backup] [--changed-only]\n"
         "  tolv-conf-cli show  ФАЙЛ.cfg\n"
         "  tolv-conf-cli diff  A.cfg B.cfg\n"
         "  tolv-conf-cli diff  ФАЙЛ.cfg %1 [--timeout МС]\n"
@@ -159,8 +161,9 @@ QString CliArguments::helpText(const QString& settingsPath)
         "         в окне \"Считать из контроллера\" и затем сохранение. Существующий файл\n"
         "         заменяется; при ошибке он остаётся прежним.\n"
         "  write  Загружает ФАЙЛ.cfg и записывает в контроллер конфигурацию, команду\n"
-        "         \"reload\", затем таблицы, которые есть в файле, — те же команды в том же\n"
-        "         порядке, что и загрузка файла в окне и \"Загрузить в контроллер\".\n"
+        "         \"reload\", затем таблицы файла, которые отличаются от таблиц\n"
+        "         контроллера, — те же команды в том же порядке, что и загрузка файла\n"
+        "         в окне и \"Загрузить в контроллер\".\n"
         "         Сначала считывает то, что запись заменит, сохраняет это в папку\n"
         "         резервных копий (строка \"Резервная копия: ПУТЬ\" в потоке ошибок)\n"
         "         и печатает в поток ошибок, что запись изменит.\n"
@@ -170,7 +173,10 @@ QString CliArguments::helpText(const QString& settingsPath)
         "         --no-verify  пропускает эту проверку;\n"
         "         --dry-run    только напечатать различия (в стандартный вывод),\n"
         "                      ничего не записывая;\n"
-        "         --no-backup  не сохранять резервную копию.\n"
+        "         --no-backup  не сохранять резервную копию;\n"
+        "         --changed-only  записать только те блоки конфигурации по 32 байта,\n"
+        "                      которые отличаются от считанных из контроллера (вся\n"
+        "                      конфигурация всё равно читается обратно).\n"
         "         Файл, значения которого не помещаются в свои поля (или таблицы\n"
         "         которого имеют пропуски), не записывается: ошибки выводятся в поток\n"
         "         ошибок; --force записывает его как есть (лишние старшие биты отброшены).\n"

@@ -27,6 +27,8 @@ struct CliArguments {
     bool dryRun = false;
     // write: no copy of what the controller held goes to the backups folder.
     bool noBackup = false;
+    // write: only the chunks of the configuration that differ from the controller's.
+    bool changedOnly = false;
 
     // Raises UsageError naming what is wrong.
     static CliArguments parse(const QStringList& arguments);

@@ -1,30 +1,26 @@
 // tolv-conf-cli: read, write and show the controller's configuration without a window.
 
-#include "BackupStore.h"
 #include "CliArguments.h"
 #include "ConfigDiff.h"
 #include "ConfigFile.h"
 #include "ConfigReport.h"
-#include "ControllerBaseline.h"
 #include "Failure.h"
 #include "InterruptSignals.h"
+#include "PortChoice.h"
 #include "PortNames.h"
 #include "SettingsFile.h"
-#include "StationOperation.h"
 #include "SettingsLocation.h"
+#include "StationSession.h"
 #include "TTerminal.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
-#ifndef Q_OS_WIN
-#include "DemoController.h"
-#endif
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
-#include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -99,26 +95,17 @@ private:
     bool FPrinted = false;
 };
 
-#ifndef Q_OS_WIN
-// --demo, or no line given and the window's choice is the demo controller.
-bool usesDemo(const CliArguments& arguments, const SettingsFile& settings)
-{
-    return arguments.demo || (arguments.port == 0 && arguments.device.isEmpty() && settings.isDemoPort());
-}
-#endif
-
-void connectTerminal(TTerminal& terminal, const CliArguments& arguments, const SettingsFile& settings)
+// --device names the line itself; otherwise --port, --demo or the window's choice does.
+void connectTerminal(PortChoice& ports, TTerminal& terminal, const CliArguments& arguments, const SettingsFile& settings)
 {
     if (!arguments.device.isEmpty()) {
         const QString device = arguments.device;
         terminal.SetComPort(defaultComNumber(device));
         terminal.SetDeviceResolver([device](int) { return device; });
     } else {
-        terminal.SetComPort(arguments.port != 0 ? arguments.port : settings.port());
-#ifndef Q_OS_WIN
-        const QMap<int, QString> mapped = settings.devicePaths();
-        terminal.SetDeviceResolver([mapped](int comPort) { return mapped.value(comPort, defaultDevicePath(comPort)); });
-#endif
+        ports.load(settings, arguments.demo);
+        if (arguments.port != 0)
+            ports.choose(false, arguments.port);
     }
     if (arguments.timeoutMs > 0)
         terminal.SetCommandTimeoutMs(arguments.timeoutMs);
@@ -134,12 +121,10 @@ QString failureText(const QString& message, const TTerminal& terminal, const Cli
     return message;
 }
 
-QString lineName(const TTerminal& terminal, const CliArguments& arguments)
+QString lineName(const TTerminal& terminal, const PortChoice& ports, const CliArguments& arguments)
 {
-#ifndef Q_OS_WIN
-    if (terminal.PortName() == DemoController::portName())
+    if (ports.onDemo())
         return terminal.PortName();
-#endif
     if (!arguments.device.isEmpty())
         return arguments.device;
     const QString device = terminal.DevicePath();
@@ -153,13 +138,17 @@ struct CfgContent {
 };
 
 // Values of the file that did not fit their fields are told on standard error, and returned.
-QStringList load(CfgContent& station, const QString& fileName, const SettingsFile& settings)
+QStringList tellProblems(const QString& fileName, const QStringList& problems)
 {
-    const QStringList problems =
-        TConfigDocument::fromFile(fileName).Apply(station.config, station.tables, settings.legacyOperPassword());
     for (const QString& problem : problems)
         printTo(stderr, QStringLiteral("%1: %2: %3\n").arg(QLatin1String(kName), fileName, problem));
     return problems;
+}
+
+QStringList load(CfgContent& station, const QString& fileName, const SettingsFile& settings)
+{
+    return tellProblems(fileName, TConfigDocument::fromFile(fileName).Apply(station.config, station.tables,
+                                                                          settings.legacyOperPassword()));
 }
 
 QString inFile(const QString& fileName)
@@ -188,19 +177,27 @@ int diffFiles(const CliArguments& arguments, const SettingsFile& settings)
                                                 {inFile(arguments.file), inFile(arguments.secondFile), true}));
 }
 
-int run(const CliArguments& arguments)
+// read, write and diff against the controller, through one station session.
+int runOnController(const CliArguments& arguments, const SettingsFile& settings)
 {
-    const SettingsFile settings(windowSettingsPath());
-    if (!settings.problem().isEmpty())
-        printTo(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(kName), settings.problem()));
     const bool diff = arguments.command == CliArguments::Command::Diff;
-    if (diff && !arguments.secondFile.isEmpty())
-        return diffFiles(arguments, settings);
-    CfgContent file;
+    // The terminal lets go of the line before a demo controller stops with the port choice.
+    std::optional<PortChoice> ports;
+    TTerminal terminal;
+    ports.emplace(terminal);
+    // The signal ends the command that waits for the controller at once; between commands
+    // the next progress report sees it.
+    const InterruptSignals interruptions([&terminal](const QString& reason) { terminal.Abort(reason); });
+    ProgressPrinter progress;
+    StationSession session(terminal, [&](const Station::Progress& report) {
+        progress(report);
+        if (terminal.AbortReason().isEmpty() && !InterruptSignals::reason().isEmpty())
+            terminal.Abort(InterruptSignals::reason());
+    });
     if (arguments.command != CliArguments::Command::Read) {
         QStringList problems;
         try {
-            problems = load(file, arguments.file, settings);
+            problems = tellProblems(arguments.file, session.load(arguments.file, settings.legacyOperPassword()));
         } catch (const Failure& failure) {
             return fail(failure.message(), diff ? int(DiffFailed) : int(Failed));
         }
@@ -210,87 +207,84 @@ int run(const CliArguments& arguments)
                             .arg(arguments.file));
         }
     }
+    try {
+        connectTerminal(*ports, terminal, arguments, settings);
+        ports->prepareOpen();
+    } catch (const Failure& failure) {
+        return fail(failure.message());
+    }
+
+    const bool writing = arguments.command == CliArguments::Command::Write && !arguments.dryRun;
+    const QString what = writing ? QStringLiteral("запись в контроллер") : QStringLiteral("чтение из контроллера");
+    const auto failed = [&](const QString& cause, const QString& written) {
+        progress.finish();
+        QString text = QStringLiteral("%1 (%2): %3")
+                           .arg(what, lineName(terminal, *ports, arguments), failureText(cause, terminal, arguments));
+        if (!written.isEmpty())
+            text += QLatin1Char('\n') + written;
+        const bool interrupted = !terminal.AbortReason().isEmpty();
+        return fail(text, interrupted ? int(Stopped) : diff ? int(DiffFailed) : int(Failed));
+    };
+    try {
+        if (arguments.command == CliArguments::Command::Read) {
+            session.read();
+            QString missing;
+            // The file needs every active tank's table: one that cannot be read fails the read.
+            const bool saved = session.saveToFile(arguments.file, [&](const QStringList& tanks, const QString& cause) {
+                missing = QStringLiteral("%1: %2").arg(tanks.first(), cause);
+                return false;
+            });
+            return saved ? int(Success) : failed(missing, QString());
+        }
+        if (diff) {
+            session.readBaseline();
+            progress.finish();
+            return printDifferences(ConfigDiff::compare(session.config(), session.tables(), session.baseline().config(),
+                                                        session.baseline().tables(),
+                                                        {inFile(arguments.file), QStringLiteral("контроллере"), true}));
+        }
+        Station::WriteOptions options;
+        options.verify = arguments.verify;
+        options.changedOnly = arguments.changedOnly;
+        options.backup = !arguments.noBackup;
+        const StationWritePlan plan = session.prepareWrite(options, inFile(arguments.file));
+        progress.finish();
+        // What a write changes goes with its progress; only --dry-run asks for it as output.
+        printDifferences(plan.differences(), arguments.dryRun ? stdout : stderr);
+        if (!arguments.dryRun) {
+            session.write(plan, [&](const QString& backup) {
+                progress.finish();
+                printTo(stderr, QStringLiteral("Резервная копия: %1\n").arg(QDir::toNativeSeparators(backup)));
+            });
+        }
+    } catch (const TStationFailure& failure) {
+        return failed(failure.cause(), failure.written());
+    } catch (const Failure& failure) {
+        // The backup or the file could not be written.
+        return failed(failure.message(), QString());
+    }
+    return Success;
+}
+
+int run(const CliArguments& arguments)
+{
+    const SettingsFile settings(windowSettingsPath());
+    if (!settings.problem().isEmpty())
+        printTo(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(kName), settings.problem()));
+    const bool diff = arguments.command == CliArguments::Command::Diff;
+    if (diff && !arguments.secondFile.isEmpty())
+        return diffFiles(arguments, settings);
     if (arguments.command == CliArguments::Command::Show) {
+        CfgContent file;
+        try {
+            load(file, arguments.file, settings);
+        } catch (const Failure& failure) {
+            return fail(failure.message());
+        }
         printTo(stdout, ConfigReport::text(file.config));
         return Success;
     }
-
-#ifndef Q_OS_WIN
-    // Outlives the terminal, which must let go of the line before the simulator stops.
-    std::unique_ptr<DemoController> demo;
-    QString demoDevice;
-    if (usesDemo(arguments, settings)) {
-        demo = std::make_unique<DemoController>();
-        try {
-            demoDevice = demo->start();
-        } catch (const std::exception& failure) {
-            return fail(QString::fromUtf8(failure.what()));
-        }
-    }
-#endif
-    TTerminal terminal;
-    connectTerminal(terminal, arguments, settings);
-#ifndef Q_OS_WIN
-    if (demo) {
-        terminal.SetPortName(DemoController::portName());
-        terminal.SetDeviceResolver([demoDevice](int) { return demoDevice; });
-    }
-#endif
-    // The signal ends the command that waits for the controller at once; between commands
-    // the next progress report sees it.
-    const InterruptSignals interruptions([&terminal](const QString& reason) { terminal.Abort(reason); });
-    ProgressPrinter progress;
-    TStationOperation operation(terminal, [&](const Station::Progress& report) {
-        progress(report);
-        if (terminal.AbortReason().isEmpty() && !InterruptSignals::reason().isEmpty())
-            terminal.Abort(InterruptSignals::reason());
-    });
-    const bool reading = arguments.command == CliArguments::Command::Read;
-    TControllerBaseline controller;
-    int status = Success;
-    if (reading) {
-        operation.addReadConfig(file.config);
-        operation.addSaveToFile(arguments.file, file.config, file.tables);
-    } else if (diff) {
-        controller.addReads(operation, file.tables);
-        operation.addStep(QStringLiteral("Сравнение"), [&] {
-            progress.finish();
-            status = printDifferences(ConfigDiff::compare(file.config, file.tables, controller.config(),
-                                                          controller.tables(),
-                                                          {inFile(arguments.file), QStringLiteral("контроллере"), true}));
-        });
-    } else {
-        // What the write overwrites is read first: kept as a backup, and compared.
-        controller.addReads(operation, file.tables);
-        if (!arguments.noBackup && !arguments.dryRun)
-            operation.addStep(QStringLiteral("Резервная копия"), [&] {
-                progress.finish();
-                const QString backup = BackupStore().save(controller.config(), controller.tables());
-                printTo(stderr, QStringLiteral("Резервная копия: %1\n").arg(QDir::toNativeSeparators(backup)));
-            });
-        // What a write changes goes with its progress; only --dry-run asks for it as output.
-        operation.addStep(QStringLiteral("Сравнение"), [&] {
-            progress.finish();
-            printDifferences(ConfigDiff::compare(controller.config(), controller.tables(), file.config, file.tables,
-                                                 {QStringLiteral("контроллере"), inFile(arguments.file)}),
-                             arguments.dryRun ? stdout : stderr);
-        });
-        if (!arguments.dryRun)
-            operation.addWrite(file.config, file.tables, Station::WriteOptions{arguments.verify});
-    }
-    const bool writing = arguments.command == CliArguments::Command::Write && !arguments.dryRun;
-    const QString what = writing ? QStringLiteral("запись в контроллер") : QStringLiteral("чтение из контроллера");
-    try {
-        operation.run();
-    } catch (const TStationFailure& failure) {
-        progress.finish();
-        const QString cause = failureText(failure.cause(), terminal, arguments);
-        QString text = QStringLiteral("%1 (%2): %3").arg(what, lineName(terminal, arguments), cause);
-        if (!failure.written().isEmpty())
-            text += QLatin1Char('\n') + failure.written();
-        return fail(text, failure.interrupted() ? int(Stopped) : diff ? int(DiffFailed) : int(Failed));
-    }
-    return status;
+    return runOnController(arguments, settings);
 }
 
 } // namespace

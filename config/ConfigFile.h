@@ -11,7 +11,6 @@ namespace pugi {
 class xml_document;
 }
 class TTankTables;
-class TTerminal;
 class TTerminalConfig;
 
 namespace ConfigFile {
@@ -23,11 +22,8 @@ inline const QByteArray DefaultLegacyOperPsw = QByteArrayLiteral("370524");
 // written without one.
 QByteArray toXml(const TTerminalConfig& config, const TTankTables& tables);
 
-// Reads the tables of active tanks not yet Loaded from the controller, then replaces the
-// file whole (SafeFile::replace). A table that cannot be read fails the save with
-// "Р#<number>: <failure>" and no file is written; a failed write leaves the file as it was.
-void SaveToFile(const QString& fileName, const TTerminalConfig& config, TTankTables& tables, TTerminal& terminal);
-// toXml into the file, through a temporary beside it; a failed write leaves the file as it was.
+// toXml into the file, replaced whole through a temporary beside it (SafeFile::replace); a
+// failed write leaves the file as it was.
 void WriteToFile(const QString& fileName, const TTerminalConfig& config, const TTankTables& tables);
 
 } // namespace ConfigFile

@@ -38,6 +38,18 @@ void TControllerBaseline::setWritten(const TTerminalConfig& config, const TTankT
             setTable(i, written[i]);
 }
 
+TTankTables TControllerBaseline::differing(const TTankTables& toWrite) const
+{
+    TTankTables result = toWrite;
+    for (int i = 0; i < TTankTables::Count; ++i) {
+        if (toWrite[i].Modified && FTables[i].Loaded && FTables[i].Volumes == toWrite[i].Volumes) {
+            result[i].Loaded = false;
+            result[i].Modified = false;
+        }
+    }
+    return result;
+}
+
 void TControllerBaseline::addReads(TStationOperation& operation, const TTankTables& toWrite)
 {
     if (!FValid) {

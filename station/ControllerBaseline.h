@@ -33,6 +33,9 @@ public:
     // toWrite must live until the operation has run.
     void addReads(TStationOperation& operation, const TTankTables& toWrite);
 
+    // toWrite without the tables this baseline holds byte for byte the same.
+    TTankTables differing(const TTankTables& toWrite) const;
+
     const TTerminalConfig& config() const { return FConfig; }
     const TTankTables& tables() const { return FTables; }
     // "config" as the controller holds it, read or read back since the line opened; empty

@@ -1,7 +1,6 @@
 #pragma once
-// Whole-station operations on the controller, for the window and the command-line program
-// alike: read the configuration and the tables, write them with a read-back of every file,
-// save them to a ".cfg" file. An operation is a plan of steps run in order on one terminal,
+// The engine of the station session (StationSession): read the configuration and the
+// tables, write them with a read-back of every file. An operation is a plan of steps run in order on one terminal,
 // with one progress (phase, file, commands done of the total) and, when it fails, one
 // statement of what reached the controller. Callers only present what it reports.
 //
@@ -111,9 +110,6 @@ public:
     // read back and reloaded) and the listed tables.
     void addWrite(const TTerminalConfig& config, TTankTables& tables, const Station::WritePart& part,
                   WriteOptions options);
-    // Reads the tables the file needs (activeTablesNotLoaded), then writes the ".cfg" file;
-    // a table that cannot be read fails with "Р#n: <failure>" and no file is written.
-    void addSaveToFile(const QString& fileName, const TTerminalConfig& config, TTankTables& tables);
     // A step of the caller's own with no command on the line (differences, a question, a
     // backup file); it may raise Failure to end the plan.
     void addStep(const QString& phase, std::function<void()> work);

@@ -50,7 +50,7 @@ void StationSession::read()
     FBaseline.setConfig(fresh, image);
 }
 
-void StationSession::readTable(int index)
+void StationSession::ReadTankTable(int index)
 {
     run([&](TStationOperation& operation) {
         operation.addReadTables(FTables, [index] { return QList<int>{index}; });
@@ -71,15 +71,9 @@ StationWritePlan StationSession::prepareWrite(const Station::WriteOptions& optio
     plan.FOptions = options;
     plan.FBaselineGeneration = FBaseline.generation();
     plan.FWritten = ConfigDiff::written(FTables);
-    for (int index : Station::modifiedTables(FTables)) {
-        const TTankTable& held = FBaseline.tables()[index];
-        if (options.skipIdenticalTables && held.Loaded && held.Volumes == FTables[index].Volumes) {
-            plan.FWritten[index].Loaded = false;
-            plan.FWritten[index].Modified = false;
-            continue;
-        }
-        plan.FTables.append(index);
-    }
+    if (options.skipIdenticalTables)
+        plan.FWritten = FBaseline.differing(plan.FWritten);
+    plan.FTables = Station::modifiedTables(plan.FWritten);
     const QByteArray image = ConfigImage::fromConfig(FConfig);
     plan.FConfigChunks = options.changedOnly ? changedChunks(image, FBaseline.image())
                                              : Station::chunksOf(int(image.size()));

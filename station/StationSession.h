@@ -83,7 +83,7 @@ public:
     void read();
     // Reads the table of tank index (Loaded, not Modified) and keeps it in the baseline; a
     // failure leaves the table as it was.
-    void readTable(int index);
+    void ReadTankTable(int index);
 
     // Completes the baseline for a write of the record: the configuration when it is not
     // valid, then each Modified table it lacks. The diff against the controller needs no more.

@@ -1,7 +1,5 @@
 #include "ConfigImage.h"
 
-#include "TTerminal.h"
-
 #include <cstring>
 
 namespace {
@@ -50,11 +48,3 @@ void toConfig(const QByteArray& image, TTerminalConfig& config)
 }
 
 } // namespace ConfigImage
-
-int TTerminal::ReadConfig(TTerminalConfig& config)
-{
-    QByteArray image;
-    ReadFile(ConfigImage::FileName, 0, 0, image);
-    ConfigImage::toConfig(image, config);
-    return int(image.size());
-}

@@ -1,6 +1,7 @@
 // Controller files as hexadecimal text over the shell: "rdfile" and "wrfile".
 #include "TTerminal.h"
 
+#include "ConfigImage.h"
 #include "Failure.h"
 #include "TTerminalCommand.h"
 #include "WindowsText.h"
@@ -74,4 +75,14 @@ void TTerminal::WriteFile(const QByteArray& name, qint32 offset, const QByteArra
         const QByteArray hex = stream.mid(start, Line::WriteChunkBytes).toHex().toUpper();
         command.Execute("wrfile " + name + ' ' + QByteArray::number(offset + qint32(start)) + ' ' + hex);
     }
+}
+
+int TTerminal::ReadConfig(TTerminalConfig& config, QByteArray* sent)
+{
+    QByteArray image;
+    ReadFile(ConfigImage::FileName, 0, 0, image);
+    ConfigImage::toConfig(image, config);
+    if (sent)
+        *sent = image;
+    return int(image.size());
 }

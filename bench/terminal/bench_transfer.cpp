@@ -83,8 +83,10 @@ void reportVerifiedWrite(BenchLine& line)
 {
     TTerminalConfig config;
     TTankTables tables;
-    line.terminal.ReadConfig(config);
-    tables.ReadTankTable(line.terminal, 0);
+    TStationOperation read(line.terminal);
+    read.addReadConfig(config);
+    read.addReadTables(tables, [] { return QList<int>{0}; });
+    read.run();
     tables[0].Volumes[3] += 1;
     tables[0].Modified = true;
 

@@ -196,11 +196,16 @@ void TestCliProgram::readThenWriteRoundTrip()
         QCOMPARE(sim.file("tanks.tbl"), tables);
     QCOMPARE(sim.reloadCount(), 1);
     QVERIFY(read.out.isEmpty() && write.out.isEmpty());
-    // The image, then one table per active tank (four in the seed); the write reads back
-    // every file it wrote.
-    QVERIFY2(read.err.contains(QStringLiteral("Чтение таблицы Р#4: команда 5 из 5")), qPrintable(read.err));
+    // The image, then one table per active tank (four in the seed).
+    QVERIFY2(read.err.contains(QStringLiteral("Чтение таблицы Р#4: команда 4 из 4")), qPrintable(read.err));
     // Before the write, the image and the file's four tables are read: what the write overwrites.
-    QVERIFY2(write.err.contains(QStringLiteral("Проверка таблицы Р#4: команда 240 из 240")), qPrintable(write.err));
+    QVERIFY2(write.err.contains(QStringLiteral("Чтение таблицы Р#4: команда 5 из 5")), qPrintable(write.err));
+    // The write reads back every file it wrote. A table the controller holds byte for byte is
+    // not written: all four when nothing lies above hmax, else the three whose hmax leaves
+    // points out of the file (Р#2's covers all 400).
+    const QString last = rowsAboveHmaxZero ? QStringLiteral("Применение конфигурации (reload): команда 31 из 31")
+                                           : QStringLiteral("Проверка таблицы Р#4: команда 184 из 184");
+    QVERIFY2(write.err.contains(last), qPrintable(write.err));
 }
 
 void TestCliProgram::failures_data()
@@ -334,8 +339,9 @@ void TestCliProgram::failedWriteSaysWhatReachedTheController_data()
     QTest::addColumn<QString>("written");
 
     // The write: 5 reads of what it overwrites, 29 chunks of the image, its read-back,
-    // "reload", then per table 50 chunks and a read-back; the controller hangs up after
-    // answering that many commands.
+    // "reload", then per table that differs (Р#1, Р#3, Р#4: Р#2 is the controller's byte for
+    // byte) 50 chunks and a read-back; the controller hangs up after answering that many
+    // commands.
     constexpr int reads = 5;
     QTest::newRow("in the image's chunks")
         << reads + 11
@@ -349,12 +355,12 @@ void TestCliProgram::failedWriteSaysWhatReachedTheController_data()
         << reads + 30
         << "Дошло до контроллера: config — подтверждено 29 из 29 команд wrfile, проверено чтением; reload "
            "отправлен, но не подтверждён. В контроллере: конфигурация записана, принята ли она — неизвестно "
-           "(reload не подтверждён); таблицы не записаны: Р#1, Р#2, Р#3, Р#4.";
+           "(reload не подтверждён); таблицы не записаны: Р#1, Р#3, Р#4.";
     QTest::newRow("in the second table")
         << reads + 31 + 51 + 20
         << "Дошло до контроллера: config — подтверждено 29 из 29 команд wrfile, проверено чтением; reload "
-           "выполнен; tanks.tbl (Р#2) — подтверждено 20 из 50 команд wrfile. В контроллере: конфигурация "
-           "записана, reload выполнен; таблицы записаны: Р#1; таблица Р#2 записана частично; не записаны: Р#3, "
+           "выполнен; tanks.tbl (Р#3) — подтверждено 20 из 50 команд wrfile. В контроллере: конфигурация "
+           "записана, reload выполнен; таблицы записаны: Р#1; таблица Р#3 записана частично; не записаны: "
            "Р#4.";
 }
 
@@ -390,7 +396,8 @@ void TestCliProgram::noVerifySkipsTheReadBack()
     // Only the reads of what the write overwrites, before it.
     QCOMPARE(countOf(commands, "rdfile "), 5);
     QCOMPARE(countOf(commands.mid(5), "rdfile "), 0);
-    QCOMPARE(commands.size(), 5 + 29 + 1 + 4 * 50);
+    // Р#2's table is the controller's byte for byte and is not written.
+    QCOMPARE(commands.size(), 5 + 29 + 1 + 3 * 50);
 }
 
 void TestCliProgram::signalEndsTheWriteAtOnce_data()

@@ -18,21 +18,14 @@ struct ChangedStation {
 
     explicit ChangedStation(TTerminal& terminal)
     {
-        terminal.ReadConfig(config);
-        tables.ReadTankTable(terminal, 1);
+        TStationOperation read(terminal);
+        read.addReadConfig(config);
+        read.addReadTables(tables, [] { return QList<int>{1}; });
+        read.run();
         tables[1].Volumes[7] += 5;
         tables[1].Modified = true;
     }
 };
-
-// The offsets of the "wrfile <fileName>" commands, in order.
-QList<int> writeOffsets(const QList<QByteArray>& commands, const QByteArray& fileName)
-{
-    QList<int> offsets;
-    for (const QByteArray& command : startingWith(commands, "wrfile " + fileName + ' '))
-        offsets.append(command.split(' ').value(2).toInt());
-    return offsets;
-}
 
 QList<int> chunkOffsets(int start, int chunks)
 {

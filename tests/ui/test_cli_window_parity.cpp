@@ -93,9 +93,15 @@ private slots:
         const QString file = FDir.filePath(QStringLiteral("to-write.cfg"));
         QCOMPARE(runCli(QStringList{"read", "-o", file} + cliLine()), 0);
 
-        FLine->simulator().clearCommands();
+        // Each writes over the same station: what the write sends depends on what it holds.
+        ControllerSimulator& simulator = FLine->simulator();
+        const QByteArray image = simulator.file("config");
+        const QByteArray tables = simulator.file("tanks.tbl");
+        simulator.clearCommands();
         QCOMPARE(runCli(QStringList{"write", file} + cliLine()), 0);
         const QList<QByteArray> cli = FLine->commandsSent();
+        simulator.setFile("config", image);
+        simulator.setFile("tanks.tbl", tables);
 
         openWindow();
         FWindow->prompts().chosenFile = file;
@@ -104,16 +110,19 @@ private slots:
         QCOMPARE(FLine->commandsSent(), cli);
 
         // What the write overwrites is read first: the image and the file's four tables. Then
-        // the image and its read-back, "reload", then the four tables, each read back.
+        // the image and its read-back, "reload", then each table that differs, read back: the
+        // file lacks the points above hmax of three; Р#2's hmax covers all 400, so its table is
+        // the controller's byte for byte and is not written.
         constexpr int reads = 5;
         QCOMPARE(cli.at(0), QByteArray("rdfile config 0 0"));
         QCOMPARE(startingWith(cli.mid(0, reads), "rdfile tanks.tbl ").size(), 4);
         QCOMPARE(startingWith(cli, "wrfile config ").size(), 29);
         QCOMPARE(cli.at(reads + 29), QByteArray("rdfile config 0 0"));
         QCOMPARE(cli.at(reads + 30), QByteArray("reload"));
-        QCOMPARE(startingWith(cli, "wrfile tanks.tbl ").size(), 4 * 50);
-        QCOMPARE(startingWith(cli.mid(reads), "rdfile tanks.tbl ").size(), 4);
-        QCOMPARE(cli.size(), reads + 31 + 4 * 51);
+        QCOMPARE(startingWith(cli, "wrfile tanks.tbl ").size(), 3 * 50);
+        QCOMPARE(startingWith(cli, "wrfile tanks.tbl 1600 ").size(), 0);
+        QCOMPARE(startingWith(cli.mid(reads), "rdfile tanks.tbl ").size(), 3);
+        QCOMPARE(cli.size(), reads + 31 + 3 * 51);
     }
 };
 
