@@ -48,8 +48,3 @@ bool BusyBracket::report(const std::function<void()>& work)
         FPrompts.showFailure(*failure);
     return !failure;
 }
-
-void BusyBracket::showFailure(const QString& text)
-{
-    FPrompts.showFailure(text);
-}

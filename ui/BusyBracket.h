@@ -22,7 +22,6 @@ public:
     bool run(const std::function<void()>& work);
     // Runs work outside the bracket and shows its failure; false when it failed.
     bool report(const std::function<void()>& work);
-    void showFailure(const QString& text);
 
 signals:
     // At both ends of every bracket, before a failure is shown.

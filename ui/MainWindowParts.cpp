@@ -2,10 +2,8 @@
 
 #include <QAction>
 #include <QFrame>
-#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
-#include <QStatusBar>
 #include <QToolBar>
 
 namespace {
@@ -14,7 +12,6 @@ constexpr int kToolBarHeight = 40;
 constexpr QSize kToolButtonSize(31, 30);
 constexpr QSize kIconSize(24, 24);
 constexpr int kSeparatorWidth = 8;
-constexpr int kPortPanelWidth = 300;
 // Room for the arrow of a button's menu.
 constexpr int kMenuArrowWidth = 12;
 
@@ -66,15 +63,6 @@ QToolBar* addToolBar(QMainWindow* window, const QList<QAction*>& actions)
         button->setAccessibleName(action->text());
     }
     return bar;
-}
-
-QLabel* addPortPanel(QMainWindow* window)
-{
-    auto* panel = new QLabel;
-    panel->setObjectName(QStringLiteral("PortStatus"));
-    panel->setFixedWidth(kPortPanelWidth);
-    window->statusBar()->addWidget(panel);
-    return panel;
 }
 
 } // namespace MainWindowParts

@@ -1,12 +1,11 @@
 #pragma once
 // The pieces the main window is built of, as its description draws them: actions with their
-// icon, keys and hint, the fixed toolbar of icon buttons, the status bar's port panel.
+// icon, keys and hint, and the fixed toolbar of icon buttons.
 
 #include <QKeySequence>
 #include <QList>
 
 class QAction;
-class QLabel;
 class QMainWindow;
 class QObject;
 class QString;
@@ -20,7 +19,5 @@ QAction* newAction(QObject* parent, const char* name, const QString& caption, co
                    const QKeySequence& keys = {});
 // Buttons for the actions in order; a null entry is a separator.
 QToolBar* addToolBar(QMainWindow* window, const QList<QAction*>& actions);
-// The status bar's panel that tells how the port stands.
-QLabel* addPortPanel(QMainWindow* window);
 
 } // namespace MainWindowParts

@@ -1,14 +1,16 @@
 #include "TfmMain.h"
 
 #include "BusyBracket.h"
+#include "CalibrationOpening.h"
 #include "ConfigEditor.h"
-#include "ConfigFields.h"
+#include "MainStatusBar.h"
 #include "MainWindowParts.h"
 #include "MessageBoxPrompts.h"
 #include "PortChoice.h"
 #include "PortSupervisor.h"
 #include "SettingsFile.h"
 #include "SettingsLocation.h"
+#include "StationFiles.h"
 #include "StationSession.h"
 #include "TTerminal.h"
 #include "TerminalPage.h"
@@ -22,10 +24,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMenu>
 #include <QScreen>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QTime>
 
@@ -82,13 +82,8 @@ TfmMain::TfmMain(Options options, QWidget* parent)
     pc = new QTabWidget(this);
     pc->setObjectName(QStringLiteral("pc"));
     setCentralWidget(pc);
-    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-    PortStatus = MainWindowParts::addPortPanel(this);
-    FProgress = new TransferProgress;
-    statusBar()->addWidget(FProgress);
-    StatusDone = new QLabel;
-    StatusDone->setObjectName(QStringLiteral("StatusDone"));
-    statusBar()->addPermanentWidget(StatusDone);
+    StatusBar1 = new MainStatusBar;
+    setStatusBar(StatusBar1);
 
     resize(kWindowSize);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -144,17 +139,14 @@ void TfmMain::FormCreate(const Options& options)
     FTerminal = std::make_unique<TTerminal>();
     FPortChoice = std::make_unique<PortChoice>(*FTerminal);
     FSession = std::make_unique<StationSession>(
-        *FTerminal, [this](const Station::Progress& progress) { FProgress->report(progress); });
+        *FTerminal, [this](const Station::Progress& progress) { StatusBar1->progress().report(progress); });
     if (!options.backupFolder.isEmpty())
         FSession->setBackupFolder(options.backupFolder);
     // What was read before a close may have been another station by the time the port opens
     // again; unbound before shutdown frees the terminal.
     FTerminal->OnClose = [this](TTerminal*) { FSession->invalidateBaseline(); };
     FPortSupervisor = new PortSupervisor(*FTerminal, *FPortChoice, options.portRetryMs, this);
-    connect(FPortSupervisor, &PortSupervisor::statusChanged, this, [this](const QString& status, const QString& hint) {
-        PortStatus->setText(status);
-        PortStatus->setToolTip(hint);
-    });
+    connect(FPortSupervisor, &PortSupervisor::statusChanged, StatusBar1, &MainStatusBar::setPortStatus);
 
     tsTerminal = new TerminalPage;
     tsTerminal->setObjectName(QStringLiteral("tsTerminal"));
@@ -170,6 +162,13 @@ void TfmMain::FormCreate(const Options& options)
     pc->addTab(tsConfig, QStringLiteral("Конфигурация"));
     pc->addTab(tsTerminal, QStringLiteral("Терминал"));
     connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
+    FCalibration = new CalibrationOpening(*FSession, FPrompts, *FBusy, this);
+    connect(FCalibration, &CalibrationOpening::tableChanged, this, [this] { setUnsaved(true); });
+    FFiles = new StationFiles(*FSession, *tsConfig, FPrompts, *FBusy, FSettingsPath, this);
+    connect(FFiles, &StationFiles::fileTaken, this, [this](const QString& fileName, const QString& doneText) {
+        setUnsaved(false);
+        StatusBar1->reportDone(doneText, QDir::toNativeSeparators(fileName));
+    });
 
     UpdateActions();
     FPortSupervisor->start();
@@ -192,11 +191,8 @@ void TfmMain::FormDestroy()
 void TfmMain::LoadSettings()
 {
     const SettingsFile settings(FSettingsPath);
-    if (!settings.problem().isEmpty()) {
-        auto* notice = new QLabel(settings.problem());
-        notice->setObjectName(QStringLiteral("SettingsProblem"));
-        statusBar()->addPermanentWidget(notice);
-    }
+    if (!settings.problem().isEmpty())
+        StatusBar1->showSettingsProblem(settings.problem());
     FPortChoice->load(settings, FStartPort == StartPort::Demo);
 }
 
@@ -213,6 +209,11 @@ const TControllerBaseline& TfmMain::baseline() const
 const QString& TfmMain::backupFolder() const
 {
     return FSession->backupFolder();
+}
+
+const TransferProgress& TfmMain::progress() const
+{
+    return StatusBar1->progress();
 }
 
 bool TfmMain::busy() const
@@ -248,13 +249,7 @@ void TfmMain::pcChange()
 
 void TfmMain::busyChanged(bool busy)
 {
-    if (busy) {
-        // The progress takes the status bar's room; what was done last is told again after.
-        StatusDone->hide();
-    } else {
-        FProgress->end();
-        StatusDone->show();
-    }
+    StatusBar1->setTransferRunning(busy);
     tsTerminal->setTransferRunning(busy);
     UpdateActions();
     if (FCloseRequested && !busy)
@@ -272,19 +267,12 @@ bool TfmMain::mayDiscardEdits(const QString& proceed)
     return !FUnsaved || FPrompts.ask(kUnsavedWork, proceed);
 }
 
-void TfmMain::reportDone(const QString& text, const QString& detail)
-{
-    StatusDone->setText(text);
-    // A narrow window cuts the text; the hint always has all of it.
-    StatusDone->setToolTip(detail.isEmpty() ? text : text + QLatin1Char('\n') + detail);
-}
-
 void TfmMain::closeEvent(QCloseEvent* event)
 {
     // Leaving now would stop a write half-way and leave the controller half-written.
     if (busy()) {
         FCloseRequested = true;
-        statusBar()->showMessage(QStringLiteral("Окно закроется по окончании обмена с контроллером"));
+        StatusBar1->showMessage(QStringLiteral("Окно закроется по окончании обмена с контроллером"));
         event->ignore();
         return;
     }
@@ -305,7 +293,7 @@ void TfmMain::acIcReadExecute()
         FSession->read();
         tsConfig->ConfigToControls();
         setUnsaved(false);
-        reportDone(QStringLiteral("Считано из контроллера %1, %2").arg(FTerminal->PortName(), now()));
+        StatusBar1->reportDone(QStringLiteral("Считано из контроллера %1, %2").arg(FTerminal->PortName(), now()));
     });
 }
 
@@ -324,111 +312,34 @@ void TfmMain::acIcWriteExecute()
         QString backupNote;
         const QString backup = FSession->write(plan, [&](const QString& path) {
             backupNote = QStringLiteral("резервная копия: %1").arg(QFileInfo(path).fileName());
-            reportDone(backupNote, QDir::toNativeSeparators(path));
+            StatusBar1->reportDone(backupNote, QDir::toNativeSeparators(path));
         });
         setUnsaved(false);
-        reportDone(QStringLiteral("Записано в контроллер и проверено, %1; %2").arg(now(), backupNote),
+        StatusBar1->reportDone(QStringLiteral("Записано в контроллер и проверено, %1; %2").arg(now(), backupNote),
                    QDir::toNativeSeparators(backup));
     });
 }
 
 void TfmMain::acWriteToFileExecute()
 {
-    const QString fileName = FPrompts.chooseFile(Prompts::FileKind::Save, FLastFolder);
-    if (!fileName.isEmpty())
-        saveFile(fileName);
-}
-
-void TfmMain::saveFile(const QString& fileName)
-{
-    const auto acceptMissing = [this](const QStringList& tankNames, const QString& cause) {
-        return FPrompts.ask(QStringLiteral("Не удалось считать градуировочные таблицы %1 (%2).\n"
-                                           "Сохранить файл без этих таблиц? При загрузке файла они останутся "
-                                           "несчитанными.")
-                                .arg(tankNames.join(QStringLiteral(", ")), cause),
-                            QStringLiteral("Сохранить без таблиц"));
-    };
-    runBusy([&] {
-        tsConfig->ControlsToConfig();
-        if (!FSession->saveToFile(fileName, acceptMissing))
-            return;
-        rememberFolderOf(fileName);
-        setUnsaved(false);
-        reportDone(QStringLiteral("Сохранено в файл %1, %2").arg(QFileInfo(fileName).fileName(), now()),
-                   QDir::toNativeSeparators(fileName));
-    });
+    FFiles->saveAs();
 }
 
 void TfmMain::acLoadFromFileExecute()
 {
-    if (!mayDiscardEdits(QStringLiteral("Загрузить без них")))
-        return;
-    const QString fileName = FPrompts.chooseFile(Prompts::FileKind::Load, FLastFolder);
-    if (!fileName.isEmpty())
-        loadFile(fileName);
+    if (mayDiscardEdits(QStringLiteral("Загрузить без них")))
+        FFiles->open();
 }
 
 void TfmMain::acBackupsExecute()
 {
-    if (!mayDiscardEdits(QStringLiteral("Загрузить без них")))
-        return;
-    QDir().mkpath(backupFolder());
-    const QString fileName = FPrompts.chooseFile(Prompts::FileKind::Load, backupFolder());
-    if (!fileName.isEmpty())
-        loadFile(fileName);
-}
-
-void TfmMain::loadFile(const QString& fileName)
-{
-    QStringList problems;
-    const bool loaded = runBusy([&] {
-        problems = FSession->load(fileName, SettingsFile(FSettingsPath).legacyOperPassword());
-        tsConfig->ConfigToControls();
-        rememberFolderOf(fileName);
-        setUnsaved(false);
-        reportDone(QStringLiteral("Загружено из файла %1, %2").arg(QFileInfo(fileName).fileName(), now()),
-                   QDir::toNativeSeparators(fileName));
-    });
-    if (loaded && !problems.isEmpty()) {
-        FPrompts.showFailure(QStringLiteral("Файл %1 загружен с замечаниями:\n%2")
-                                 .arg(QDir::toNativeSeparators(fileName), problems.join(QLatin1Char('\n'))));
-    }
+    if (mayDiscardEdits(QStringLiteral("Загрузить без них")))
+        FFiles->openBackup();
 }
 
 void TfmMain::editCalibrationTable(int tankIndex, int hmax)
 {
-    // No exchange may start while another runs on the line.
-    if (busy() || tankIndex < 0 || tankIndex >= TTankTables::Count)
-        return;
-    TTankTable& table = tankTables()[tankIndex];
-    if (!table.Loaded && !runBusy([this, tankIndex] { FSession->readTable(tankIndex); })) {
-        // Zeros in place of a table that could not be read would pass for the calibration:
-        // an empty table is only taken once the engineer has entered and saved it.
-        if (!FPrompts.ask(QStringLiteral("Таблица %1 не считана из контроллера. Открыть пустую таблицу, чтобы ввести "
-                                         "её вручную?")
-                              .arg(ConfigTitles::tankName(tankIndex)),
-                          QStringLiteral("Ввести вручную")))
-            return;
-        TTankTable entered = table;
-        entered.Loaded = true;
-        entered.HMax = hmax;
-        FPrompts.editCalibration(entered);
-        if (entered.Modified) {
-            table = entered;
-            setUnsaved(true);
-        }
-        return;
-    }
-    table.HMax = hmax;
-    const auto volumes = table.Volumes;
-    FPrompts.editCalibration(table);
-    if (table.Volumes != volumes)
-        setUnsaved(true);
-}
-
-void TfmMain::rememberFolderOf(const QString& fileName)
-{
-    FLastFolder = QFileInfo(fileName).absolutePath();
+    FCalibration->open(tankIndex, hmax);
 }
 
 void TfmMain::acConfigExecute()
@@ -460,5 +371,5 @@ void TfmMain::acDemoResetExecute()
     if (!FPortChoice->onDemo() || busy())
         return;
     if (FBusy->report([this] { FPortChoice->resetDemo(); }))
-        statusBar()->showMessage(QStringLiteral("Демо-контроллер сброшен: в нём снова станция-пример"), 5000);
+        StatusBar1->showMessage(QStringLiteral("Демо-контроллер сброшен: в нём снова станция-пример"), 5000);
 }

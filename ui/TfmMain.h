@@ -10,14 +10,16 @@
 #include <memory>
 
 class BusyBracket;
+class CalibrationOpening;
+class MainStatusBar;
 class PortChoice;
 class PortSupervisor;
 class Prompts;
 class QAction;
 class QCloseEvent;
-class QLabel;
 class QTabWidget;
 class TConfigEditor;
+class StationFiles;
 class StationSession;
 class TControllerBaseline;
 class TerminalPage;
@@ -58,7 +60,7 @@ public:
     TTankTables& tankTables();
     TConfigEditor& editor() { return *tsConfig; }
     PortSupervisor& portSupervisor() { return *FPortSupervisor; }
-    const TransferProgress& progress() const { return *FProgress; }
+    const TransferProgress& progress() const;
     const QString& backupFolder() const;
     bool busy() const;
     // The editor differs from where its data came from: the last read, load, save or write.
@@ -92,14 +94,9 @@ private:
     void LoadSettings();
     void pcChange();
     void busyChanged(bool busy);
-    void loadFile(const QString& fileName);
-    void saveFile(const QString& fileName);
     // False when there is unsaved work and the user keeps it.
     bool mayDiscardEdits(const QString& proceed);
     void setUnsaved(bool unsaved);
-    // What was just done and when, which also says where the editor's data now come from.
-    void reportDone(const QString& text, const QString& detail = QString());
-    void rememberFolderOf(const QString& fileName);
 
     const QString FSettingsPath;
     const StartPort FStartPort;
@@ -111,11 +108,11 @@ private:
     std::unique_ptr<PortChoice> FPortChoice;
     PortSupervisor* FPortSupervisor = nullptr;
     std::unique_ptr<StationSession> FSession;
+    StationFiles* FFiles = nullptr;
+    CalibrationOpening* FCalibration = nullptr;
     bool FUnsaved = false;
     // Closing was asked for while busy; the window closes when the action has ended.
     bool FCloseRequested = false;
-    // Where the file dialogs start: the folder of the file last loaded or saved.
-    QString FLastFolder;
 
     QAction* acLoadFromFile;
     QAction* acWriteToFile;
@@ -128,7 +125,5 @@ private:
     QTabWidget* pc;
     TConfigEditor* tsConfig = nullptr;
     TerminalPage* tsTerminal;
-    QLabel* PortStatus;
-    QLabel* StatusDone;
-    TransferProgress* FProgress;
+    MainStatusBar* StatusBar1;
 };

@@ -1,0 +1,91 @@
+#include "StationFiles.h"
+
+#include "BusyBracket.h"
+#include "ConfigEditor.h"
+#include "Prompts.h"
+#include "SettingsFile.h"
+#include "StationSession.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTime>
+
+#include <utility>
+
+namespace {
+
+QString now()
+{
+    return QTime::currentTime().toString(QStringLiteral("HH:mm"));
+}
+
+} // namespace
+
+StationFiles::StationFiles(StationSession& session, TConfigEditor& editor, Prompts& prompts, BusyBracket& busy,
+                           QString settingsPath, QObject* parent)
+    : QObject(parent)
+    , FSession(session)
+    , FEditor(editor)
+    , FPrompts(prompts)
+    , FBusy(busy)
+    , FSettingsPath(std::move(settingsPath))
+{
+}
+
+void StationFiles::saveAs()
+{
+    const QString fileName = FPrompts.chooseFile(Prompts::FileKind::Save, FLastFolder);
+    if (!fileName.isEmpty())
+        save(fileName);
+}
+
+void StationFiles::open()
+{
+    choose(FLastFolder);
+}
+
+void StationFiles::openBackup()
+{
+    QDir().mkpath(FSession.backupFolder());
+    choose(FSession.backupFolder());
+}
+
+void StationFiles::choose(const QString& folder)
+{
+    const QString fileName = FPrompts.chooseFile(Prompts::FileKind::Load, folder);
+    if (!fileName.isEmpty())
+        load(fileName);
+}
+
+void StationFiles::save(const QString& fileName)
+{
+    const auto acceptMissing = [this](const QStringList& tankNames, const QString& cause) {
+        return FPrompts.ask(QStringLiteral("Не удалось считать градуировочные таблицы %1 (%2).\n"
+                                           "Сохранить файл без этих таблиц? При загрузке файла они останутся "
+                                           "несчитанными.")
+                                .arg(tankNames.join(QStringLiteral(", ")), cause),
+                            QStringLiteral("Сохранить без таблиц"));
+    };
+    FBusy.run([&] {
+        FEditor.ControlsToConfig();
+        if (!FSession.saveToFile(fileName, acceptMissing))
+            return;
+        FLastFolder = QFileInfo(fileName).absolutePath();
+        emit fileTaken(fileName, QStringLiteral("Сохранено в файл %1, %2").arg(QFileInfo(fileName).fileName(), now()));
+    });
+}
+
+void StationFiles::load(const QString& fileName)
+{
+    QStringList problems;
+    const bool loaded = FBusy.run([&] {
+        problems = FSession.load(fileName, SettingsFile(FSettingsPath).legacyOperPassword());
+        FEditor.ConfigToControls();
+        FLastFolder = QFileInfo(fileName).absolutePath();
+        emit fileTaken(fileName, QStringLiteral("Загружено из файла %1, %2").arg(QFileInfo(fileName).fileName(), now()));
+    });
+    if (loaded && !problems.isEmpty()) {
+        FPrompts.showFailure(QStringLiteral("Файл %1 загружен с замечаниями:\n%2")
+                                 .arg(QDir::toNativeSeparators(fileName), problems.join(QLatin1Char('\n'))));
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The window's ".cfg" files: choosing one, saving the editor with its tables, loading one
+// into the editor, the backups folder; the file dialogs start in the folder last used.
+// Each runs in the busy bracket, which shows its failure.
+
+#include <QObject>
+#include <QString>
+
+class BusyBracket;
+class Prompts;
+class StationSession;
+class TConfigEditor;
+
+class StationFiles : public QObject {
+    Q_OBJECT
+public:
+    // Everything given must outlive the files; settingsPath gives the operator password of
+    // files of the older layout.
+    StationFiles(StationSession& session, TConfigEditor& editor, Prompts& prompts, BusyBracket& busy,
+                 QString settingsPath, QObject* parent = nullptr);
+
+    // Asks for a name and saves there.
+    void saveAs();
+    // Asks for a file and loads it; the caller has asked about unsaved edits.
+    void open();
+    // As open(), starting in the folder of the backups kept before each write.
+    void openBackup();
+
+    void save(const QString& fileName);
+    void load(const QString& fileName);
+
+signals:
+    // The editor now holds what the file holds: it was loaded from it or saved to it.
+    void fileTaken(const QString& fileName, const QString& doneText);
+
+private:
+    void choose(const QString& folder);
+
+    StationSession& FSession;
+    TConfigEditor& FEditor;
+    Prompts& FPrompts;
+    BusyBracket& FBusy;
+    const QString FSettingsPath;
+    // Where the file dialogs start: the folder of the file last loaded or saved.
+    QString FLastFolder;
+};
