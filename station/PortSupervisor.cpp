@@ -11,14 +11,16 @@
 
 namespace {
 
-// Failing to open a device for lack of rights is what a new Linux user meets first.
-bool isPermissionFailure(const QString& text)
+// The failure text ends with the system's message for the error; on Windows the system's
+// texts are not these.
+bool endsWithSystemMessage(const QString& text, int error)
 {
 #ifdef Q_OS_WIN
     Q_UNUSED(text);
+    Q_UNUSED(error);
     return false;
 #else
-    return text.endsWith(QString::fromLocal8Bit(std::strerror(EACCES)));
+    return text.endsWith(QString::fromLocal8Bit(std::strerror(error)));
 #endif
 }
 
@@ -73,8 +75,13 @@ void PortSupervisor::openIfClosed()
         }
         setStatus(QStringLiteral("%1 открыт").arg(FTerminal.PortName()));
     } catch (const Failure& failure) {
-        setStatus(failure.message(),
-                  isPermissionFailure(failure.message())
+        // "No such file or directory" says nothing of a serial port that is not plugged in.
+        const QString reason = endsWithSystemMessage(failure.message(), ENOENT)
+                                   ? QStringLiteral("%1: нет такого устройства").arg(FTerminal.PortName())
+                                   : failure.message();
+        const int seconds = qMax(1, (FTimer->interval() + 999) / 1000);
+        setStatus(QStringLiteral("%1 — повтор каждые %2 с").arg(reason).arg(seconds),
+                  endsWithSystemMessage(failure.message(), EACCES)
                       ? QStringLiteral("Нет прав на порт %1. Добавьте пользователя в группу dialout "
                                        "(sudo usermod -aG dialout $USER) и войдите в систему заново.")
                             .arg(FTerminal.DevicePath())

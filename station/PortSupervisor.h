@@ -29,7 +29,7 @@ public:
     void stop();
 
     // Opens the port when it is closed and tells how it stands; a failure goes only to the
-    // status, never raised.
+    // status, with the retry ("COM40: нет такого устройства — повтор каждые 5 с"), never raised.
     void openIfClosed();
 
     const QString& status() const { return FStatus; }

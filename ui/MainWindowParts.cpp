@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
 
 namespace {
@@ -63,6 +64,19 @@ QToolBar* addToolBar(QMainWindow* window, const QList<QAction*>& actions)
         button->setAccessibleName(action->text());
     }
     return bar;
+}
+
+QMenu* addMenu(QMainWindow* window, const char* name, const QString& title, const QList<QAction*>& actions)
+{
+    QMenu* menu = window->menuBar()->addMenu(title);
+    menu->setObjectName(QLatin1String(name));
+    for (QAction* action : actions) {
+        if (action)
+            menu->addAction(action);
+        else
+            menu->addSeparator();
+    }
+    return menu;
 }
 
 } // namespace MainWindowParts

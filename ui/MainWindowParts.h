@@ -1,12 +1,13 @@
 #pragma once
 // The pieces the main window is built of, as its description draws them: actions with their
-// icon, keys and hint, and the fixed toolbar of icon buttons.
+// icon, keys and hint, the fixed toolbar of icon buttons and the menus.
 
 #include <QKeySequence>
 #include <QList>
 
 class QAction;
 class QMainWindow;
+class QMenu;
 class QObject;
 class QString;
 class QToolBar;
@@ -19,5 +20,8 @@ QAction* newAction(QObject* parent, const char* name, const QString& caption, co
                    const QKeySequence& keys = {});
 // Buttons for the actions in order; a null entry is a separator.
 QToolBar* addToolBar(QMainWindow* window, const QList<QAction*>& actions);
+// A menu of the window's menu bar; a null entry is a separator. The actions' keys work
+// window-wide, also while the menu bar is hidden.
+QMenu* addMenu(QMainWindow* window, const char* name, const QString& title, const QList<QAction*>& actions);
 
 } // namespace MainWindowParts

@@ -3,12 +3,14 @@
 #include "TfmTankCalibration.h"
 #include "WriteConfirmation.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <utility>
 
@@ -63,4 +65,32 @@ bool MessageBoxPrompts::confirmWrite(const ConfigDifferences& differences)
 void MessageBoxPrompts::editCalibration(TTankTable& table)
 {
     TfmTankCalibration::Execute(table, FParent);
+}
+
+Prompts::SaveChoice MessageBoxPrompts::askToSave(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, FCaption, text, QMessageBox::NoButton, FParent);
+    QPushButton* save = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return SaveChoice::Save;
+    return box.clickedButton() == discard ? SaveChoice::Discard : SaveChoice::Cancel;
+}
+
+void MessageBoxPrompts::showWriteResult(const QString& text, const QString& backupPath)
+{
+    QMessageBox box(QMessageBox::Information, FCaption, text, QMessageBox::Ok, FParent);
+    box.setObjectName(QStringLiteral("mbWriteResult"));
+    // The backup's path is copied into reports and tickets.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QPushButton* folder = nullptr;
+    if (!backupPath.isEmpty())
+        folder = box.addButton(QStringLiteral("Открыть папку"), QMessageBox::ActionRole);
+    box.exec();
+    if (folder && box.clickedButton() == folder)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(backupPath).absolutePath()));
 }

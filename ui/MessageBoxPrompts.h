@@ -18,6 +18,8 @@ public:
     bool ask(const QString& text, const QString& proceed) override;
     bool confirmWrite(const ConfigDifferences& differences) override;
     void editCalibration(TTankTable& table) override;
+    SaveChoice askToSave(const QString& text) override;
+    void showWriteResult(const QString& text, const QString& backupPath) override;
 
 private:
     QWidget* FParent;

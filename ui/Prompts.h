@@ -10,6 +10,7 @@ struct TTankTable;
 class Prompts {
 public:
     enum class FileKind { Save, Load };
+    enum class SaveChoice { Save, Discard, Cancel };
 
     virtual ~Prompts() = default;
 
@@ -24,4 +25,9 @@ public:
     virtual bool confirmWrite(const ConfigDifferences& differences) = 0;
     // One tank's calibration table for editing; returns when the engineer is done with it.
     virtual void editCalibration(TTankTable& table) = 0;
+    // Unsaved edits before the window closes: "Сохранить", "Не сохранять" or "Отмена".
+    virtual SaveChoice askToSave(const QString& text) = 0;
+    // What a write did, whole, for the engineer to read and copy, with the way to the folder
+    // of the backup (none when backupPath is empty).
+    virtual void showWriteResult(const QString& text, const QString& backupPath) = 0;
 };

@@ -32,11 +32,15 @@ StationFiles::StationFiles(StationSession& session, TConfigEditor& editor, Promp
 {
 }
 
-void StationFiles::saveAs()
+bool StationFiles::save()
+{
+    return FCurrentFile.isEmpty() ? saveAs() : save(FCurrentFile);
+}
+
+bool StationFiles::saveAs()
 {
     const QString fileName = FPrompts.chooseFile(Prompts::FileKind::Save, FLastFolder);
-    if (!fileName.isEmpty())
-        save(fileName);
+    return !fileName.isEmpty() && save(fileName);
 }
 
 void StationFiles::open()
@@ -57,7 +61,7 @@ void StationFiles::choose(const QString& folder)
         load(fileName);
 }
 
-void StationFiles::save(const QString& fileName)
+bool StationFiles::save(const QString& fileName)
 {
     const auto acceptMissing = [this](const QStringList& tankNames, const QString& cause) {
         return FPrompts.ask(QStringLiteral("Не удалось считать градуировочные таблицы %1 (%2).\n"
@@ -66,13 +70,14 @@ void StationFiles::save(const QString& fileName)
                                 .arg(tankNames.join(QStringLiteral(", ")), cause),
                             QStringLiteral("Сохранить без таблиц"));
     };
+    bool saved = false;
     FBusy.run([&] {
         FEditor.ControlsToConfig();
-        if (!FSession.saveToFile(fileName, acceptMissing))
-            return;
-        FLastFolder = QFileInfo(fileName).absolutePath();
-        emit fileTaken(fileName, QStringLiteral("Сохранено в файл %1, %2").arg(QFileInfo(fileName).fileName(), now()));
+        saved = FSession.saveToFile(fileName, acceptMissing);
+        if (saved)
+            take(fileName, QStringLiteral("Сохранено в файл %1, %2"));
     });
+    return saved;
 }
 
 void StationFiles::load(const QString& fileName)
@@ -81,11 +86,17 @@ void StationFiles::load(const QString& fileName)
     const bool loaded = FBusy.run([&] {
         problems = FSession.load(fileName, SettingsFile(FSettingsPath).legacyOperPassword());
         FEditor.ConfigToControls();
-        FLastFolder = QFileInfo(fileName).absolutePath();
-        emit fileTaken(fileName, QStringLiteral("Загружено из файла %1, %2").arg(QFileInfo(fileName).fileName(), now()));
+        take(fileName, QStringLiteral("Загружено из файла %1, %2"));
     });
     if (loaded && !problems.isEmpty()) {
         FPrompts.showFailure(QStringLiteral("Файл %1 загружен с замечаниями:\n%2")
                                  .arg(QDir::toNativeSeparators(fileName), problems.join(QLatin1Char('\n'))));
     }
+}
+
+void StationFiles::take(const QString& fileName, const QString& doneText)
+{
+    FCurrentFile = fileName;
+    FLastFolder = QFileInfo(fileName).absolutePath();
+    emit fileTaken(fileName, doneText.arg(QFileInfo(fileName).fileName(), now()));
 }

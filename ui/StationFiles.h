@@ -1,7 +1,8 @@
 #pragma once
-// The window's ".cfg" files: choosing one, saving the editor with its tables, loading one
-// into the editor, the backups folder; the file dialogs start in the folder last used.
-// Each runs in the busy bracket, which shows its failure.
+// The window's ".cfg" files: the file the editor's data came from (or were last saved to),
+// saving the editor with its tables, loading a file into the editor, the backups folder;
+// the file dialogs start in the folder last used. Each runs in the busy bracket, which shows
+// its failure.
 
 #include <QObject>
 #include <QString>
@@ -19,14 +20,22 @@ public:
     StationFiles(StationSession& session, TConfigEditor& editor, Prompts& prompts, BusyBracket& busy,
                  QString settingsPath, QObject* parent = nullptr);
 
+    // The file the editor's data now belong to; empty after a read from the controller.
+    const QString& currentFile() const { return FCurrentFile; }
+    // The editor's data now come from elsewhere (the controller).
+    void forgetFile() { FCurrentFile.clear(); }
+
+    // Saves to the current file, or asks for a name when there is none; false when nothing
+    // was saved.
+    bool save();
     // Asks for a name and saves there.
-    void saveAs();
+    bool saveAs();
     // Asks for a file and loads it; the caller has asked about unsaved edits.
     void open();
     // As open(), starting in the folder of the backups kept before each write.
     void openBackup();
 
-    void save(const QString& fileName);
+    bool save(const QString& fileName);
     void load(const QString& fileName);
 
 signals:
@@ -35,6 +44,7 @@ signals:
 
 private:
     void choose(const QString& folder);
+    void take(const QString& fileName, const QString& doneText);
 
     StationSession& FSession;
     TConfigEditor& FEditor;
@@ -43,4 +53,5 @@ private:
     const QString FSettingsPath;
     // Where the file dialogs start: the folder of the file last loaded or saved.
     QString FLastFolder;
+    QString FCurrentFile;
 };

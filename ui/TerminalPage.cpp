@@ -246,10 +246,24 @@ bool TerminalPage::send(const QByteArray& data)
     try {
         FSend(data);
     } catch (const Failure& failure) {
-        FShowFailure(failure.message());
+        // Told in the console, where the engineer is looking; a box would stop his typing.
+        addNote(QStringLiteral("Строка не отправлена: %1").arg(failure.message()));
         return false;
     }
     return true;
+}
+
+void TerminalPage::addNote(const QString& text)
+{
+    showPending();
+    QTextCursor cursor(mLog->document());
+    cursor.movePosition(QTextCursor::End);
+    // On a line of its own; received text goes on after it on a fresh line.
+    if (!cursor.block().text().isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(QStringLiteral("[%1]").arg(text));
+    cursor.insertBlock();
+    mLog->verticalScrollBar()->setValue(mLog->verticalScrollBar()->maximum());
 }
 
 void TerminalPage::showEvent(QShowEvent* event)

@@ -21,7 +21,7 @@ class QTimer;
 class TerminalPage : public QWidget {
     Q_OBJECT
 public:
-    // Sends the bytes of one typed line; raises Failure.
+    // Sends the bytes of one typed line; raises Failure, which the page tells in its log.
     using SendFunction = std::function<void(const QByteArray& data)>;
 
     // The name to save the log under; empty when the engineer cancelled.
@@ -65,8 +65,10 @@ private:
     void showPending();
     QAction* addLogAction(const QString& text, const QKeySequence& keys);
     QStringList logLines() const;
-    // False when it failed; the failure has been shown.
+    // False when it failed; the failure has been told in the log.
     bool send(const QByteArray& data);
+    // A line of the program's own in the log, between what was received.
+    void addNote(const QString& text);
     void showWaitingNote();
 
     QPlainTextEdit* mLog;

@@ -3,6 +3,7 @@
 #include "BusyBracket.h"
 #include "CalibrationOpening.h"
 #include "ConfigEditor.h"
+#include "HelpActions.h"
 #include "MainStatusBar.h"
 #include "MainWindowParts.h"
 #include "MessageBoxPrompts.h"
@@ -13,6 +14,7 @@
 #include "StationFiles.h"
 #include "StationSession.h"
 #include "TTerminal.h"
+#include "TTerminalConfig.h"
 #include "TerminalPage.h"
 #include "TfmConn.h"
 #include "TransferProgress.h"
@@ -21,13 +23,14 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QStringDecoder>
 #include <QTabWidget>
-#include <QTime>
 
 using MainWindowParts::newAction;
 
@@ -99,16 +102,38 @@ TfmMain::~TfmMain()
 
 void TfmMain::createActions()
 {
-    acLoadFromFile = newAction(this, "acLoadFromFile", QStringLiteral("Открыть файл конфигурации"), "open-file",
-                               QKeySequence::Open);
-    acWriteToFile = newAction(this, "acWriteToFile", QStringLiteral("Сохранить конфигурацию в файл"), "save-file",
-                              QKeySequence::Save);
-    acConfig = newAction(this, "acConfig", QStringLiteral("Связь"), "connection");
-    acIcRead = newAction(this, "acIcRead", QStringLiteral("Считать из контроллера"), "read-controller",
-                         QKeySequence(Qt::CTRL | Qt::Key_R));
-    acIcWrite = newAction(this, "acIcWrite", QStringLiteral("Загрузить в контроллер"), "write-controller",
-                          QKeySequence(Qt::CTRL | Qt::Key_U));
-    acBackups = newAction(this, "acBackups", QStringLiteral("Резервные копии…"), "backups");
+    // The hint is the toolbar's whole caption; the menus use the short one.
+    const auto action = [this](const char* name, const QString& hint, const QString& menuText, const char* icon,
+                               const QKeySequence& keys, void (TfmMain::*handler)()) {
+        QAction* created = newAction(this, name, hint, icon, keys);
+        created->setText(menuText);
+        addAction(created);
+        connect(created, &QAction::triggered, this, handler);
+        return created;
+    };
+    acLoadFromFile = action("acLoadFromFile", QStringLiteral("Открыть файл конфигурации"), QStringLiteral("Открыть…"),
+                            "open-file", QKeySequence::Open, &TfmMain::acLoadFromFileExecute);
+    acWriteToFile = action("acWriteToFile", QStringLiteral("Сохранить конфигурацию в файл"), QStringLiteral("Сохранить"),
+                           "save-file", QKeySequence::Save, &TfmMain::acWriteToFileExecute);
+    acSaveAs = action("acSaveAs", QStringLiteral("Сохранить в другой файл"), QStringLiteral("Сохранить как…"), nullptr,
+                      QKeySequence::SaveAs, &TfmMain::acSaveAsExecute);
+    // Wired to the printed sheet once it is part of the program.
+    acPrint = newAction(this, "acPrint", QStringLiteral("Печать…"), nullptr, QKeySequence::Print);
+    acExportPdf = newAction(this, "acExportPdf", QStringLiteral("Экспорт в PDF…"), nullptr,
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    acPrint->setEnabled(false);
+    acExportPdf->setEnabled(false);
+    acQuit = action("acQuit", QStringLiteral("Выход"), QStringLiteral("Выход"), nullptr, QKeySequence::Quit,
+                    &TfmMain::acQuitExecute);
+    acIcRead = action("acIcRead", QStringLiteral("Считать из контроллера"), QStringLiteral("Считать"), "read-controller",
+                      QKeySequence(Qt::CTRL | Qt::Key_R), &TfmMain::acIcReadExecute);
+    // Not Ctrl+U, which a text field takes for erasing its line.
+    acIcWrite = action("acIcWrite", QStringLiteral("Загрузить в контроллер"), QStringLiteral("Записать"),
+                       "write-controller", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W), &TfmMain::acIcWriteExecute);
+    acConfig = action("acConfig", QStringLiteral("Связь"), QStringLiteral("Связь…"), "connection",
+                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), &TfmMain::acConfigExecute);
+    acBackups = action("acBackups", QStringLiteral("Резервные копии…"), QStringLiteral("Резервные копии…"), "backups",
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), &TfmMain::acBackupsExecute);
     // Opt-in: the full write of every chunk stays the default.
     acWriteChangedOnly = newAction(this, "acWriteChangedOnly",
                                    QStringLiteral("Записывать только изменённые блоки конфигурации"), nullptr);
@@ -117,21 +142,24 @@ void TfmMain::createActions()
     writeMenu->setObjectName(QStringLiteral("pmWrite"));
     writeMenu->addAction(acWriteChangedOnly);
     acIcWrite->setMenu(writeMenu);
+    FRecentMenu = new QMenu(QStringLiteral("Недавние файлы"), this);
+    FRecentMenu->setObjectName(QStringLiteral("pmRecent"));
 
-    connect(acLoadFromFile, &QAction::triggered, this, &TfmMain::acLoadFromFileExecute);
-    connect(acWriteToFile, &QAction::triggered, this, &TfmMain::acWriteToFileExecute);
-    connect(acConfig, &QAction::triggered, this, &TfmMain::acConfigExecute);
-    connect(acIcRead, &QAction::triggered, this, &TfmMain::acIcReadExecute);
-    connect(acIcWrite, &QAction::triggered, this, &TfmMain::acIcWriteExecute);
-    connect(acBackups, &QAction::triggered, this, &TfmMain::acBackupsExecute);
+    QList<QAction*> controller{acIcRead, acIcWrite, acWriteChangedOnly, nullptr, acConfig, acBackups};
 #ifndef Q_OS_WIN
-    acDemoReset = newAction(this, "acDemoReset", QStringLiteral("Сбросить демо-контроллер"), nullptr);
+    acDemoReset = action("acDemoReset", QStringLiteral("Сбросить демо-контроллер"),
+                         QStringLiteral("Сбросить демо-контроллер"), nullptr, {}, &TfmMain::acDemoResetExecute);
     auto* connectionMenu = new QMenu(this);
     connectionMenu->setObjectName(QStringLiteral("pmConnection"));
     connectionMenu->addAction(acDemoReset);
     acConfig->setMenu(connectionMenu);
-    connect(acDemoReset, &QAction::triggered, this, &TfmMain::acDemoResetExecute);
+    controller << acDemoReset;
 #endif
+    MainWindowParts::addMenu(this, "mmFile", QStringLiteral("Файл"),
+                             {acLoadFromFile, FRecentMenu->menuAction(), nullptr, acWriteToFile, acSaveAs, nullptr,
+                              acPrint, acExportPdf, nullptr, acQuit});
+    MainWindowParts::addMenu(this, "mmController", QStringLiteral("Контроллер"), controller);
+    MainWindowParts::addMenu(this, "mmHelp", QStringLiteral("Справка"), (new HelpActions(this))->actions());
 }
 
 void TfmMain::FormCreate(const Options& options)
@@ -166,7 +194,8 @@ void TfmMain::FormCreate(const Options& options)
     connect(FCalibration, &CalibrationOpening::tableChanged, this, [this] { setUnsaved(true); });
     FFiles = new StationFiles(*FSession, *tsConfig, FPrompts, *FBusy, FSettingsPath, this);
     connect(FFiles, &StationFiles::fileTaken, this, [this](const QString& fileName, const QString& doneText) {
-        setUnsaved(false);
+        FUnsaved = false;
+        setSource(QFileInfo(fileName).fileName());
         StatusBar1->reportDone(doneText, QDir::toNativeSeparators(fileName));
     });
 
@@ -230,7 +259,8 @@ void TfmMain::UpdateActions()
 {
     const bool busy = FBusy->busy();
     const bool enabled = !busy && tsConfig && pc->currentWidget() == tsConfig;
-    for (QAction* action : {acIcRead, acIcWrite, acWriteToFile, acLoadFromFile, acBackups})
+    for (QAction* action : {acIcRead, acIcWrite, acWriteToFile, acSaveAs, acLoadFromFile, FRecentMenu->menuAction(),
+                            acBackups})
         action->setEnabled(enabled);
     // Its OK closes the port, which would cut a transfer half-way.
     acConfig->setEnabled(!busy);
@@ -259,7 +289,26 @@ void TfmMain::busyChanged(bool busy)
 void TfmMain::setUnsaved(bool unsaved)
 {
     FUnsaved = unsaved;
-    setWindowTitle(unsaved ? kTitle + QLatin1Char('*') : kTitle);
+    updateTitle();
+}
+
+void TfmMain::setSource(const QString& source)
+{
+    FSource = source;
+    updateTitle();
+}
+
+void TfmMain::updateTitle()
+{
+    // "station.cfg — АЗС №7 *": where the data came from and the station they describe.
+    QString title = kTitle;
+    if (!FSource.isEmpty()) {
+        title = FSource;
+        const QByteArray station = TTerminalConfig::GetShortString(FSession->config().azsinfo.name);
+        if (!station.isEmpty())
+            title += QStringLiteral(" — ") + QStringDecoder("windows-1251")(station);
+    }
+    setWindowTitle(FUnsaved ? title + QStringLiteral(" *") : title);
 }
 
 bool TfmMain::mayDiscardEdits(const QString& proceed)
@@ -277,7 +326,8 @@ void TfmMain::closeEvent(QCloseEvent* event)
         return;
     }
     FCloseRequested = false;
-    if (!mayDiscardEdits(QStringLiteral("Закрыть без них"))) {
+    const Prompts::SaveChoice choice = FUnsaved ? FPrompts.askToSave(kUnsavedWork) : Prompts::SaveChoice::Discard;
+    if (choice == Prompts::SaveChoice::Cancel || (choice == Prompts::SaveChoice::Save && !FFiles->save())) {
         event->ignore();
         return;
     }
@@ -292,7 +342,9 @@ void TfmMain::acIcReadExecute()
     runBusy([this] {
         FSession->read();
         tsConfig->ConfigToControls();
-        setUnsaved(false);
+        FFiles->forgetFile();
+        FUnsaved = false;
+        setSource(FTerminal->PortName());
         StatusBar1->reportDone(QStringLiteral("Считано из контроллера %1, %2").arg(FTerminal->PortName(), now()));
     });
 }
@@ -308,21 +360,40 @@ void TfmMain::acIcWriteExecute()
     });
     if (!prepared || !FPrompts.confirmWrite(plan.differences()))
         return;
-    runBusy([&] {
+    QString backup;
+    const bool written = runBusy([&] {
         QString backupNote;
-        const QString backup = FSession->write(plan, [&](const QString& path) {
+        backup = FSession->write(plan, [&](const QString& path) {
             backupNote = QStringLiteral("резервная копия: %1").arg(QFileInfo(path).fileName());
             StatusBar1->reportDone(backupNote, QDir::toNativeSeparators(path));
         });
         setUnsaved(false);
         StatusBar1->reportDone(QStringLiteral("Записано в контроллер и проверено, %1; %2").arg(now(), backupNote),
-                   QDir::toNativeSeparators(backup));
+                               QDir::toNativeSeparators(backup));
     });
+    if (!written)
+        return;
+    QString result = QStringLiteral("Конфигурация записана в контроллер %1 и проверена, %2.")
+                         .arg(FTerminal->PortName(), QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    if (!backup.isEmpty())
+        result += QStringLiteral("\n\nРезервная копия того, что было в контроллере до записи:\n%1")
+                      .arg(QDir::toNativeSeparators(backup));
+    FPrompts.showWriteResult(result, backup);
 }
 
 void TfmMain::acWriteToFileExecute()
 {
+    FFiles->save();
+}
+
+void TfmMain::acSaveAsExecute()
+{
     FFiles->saveAs();
+}
+
+void TfmMain::acQuitExecute()
+{
+    close();
 }
 
 void TfmMain::acLoadFromFileExecute()

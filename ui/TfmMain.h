@@ -17,6 +17,7 @@ class PortSupervisor;
 class Prompts;
 class QAction;
 class QCloseEvent;
+class QMenu;
 class QTabWidget;
 class TConfigEditor;
 class StationFiles;
@@ -78,6 +79,8 @@ public slots:
     void acIcWriteExecute();
     void acConfigExecute();
     void acWriteToFileExecute();
+    void acSaveAsExecute();
+    void acQuitExecute();
     void acLoadFromFileExecute();
     void acDemoResetExecute();
     void acBackupsExecute();
@@ -97,6 +100,9 @@ private:
     // False when there is unsaved work and the user keeps it.
     bool mayDiscardEdits(const QString& proceed);
     void setUnsaved(bool unsaved);
+    // Where the editor's data came from: a file's name or the port they were read from.
+    void setSource(const QString& source);
+    void updateTitle();
 
     const QString FSettingsPath;
     const StartPort FStartPort;
@@ -111,6 +117,7 @@ private:
     StationFiles* FFiles = nullptr;
     CalibrationOpening* FCalibration = nullptr;
     bool FUnsaved = false;
+    QString FSource;
     // Closing was asked for while busy; the window closes when the action has ended.
     bool FCloseRequested = false;
 
@@ -122,6 +129,11 @@ private:
     QAction* acDemoReset = nullptr;
     QAction* acBackups;
     QAction* acWriteChangedOnly;
+    QAction* acSaveAs;
+    QAction* acPrint;
+    QAction* acExportPdf;
+    QAction* acQuit;
+    QMenu* FRecentMenu;
     QTabWidget* pc;
     TConfigEditor* tsConfig = nullptr;
     TerminalPage* tsTerminal;

@@ -26,6 +26,12 @@ public:
     QList<FileKind> askedKinds;
     QStringList askedFolders;
     QString chosenFile;
+    // The question before closing with unsaved edits, answered with saveChoice.
+    QStringList saveQuestions;
+    SaveChoice saveChoice = SaveChoice::Cancel;
+    // The texts of the write results shown, and their backups.
+    QStringList writeResults;
+    QStringList backupPaths;
     // What the calibration dialog does to the table it is given.
     std::function<void(TTankTable& table)> calibration = [](TTankTable&) {};
 
@@ -52,4 +58,14 @@ public:
         return confirm;
     }
     void editCalibration(TTankTable& table) override { calibration(table); }
+    SaveChoice askToSave(const QString& text) override
+    {
+        saveQuestions << text;
+        return saveChoice;
+    }
+    void showWriteResult(const QString& text, const QString& backupPath) override
+    {
+        writeResults << text;
+        backupPaths << backupPath;
+    }
 };

@@ -31,7 +31,7 @@
 
 namespace {
 
-const QStringList kDataActions{"acIcRead", "acIcWrite", "acWriteToFile", "acLoadFromFile", "acBackups"};
+const QStringList kDataActions{"acIcRead", "acIcWrite", "acWriteToFile", "acSaveAs", "acLoadFromFile", "acBackups"};
 
 // Counts what a window's terminal reports, and what the status bar showed at each report.
 struct PortWatch {
@@ -324,10 +324,15 @@ private slots:
         auto* line = window->findChild<QComboBox*>(QStringLiteral("cbTx"));
         const QString failure = panel(*window)->text();
 
-        // Still unopenable: the failure is shown, the line and the history stay.
+        QCOMPARE(failure, QStringLiteral("COM7: нет такого устройства — повтор каждые 5 с"));
+
+        // Still unopenable: the failure is told in the console, no box; the line and the
+        // history stay.
+        auto* log = window->findChild<QPlainTextEdit*>(QStringLiteral("mLog"));
         line->setEditText(QStringLiteral("ver"));
         QTest::keyClick(line->lineEdit(), Qt::Key_Return);
-        QCOMPARE(window->prompts().shown, QStringList{failure});
+        QVERIFY(window->prompts().shown.isEmpty());
+        QVERIFY2(log->toPlainText().contains(QStringLiteral("[Строка не отправлена: COM7: ")), qPrintable(log->toPlainText()));
         QCOMPARE(line->currentText(), QStringLiteral("ver"));
         QCOMPARE(line->count(), 0);
 

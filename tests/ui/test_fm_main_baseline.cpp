@@ -14,6 +14,7 @@
 #include "TankTables.h"
 #include "TestFiles.h"
 #include "TestWindow.h"
+#include "UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,13 @@
 #include <QTest>
 
 #include <memory>
+
+namespace {
+
+const QString kStationName = QStringLiteral("АЗС №12");
+const QString kReadTitle = QStringLiteral("COM7 — ") + kStationName;
+
+} // namespace
 
 class TestFmMainBaseline : public QObject {
     Q_OBJECT
@@ -87,11 +95,11 @@ private slots:
         window().acIcReadExecute();
         QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         QVERIFY(statusText().startsWith(QStringLiteral("Считано из контроллера COM7, ")));
-        QCOMPARE(window().windowTitle(), QStringLiteral("tolv-conf v1.1"));
+        QCOMPARE(window().windowTitle(), kReadTitle);
 
         typeHmax(QStringLiteral("2400"));
         QVERIFY(window().unsaved());
-        QCOMPARE(window().windowTitle(), QStringLiteral("tolv-conf v1.1*"));
+        QCOMPARE(window().windowTitle(), kReadTitle + QStringLiteral(" *"));
 
         simulator().clearCommands();
         window().acIcWriteExecute();
@@ -113,7 +121,11 @@ private slots:
 
         QVERIFY2(statusText().startsWith(QStringLiteral("Записано в контроллер и проверено, ")), qPrintable(statusText()));
         QVERIFY2(statusText().contains(backups().first()), qPrintable(statusText()));
-        QCOMPARE(window().windowTitle(), QStringLiteral("tolv-conf v1.1"));
+        QCOMPARE(window().windowTitle(), kReadTitle);
+        // The whole result, with the backup's path, in a message of its own.
+        QCOMPARE(prompts().backupPaths, QStringList{QDir(backupsFolder()).filePath(backups().first())});
+        QVERIFY2(prompts().writeResults.first().contains(QDir::toNativeSeparators(prompts().backupPaths.first())),
+                 qPrintable(prompts().writeResults.first()));
     }
 
     void cancelSendsNothing()
@@ -219,22 +231,53 @@ private slots:
         };
         window().editCalibrationTable(0, 2500);
         QVERIFY(window().unsaved());
-        QCOMPARE(window().windowTitle(), QStringLiteral("tolv-conf v1.1*"));
+        QCOMPARE(window().windowTitle(), kReadTitle + QStringLiteral(" *"));
 
         const QString question = QStringLiteral("Изменения не записаны в контроллер и не сохранены в файл.");
         prompts().answer = false;
         simulator().clearCommands();
         window().acIcReadExecute();
         window().acLoadFromFileExecute();
-        window().show();
-        QVERIFY(!window().close());
-        QCOMPARE(prompts().questions, QStringList({question, question, question}));
+        QCOMPARE(prompts().questions, QStringList({question, question}));
         QVERIFY(simulator().commands().isEmpty());
         QVERIFY(prompts().askedFolders.isEmpty());
+
+        // Closing offers "Сохранить" / "Не сохранять" / "Отмена"; saving that is cancelled
+        // keeps the window, as "Отмена" does.
+        window().show();
+        prompts().saveChoice = Prompts::SaveChoice::Cancel;
+        QVERIFY(!window().close());
+        prompts().saveChoice = Prompts::SaveChoice::Save;
+        QVERIFY(!window().close());
+        QCOMPARE(prompts().saveQuestions, QStringList({question, question}));
+        QCOMPARE(prompts().askedKinds, QList<Prompts::FileKind>{Prompts::FileKind::Save});
         QVERIFY(window().isVisible());
 
-        prompts().answer = true;
+        prompts().chosenFile = FDir.filePath(QStringLiteral("on-close.cfg"));
         QVERIFY(window().close());
+        QVERIFY(QFile::exists(prompts().chosenFile));
+    }
+
+    // A file keeps its name: the title names it, Ctrl+S saves to it without a dialog, and
+    // "Сохранить как…" asks.
+    void namedFileIsSavedWhereItCameFrom()
+    {
+        window().acIcReadExecute();
+        prompts().chosenFile = FDir.filePath(QStringLiteral("station.cfg"));
+        window().findChild<QAction*>(QStringLiteral("acSaveAs"))->trigger();
+        QCOMPARE(window().windowTitle(), QStringLiteral("station.cfg — ") + kStationName);
+
+        typeHmax(QStringLiteral("2400"));
+        QCOMPARE(window().windowTitle(), QStringLiteral("station.cfg — %1 *").arg(kStationName));
+        const QByteArray before = readFile(prompts().chosenFile);
+        prompts().chosenFile.clear();
+        UserInput::press(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(prompts().askedKinds.size(), 1);
+        QVERIFY(readFile(FDir.filePath(QStringLiteral("station.cfg"))) != before);
+        QCOMPARE(window().windowTitle(), QStringLiteral("station.cfg — ") + kStationName);
+
+        window().findChild<QAction*>(QStringLiteral("acSaveAs"))->trigger();
+        QCOMPARE(prompts().askedKinds.size(), 2);
     }
 
     void calibrationEnteredByHandWithoutController()

@@ -210,7 +210,11 @@ private slots:
         QCOMPARE(f.line->currentText(), QStringLiteral("second"));
         QCOMPARE(f.page.history(), QStringList{"first"});
         QCOMPARE(f.sent, QByteArrayList{"first\r"});
-        QCOMPARE(f.failures, QStringList{"COM7: порт закрыт"});
+        // Told in the log on a line of its own, no box; what arrives next starts a fresh line.
+        QVERIFY(f.failures.isEmpty());
+        f.receive("ok");
+        QCOMPARE(logLines(f.log).mid(logLines(f.log).size() - 2),
+                 (QStringList{QStringLiteral("[Строка не отправлена: COM7: порт закрыт]"), "ok"}));
     }
 
     // Lines typed while a transfer runs go out after it, in order; the first that fails
@@ -238,7 +242,7 @@ private slots:
         f.pressEnter();
         f.sendSucceeds = false;
         f.page.setTransferRunning(false);
-        QCOMPARE(f.failures, QStringList{"COM7: порт закрыт"});
+        QCOMPARE(logLines(f.log).count(QStringLiteral("[Строка не отправлена: COM7: порт закрыт]")), 1);
         f.sendSucceeds = true;
         f.page.setTransferRunning(true);
         f.page.setTransferRunning(false);

@@ -281,10 +281,11 @@ private slots:
             tips << button->toolTip();
         }
         QCOMPARE(tips, (QStringList{QStringLiteral("Открыть файл конфигурации (Ctrl+O)"),
-                                    QStringLiteral("Сохранить конфигурацию в файл (Ctrl+S)"), QStringLiteral("Связь"),
+                                    QStringLiteral("Сохранить конфигурацию в файл (Ctrl+S)"),
+                                    QStringLiteral("Связь (Ctrl+Shift+L)"),
                                     QStringLiteral("Считать из контроллера (Ctrl+R)"),
-                                    QStringLiteral("Загрузить в контроллер (Ctrl+U)"),
-                                    QStringLiteral("Резервные копии…")}));
+                                    QStringLiteral("Загрузить в контроллер (Ctrl+Shift+W)"),
+                                    QStringLiteral("Резервные копии… (Ctrl+Shift+B)")}));
     }
 
     void textFieldsRefuseWhatWindows1251CannotHold()
