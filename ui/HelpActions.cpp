@@ -53,7 +53,7 @@ HelpActions::HelpActions(QWidget* window)
     : QObject(window)
     , FWindow(window)
     , FManual(MainWindowParts::newAction(this, "acManual", QStringLiteral("Руководство"), nullptr,
-                                         QKeySequence::HelpContents))
+                                         MainWindowParts::standardKeys(QKeySequence::HelpContents, Qt::Key_F1)))
     , FKeys(MainWindowParts::newAction(this, "acKeys", QStringLiteral("Сочетания клавиш"), nullptr,
                                        QKeySequence(Qt::CTRL | Qt::Key_F1)))
     , FAbout(MainWindowParts::newAction(this, "acAbout", QStringLiteral("О программе"), nullptr))

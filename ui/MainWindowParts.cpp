@@ -29,6 +29,12 @@ QWidget* newSeparator()
 
 namespace MainWindowParts {
 
+QKeySequence standardKeys(QKeySequence::StandardKey key, const QKeySequence& fallback)
+{
+    const QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    return keys.isEmpty() ? fallback : keys.first();
+}
+
 QAction* newAction(QObject* parent, const char* name, const QString& caption, const char* icon,
                    const QKeySequence& keys)
 {

@@ -14,6 +14,8 @@ class QToolBar;
 
 namespace MainWindowParts {
 
+// The platform's keys for key (the first of them); where it has none, fallback.
+QKeySequence standardKeys(QKeySequence::StandardKey key, const QKeySequence& fallback);
 // The hint names the action and its keys; the toolbar shows icons only. icon names a file
 // of the window's resources (":/icons/<icon>.svg"); none when null.
 QAction* newAction(QObject* parent, const char* name, const QString& caption, const char* icon,

@@ -33,6 +33,7 @@
 #include <QTabWidget>
 
 using MainWindowParts::newAction;
+using MainWindowParts::standardKeys;
 
 namespace {
 
@@ -112,18 +113,20 @@ void TfmMain::createActions()
         return created;
     };
     acLoadFromFile = action("acLoadFromFile", QStringLiteral("Открыть файл конфигурации"), QStringLiteral("Открыть…"),
-                            "open-file", QKeySequence::Open, &TfmMain::acLoadFromFileExecute);
+                            "open-file", standardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O), &TfmMain::acLoadFromFileExecute);
     acWriteToFile = action("acWriteToFile", QStringLiteral("Сохранить конфигурацию в файл"), QStringLiteral("Сохранить"),
-                           "save-file", QKeySequence::Save, &TfmMain::acWriteToFileExecute);
+                           "save-file", standardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S), &TfmMain::acWriteToFileExecute);
     acSaveAs = action("acSaveAs", QStringLiteral("Сохранить в другой файл"), QStringLiteral("Сохранить как…"), nullptr,
-                      QKeySequence::SaveAs, &TfmMain::acSaveAsExecute);
+                      standardKeys(QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TfmMain::acSaveAsExecute);
     // Wired to the printed sheet once it is part of the program.
-    acPrint = newAction(this, "acPrint", QStringLiteral("Печать…"), nullptr, QKeySequence::Print);
+    acPrint = newAction(this, "acPrint", QStringLiteral("Печать…"), nullptr,
+                        standardKeys(QKeySequence::Print, Qt::CTRL | Qt::Key_P));
     acExportPdf = newAction(this, "acExportPdf", QStringLiteral("Экспорт в PDF…"), nullptr,
                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     acPrint->setEnabled(false);
     acExportPdf->setEnabled(false);
-    acQuit = action("acQuit", QStringLiteral("Выход"), QStringLiteral("Выход"), nullptr, QKeySequence::Quit,
+    acQuit = action("acQuit", QStringLiteral("Выход"), QStringLiteral("Выход"), nullptr,
+                    standardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q),
                     &TfmMain::acQuitExecute);
     acIcRead = action("acIcRead", QStringLiteral("Считать из контроллера"), QStringLiteral("Считать"), "read-controller",
                       QKeySequence(Qt::CTRL | Qt::Key_R), &TfmMain::acIcReadExecute);

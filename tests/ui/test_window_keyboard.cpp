@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -267,6 +268,60 @@ private slots:
         wheel(area->viewport(), -5, QPoint(area->viewport()->width() - 5, 5));
         const QRect shown = area->viewport()->rect();
         QVERIFY(shown.contains(QRect(lowest->mapTo(area->viewport(), QPoint()), lowest->size())));
+    }
+
+    // Each key of the menus reaches its action with the focus in a text field, a grid cell
+    // and the console, and the field keeps its text. On "Терминал" the data actions are off,
+    // as on every page but "Конфигурация".
+    void keysReachTheirActionsFromEveryField_data()
+    {
+        const QStringList always{"acConfig", "acKeys", "acManual", "acQuit"};
+        const QStringList data{"acBackups", "acIcRead", "acIcWrite", "acLoadFromFile", "acSaveAs", "acWriteToFile"};
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QStringList>("reached");
+        QStringList all = always + data;
+        all.sort();
+        QTest::newRow("text field") << "text" << all;
+        QTest::newRow("grid cell") << "cell" << all;
+        QTest::newRow("console") << "console" << always;
+    }
+    void keysReachTheirActionsFromEveryField()
+    {
+        QFETCH(QString, place);
+        QFETCH(QStringList, reached);
+        readTheStation();
+        if (place == QLatin1String("text")) {
+            showTopic(QStringLiteral("Регистрационная информация"));
+            click(FWindow->findChild<QLineEdit*>(QStringLiteral("eAzsInfoOrg")));
+        } else if (place == QLatin1String("cell")) {
+            showTopic(QStringLiteral("Резервуары"));
+            clickCell(editor().tankGrid(), 0, QStringLiteral("hmax"));
+        } else {
+            showPage(QStringLiteral("Терминал"));
+            type(QStringLiteral("help"));
+        }
+        QWidget* focused = QApplication::focusWidget();
+        auto* box = qobject_cast<QComboBox*>(focused);
+        QLineEdit* field = box ? box->lineEdit() : qobject_cast<QLineEdit*>(focused);
+        QVERIFY2(field, focused ? focused->metaObject()->className() : "no focus");
+        const QString text = field->text();
+
+        QStringList tried;
+        for (QAction* action : FWindow->actions()) {
+            if (action->shortcut().isEmpty() || !action->isEnabled())
+                continue;
+            // Only whether the key arrives: the handlers would open dialogs.
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            QSignalSpy triggered(action, &QAction::triggered);
+            const QKeyCombination keys = action->shortcut()[0];
+            press(keys.key(), keys.keyboardModifiers());
+            QVERIFY2(triggered.count() == 1, qPrintable(action->objectName()));
+            QCOMPARE(QApplication::focusWidget(), focused);
+            QCOMPARE(field->text(), text);
+            tried << action->objectName();
+        }
+        tried.sort();
+        QCOMPARE(tried, reached);
     }
 
     void toolbarButtonsAreLabelled()
