@@ -2,6 +2,7 @@
 
 #include "BusyBracket.h"
 #include "ConfigEditor.h"
+#include "Failure.h"
 #include "Prompts.h"
 #include "SettingsFile.h"
 #include "StationSession.h"
@@ -99,4 +100,20 @@ void StationFiles::take(const QString& fileName, const QString& doneText)
     FCurrentFile = fileName;
     FLastFolder = QFileInfo(fileName).absolutePath();
     emit fileTaken(fileName, doneText.arg(QFileInfo(fileName).fileName(), now()));
+
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    QStringList recent = recentFiles();
+    recent.removeAll(path);
+    recent.prepend(path);
+    try {
+        SettingsFile(FSettingsPath).writeRecentFiles(recent.mid(0, SettingsFile::RecentFileCount));
+    } catch (const Failure& failure) {
+        // The file itself was loaded or saved; only the list is lost.
+        emit recentNotKept(failure.message());
+    }
+}
+
+QStringList StationFiles::recentFiles() const
+{
+    return SettingsFile(FSettingsPath).recentFiles();
 }

@@ -38,9 +38,14 @@ public:
     bool save(const QString& fileName);
     void load(const QString& fileName);
 
+    // The files last loaded or saved, newest first, as the settings file keeps them.
+    QStringList recentFiles() const;
+
 signals:
     // The editor now holds what the file holds: it was loaded from it or saved to it.
     void fileTaken(const QString& fileName, const QString& doneText);
+    // The list of recent files could not be written to the settings file.
+    void recentNotKept(const QString& why);
 
 private:
     void choose(const QString& folder);

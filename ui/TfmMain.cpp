@@ -196,6 +196,10 @@ void TfmMain::FormCreate(const Options& options)
     FCalibration = new CalibrationOpening(*FSession, FPrompts, *FBusy, this);
     connect(FCalibration, &CalibrationOpening::tableChanged, this, [this] { setUnsaved(true); });
     FFiles = new StationFiles(*FSession, *tsConfig, FPrompts, *FBusy, FSettingsPath, this);
+    connect(FFiles, &StationFiles::recentNotKept, StatusBar1, [this](const QString& why) {
+        StatusBar1->showMessage(QStringLiteral("Список недавних файлов не сохранён: %1").arg(why), 10000);
+    });
+    connect(FRecentMenu, &QMenu::aboutToShow, this, &TfmMain::fillRecentMenu);
     connect(FFiles, &StationFiles::fileTaken, this, [this](const QString& fileName, const QString& doneText) {
         FUnsaved = false;
         setSource(QFileInfo(fileName).fileName());
@@ -387,6 +391,20 @@ void TfmMain::acIcWriteExecute()
 void TfmMain::acWriteToFileExecute()
 {
     FFiles->save();
+}
+
+void TfmMain::fillRecentMenu()
+{
+    FRecentMenu->clear();
+    for (const QString& fileName : FFiles->recentFiles()) {
+        QAction* entry = FRecentMenu->addAction(QDir::toNativeSeparators(fileName));
+        connect(entry, &QAction::triggered, this, [this, fileName] {
+            if (mayDiscardEdits(QStringLiteral("Загрузить без них")))
+                FFiles->load(fileName);
+        });
+    }
+    if (FRecentMenu->isEmpty())
+        FRecentMenu->addAction(QStringLiteral("(нет)"))->setEnabled(false);
 }
 
 void TfmMain::acSaveAsExecute()

@@ -96,6 +96,7 @@ private:
     void FormDestroy();
     void LoadSettings();
     void pcChange();
+    void fillRecentMenu();
     void busyChanged(bool busy);
     // False when there is unsaved work and the user keeps it.
     bool mayDiscardEdits(const QString& proceed);

@@ -11,7 +11,10 @@
 #include "TestWindow.h"
 #include "TransferProgress.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QMenu>
 #include <QFile>
 #include <QLineEdit>
 #include <QStringDecoder>
@@ -229,6 +232,30 @@ private slots:
         QCOMPARE(modified, 4);
         QCOMPARE(prompts().askedKinds, QList({Prompts::FileKind::Save, Prompts::FileKind::Load}));
         QCOMPARE(prompts().askedFolders, QStringList({QString(), FDir.path()}));
+    }
+
+    // The files last saved or loaded, newest first, eight of them, kept for the next run in
+    // the settings file; choosing one loads it.
+    void recentFilesAreOfferedNewestFirst()
+    {
+        window().acIcReadExecute();
+        QStringList saved;
+        for (int i = 1; i <= 9; ++i) {
+            prompts().chosenFile = FDir.filePath(QStringLiteral("s%1.cfg").arg(i));
+            window().findChild<QAction*>(QStringLiteral("acSaveAs"))->trigger();
+            saved.prepend(QDir::toNativeSeparators(prompts().chosenFile));
+        }
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+
+        FWindow = std::make_unique<TestWindow>(FDir.filePath(QStringLiteral("tolv_conf.ini")));
+        auto* menu = window().findChild<QMenu*>(QStringLiteral("pmRecent"));
+        emit menu->aboutToShow();
+        QStringList offered;
+        for (const QAction* entry : menu->actions())
+            offered << entry->text();
+        QCOMPARE(offered, saved.mid(0, 8));
+        menu->actions().at(2)->trigger();
+        QCOMPARE(window().windowTitle(), QStringLiteral("s7.cfg — АЗС №12"));
     }
 
     void cancelledDialogChangesNothing()
