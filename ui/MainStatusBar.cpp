@@ -20,6 +20,8 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     addWidget(FPort);
     addWidget(FProgress);
     FDone->setObjectName(QStringLiteral("StatusDone"));
+    // On a small screen the text is cut rather than the window widened past the screen.
+    FDone->setMinimumWidth(1);
     addPermanentWidget(FDone);
 }
 

@@ -38,6 +38,8 @@ using MainWindowParts::standardKeys;
 namespace {
 
 constexpr QSize kWindowSize(783, 512);
+// The window manager's frame and title bar, not known before the window is shown.
+constexpr QSize kFrameRoom(16, 64);
 const QString kTitle = QStringLiteral("tolv-conf v1.1");
 const QString kUnsavedWork = QStringLiteral("Изменения не записаны в контроллер и не сохранены в файл.");
 
@@ -90,8 +92,13 @@ TfmMain::TfmMain(Options options, QWidget* parent)
     setStatusBar(StatusBar1);
 
     resize(kWindowSize);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // A small or scaled screen keeps the title bar, the menus and the status bar in view;
+        // the pages scroll instead.
+        const QRect available = screen->availableGeometry();
+        resize(kWindowSize.boundedTo(available.size() - kFrameRoom));
+        move(available.center() - QPoint(width(), height() + kFrameRoom.height()) / 2);
+    }
 
     FormCreate(options);
 }
