@@ -1,6 +1,5 @@
 #include "ControllerBaseline.h"
 
-#include "ConfigImage.h"
 #include "StationOperation.h"
 
 void TControllerBaseline::invalidate()
@@ -28,10 +27,10 @@ void TControllerBaseline::setTable(int index, const TTankTable& table)
     FTables[index].Loaded = true;
 }
 
-void TControllerBaseline::setWritten(const TTerminalConfig& config, const TTankTables& written, bool readBack)
+void TControllerBaseline::setWritten(const TTerminalConfig& config, const TTankTables& written, const QByteArray& image)
 {
     FConfig = config;
-    FImage = readBack ? ConfigImage::fromConfig(config) : QByteArray();
+    FImage = image;
     FValid = true;
     for (int i = 0; i < TTankTables::Count; ++i)
         if (written[i].Modified)

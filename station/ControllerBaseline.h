@@ -24,9 +24,9 @@ public:
     void setConfig(const TTerminalConfig& config, const QByteArray& image = QByteArray());
     // A table just read from (or written to) the controller, while the baseline is valid.
     void setTable(int index, const TTankTable& table);
-    // What a write left on the controller: the record and the tables it sent (Modified).
-    // The image counts as known only when it was read back.
-    void setWritten(const TTerminalConfig& config, const TTankTables& written, bool readBack = true);
+    // What a write left on the controller: the record and the tables it sent (Modified), and
+    // the image when it was read back (empty: not known).
+    void setWritten(const TTerminalConfig& config, const TTankTables& written, const QByteArray& image = QByteArray());
 
     // Adds the reads that complete the baseline before a write of toWrite: the configuration
     // when the baseline is not valid, then each table toWrite changes that it does not hold.

@@ -50,6 +50,8 @@ struct WriteOptions {
 struct WritePart {
     QList<int> configChunks;
     QList<int> tables;
+    // The image the chunks come from and the read-back must find; empty: the record's.
+    QByteArray image;
 };
 // Every chunk of the image and every Modified table.
 WritePart wholeWrite(const TTankTables& tables);

@@ -9,17 +9,18 @@
 
 namespace {
 
-// The chunks of the record's image that differ from the controller's; every chunk when the
-// controller's image is not known whole.
-QList<int> changedChunks(const QByteArray& record, const QByteArray& controller)
+// The chunks where record differs from held (the baseline's record as written), copied into
+// image, the controller's own bytes: its unused bytes stay as they are in the chunks not sent.
+QList<int> changedChunks(const QByteArray& record, const QByteArray& held, QByteArray& image)
 {
-    if (controller.size() < record.size())
-        return Station::chunksOf(int(record.size()));
     QList<int> chunks;
     for (int chunk : Station::chunksOf(int(record.size()))) {
         const qsizetype at = qsizetype(chunk) * Line::WriteChunkBytes;
-        if (record.mid(at, Line::WriteChunkBytes) != controller.mid(at, Line::WriteChunkBytes))
+        const QByteArray bytes = record.mid(at, Line::WriteChunkBytes);
+        if (bytes != held.mid(at, Line::WriteChunkBytes)) {
             chunks.append(chunk);
+            image.replace(at, bytes.size(), bytes);
+        }
     }
     return chunks;
 }
@@ -74,9 +75,14 @@ StationWritePlan StationSession::prepareWrite(const Station::WriteOptions& optio
     if (options.skipIdenticalTables)
         plan.FWritten = FBaseline.differing(plan.FWritten);
     plan.FTables = Station::modifiedTables(plan.FWritten);
-    const QByteArray image = ConfigImage::fromConfig(FConfig);
-    plan.FConfigChunks = options.changedOnly ? changedChunks(image, FBaseline.image())
-                                             : Station::chunksOf(int(image.size()));
+    const QByteArray record = ConfigImage::fromConfig(FConfig);
+    if (options.changedOnly && FBaseline.image().size() >= record.size()) {
+        plan.FImage = FBaseline.image().left(record.size());
+        plan.FConfigChunks = changedChunks(record, ConfigImage::fromConfig(FBaseline.config()), plan.FImage);
+    } else {
+        plan.FImage = record;
+        plan.FConfigChunks = Station::chunksOf(int(record.size()));
+    }
     plan.FDifferences = ConfigDiff::compare(FBaseline.config(), FBaseline.tables(), FConfig, plan.FWritten,
                                             {QStringLiteral("контроллере"), recordSide});
     return plan;
@@ -102,7 +108,8 @@ QString StationSession::write(const StationWritePlan& plan, const Station::Backu
                         backedUp(backup);
                 });
             }
-            operation.addWrite(FConfig, FTables, Station::WritePart{plan.FConfigChunks, plan.FTables}, plan.FOptions);
+            operation.addWrite(FConfig, FTables, Station::WritePart{plan.FConfigChunks, plan.FTables, plan.FImage},
+                               plan.FOptions);
         });
     } catch (const Failure&) {
         // Half a write leaves the controller holding neither the baseline nor the record.
@@ -113,7 +120,8 @@ QString StationSession::write(const StationWritePlan& plan, const Station::Backu
     // The tables left out were the controller's already.
     for (int index : Station::modifiedTables(FTables))
         FTables[index].Modified = false;
-    FBaseline.setWritten(FConfig, plan.FWritten, plan.FOptions.verify || plan.FOptions.changedOnly);
+    const bool readBack = plan.FOptions.verify || plan.FOptions.changedOnly;
+    FBaseline.setWritten(FConfig, plan.FWritten, readBack ? plan.FImage : QByteArray());
     return backup;
 }
 

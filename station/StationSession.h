@@ -40,7 +40,7 @@ public:
     // The tables the write sends, in index order.
     const QList<int>& tables() const { return FTables; }
     // The 32-byte chunks of "config" the write sends: all of them unless changedOnly found a
-    // fresh image of the controller.
+    // fresh image of the controller, then those where the record differs from it.
     const QList<int>& configChunks() const { return FConfigChunks; }
     const Station::WriteOptions& options() const { return FOptions; }
 
@@ -50,6 +50,9 @@ private:
     ConfigDifferences FDifferences;
     QList<int> FTables;
     QList<int> FConfigChunks;
+    // What "config" holds once written: the record's image, or with changedOnly the
+    // controller's with the chunks sent.
+    QByteArray FImage;
     Station::WriteOptions FOptions;
     // The written tables (the rest not Loaded), for the baseline after the write.
     TTankTables FWritten;

@@ -32,6 +32,7 @@ VerifiedWrite::VerifiedWrite(const TTerminalConfig& config, TTankTables& tables,
     , FTables(tables)
     , FOptions(options)
     , FConfigChunks(part.configChunks)
+    , FImage(part.image)
     , FTableOrder(part.tables)
 {
 }
@@ -60,8 +61,9 @@ int VerifiedWrite::commands() const
 void VerifiedWrite::run(TStationOperation::Context& context)
 {
     FStage = Stage::Config;
-    writeFile(context, QStringLiteral("конфигурации"), ConfigImage::FileName, 0, ConfigImage::fromConfig(FConfig),
-              FConfigChunks, verifiesConfig(), [](qint32 offset) {
+    const QByteArray image = FImage.isEmpty() ? ConfigImage::fromConfig(FConfig) : FImage;
+    writeFile(context, QStringLiteral("конфигурации"), ConfigImage::FileName, 0, image, FConfigChunks,
+              verifiesConfig(), [](qint32 offset) {
                   return QStringLiteral("config: байты по смещению %1 не совпадают с записанными и после повторной "
                                         "записи; reload не выполнен")
                       .arg(offset);
@@ -74,8 +76,8 @@ void VerifiedWrite::run(TStationOperation::Context& context)
     for (FTablePosition = 0; FTablePosition < FTableOrder.size(); ++FTablePosition) {
         const int index = FTableOrder.at(FTablePosition);
         writeFile(context, QStringLiteral("таблицы %1").arg(tankName(index)), TankTable::FileName,
-                  TankTable::Bytes * index, FTables[index].toBytes(), Station::chunksOf(TankTable::Bytes), FOptions.verify,
-                  [index](qint32 offset) {
+                  TankTable::Bytes * index, FTables[index].toBytes(), Station::chunksOf(TankTable::Bytes),
+                  FOptions.verify, [index](qint32 offset) {
                       return QStringLiteral("%1: байты tanks.tbl по смещению %2 не совпадают с записанными и после "
                                             "повторной записи")
                           .arg(tankName(index))

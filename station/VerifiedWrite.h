@@ -47,6 +47,7 @@ private:
     TTankTables& FTables;
     const TStationOperation::WriteOptions FOptions;
     const QList<int> FConfigChunks;
+    const QByteArray FImage;
     const QList<int> FTableOrder;
 
     // Filled as the write goes, for written().

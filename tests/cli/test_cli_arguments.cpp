@@ -79,6 +79,7 @@ void TestCliArguments::refused_data()
     QTest::newRow("--force with show") << QStringList{"show", "a.cfg", "--force"} << "--force";
     QTest::newRow("--dry-run with read") << QStringList{"read", "-o", "a.cfg", "--dry-run"} << "--dry-run";
     QTest::newRow("--no-backup with diff") << QStringList{"diff", "a.cfg", "--no-backup"} << "--no-backup";
+    QTest::newRow("--changed-only with read") << QStringList{"read", "-o", "a.cfg", "--changed-only"} << "--changed-only";
     QTest::newRow("diff without file") << QStringList{"diff", "--port", "1"} << "diff";
     QTest::newRow("diff of three files") << QStringList{"diff", "a.cfg", "b.cfg", "c.cfg"} << "c.cfg";
     QTest::newRow("diff of two files and a port") << QStringList{"diff", "a.cfg", "b.cfg", "--port", "1"} << "--port";

@@ -1,6 +1,7 @@
 // tolv-conf-cli run as a program against the simulated controller: what it leaves on the
 // controller and in the file, and how it fails and says so.
 #include "ConfigFile.h"
+#include "CliRunner.h"
 #include "ConfigImage.h"
 #include "SimulatedLine.h"
 #include "StationSeed.h"
@@ -23,66 +24,9 @@ namespace {
 
 const QString kTimeout = QString::number(SimulatedLine::kTestTimeoutMs);
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QString err;
-
-    QString lastErrorLine() const { return err.trimmed().split(QLatin1Char('\n')).last(); }
-    // The line that names the program: the failure; a failed write adds lines after it.
-    QString failureLine() const
-    {
-        const QStringList lines = err.split(QLatin1Char('\n'));
-        for (const QString& line : lines)
-            if (line.startsWith(QLatin1String("tolv-conf-cli: ")))
-                return line;
-        return QString();
-    }
-};
-
-// The home of every run, so that the user's real settings and demo controller stay out of reach.
-const QTemporaryDir& userHome()
-{
-    static const QTemporaryDir home;
-    return home;
-}
-
-QProcessEnvironment withUserHome()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), userHome().path());
-    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
-    environment.remove(QStringLiteral("XDG_DATA_HOME"));
-    return environment;
-}
-
-// The backups of the programs run here, in that home's data folder.
-QString backupsFolder()
-{
-    return userHome().filePath(QStringLiteral(".local/share/tolv-conf/backups"));
-}
-
 QStringList backups()
 {
-    return QDir(backupsFolder()).entryList({QStringLiteral("*.cfg")}, QDir::Files);
-}
-
-Run runProgram(const QString& program, const QStringList& arguments, int timeoutMs = 30000)
-{
-    QProcess process;
-    process.setProcessEnvironment(withUserHome());
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            QString::fromLocal8Bit(process.readAllStandardError())};
-}
-
-Run runCli(const QStringList& arguments)
-{
-    return runProgram(QStringLiteral(TOLV_CLI_PATH), arguments);
+    return QDir(CliRunner::backupsFolder()).entryList({QStringLiteral("*.cfg")}, QDir::Files);
 }
 
 // The image as the tool writes it back: the records' bytes, the unused bytes zero.
@@ -156,6 +100,7 @@ private slots:
     void writeKeepsBackupShowingTheOneChange();
     void dryRunSendsNoWrite();
     void noBackup();
+    void changedOnlyWritesTheChangedChunk();
     void diffExitStatus_data();
     void diffExitStatus();
 
@@ -185,9 +130,9 @@ void TestCliProgram::readThenWriteRoundTrip()
     QVERIFY(withUnusedZero(image) != image);
 
     const QString file = FDir.filePath(QStringLiteral("round-trip.cfg"));
-    const Run read = runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", file});
+    const CliRun read = CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", file});
     QVERIFY2(read.status == 0, qPrintable(read.err));
-    const Run write = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout});
+    const CliRun write = CliRunner::run({"write", file, "--device", line.device(), "--timeout", kTimeout});
     QVERIFY2(write.status == 0, qPrintable(write.err));
 
     QCOMPARE(sim.file("config"), withUnusedZero(image));
@@ -269,7 +214,7 @@ void TestCliProgram::failures()
     SimulatedLine line;
     QTemporaryDir dir;
     const QString cfg = dir.filePath(QStringLiteral("station.cfg"));
-    QVERIFY(runCli({"read", "--device", line.device(), "-o", cfg}).status == 0);
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "-o", cfg}).status == 0);
     QFile broken(dir.filePath(QStringLiteral("broken.cfg")));
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("<configure><fuels>");
@@ -288,7 +233,7 @@ void TestCliProgram::failures()
     QStringList arguments = expand(command).split(QLatin1Char(' '));
     if (arguments.first() != QLatin1String("show"))
         arguments << "--timeout" << kTimeout;
-    const Run run = runCli(arguments);
+    const CliRun run = CliRunner::run(arguments);
 
     QCOMPARE(run.status, status);
     QVERIFY(run.out.isEmpty());
@@ -326,7 +271,7 @@ void TestCliProgram::portFromSettingsBesideProgram()
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write(QString(settings).replace(QLatin1String("{dev}"), line.device()).toUtf8());
     }
-    const Run run = runProgram(program, QStringList{"read", "-o", installed.filePath("a.cfg"), "--timeout", kTimeout}
+    const CliRun run = CliRunner::runProgram(program, QStringList{"read", "-o", installed.filePath("a.cfg"), "--timeout", kTimeout}
                                             + portArguments);
     QVERIFY2(run.status == status, qPrintable(run.err));
     if (!named.isEmpty())
@@ -371,12 +316,12 @@ void TestCliProgram::failedWriteSaysWhatReachedTheController()
 
     SimulatedLine line;
     const QString file = FDir.filePath(QStringLiteral("hang-up.cfg"));
-    QVERIFY(runCli({"read", "--device", line.device(), "-o", file}).status == 0);
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "-o", file}).status == 0);
     SimulatorFaults faults;
     faults.hangUpAfterCommands = hangUpAfter;
     line.simulator().setFaults(faults);
 
-    const Run write = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout});
+    const CliRun write = CliRunner::run({"write", file, "--device", line.device(), "--timeout", kTimeout});
     QCOMPARE(write.status, 1);
     QVERIFY2(write.failureLine().startsWith(QStringLiteral("tolv-conf-cli: запись в контроллер (%1): ").arg(line.device())),
              qPrintable(write.err));
@@ -388,9 +333,9 @@ void TestCliProgram::noVerifySkipsTheReadBack()
     SimulatedLine line;
     ControllerSimulator& sim = line.simulator();
     const QString file = FDir.filePath(QStringLiteral("unverified.cfg"));
-    QVERIFY(runCli({"read", "--device", line.device(), "-o", file}).status == 0);
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "-o", file}).status == 0);
     sim.clearCommands();
-    const Run write = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout, "--no-verify"});
+    const CliRun write = CliRunner::run({"write", file, "--device", line.device(), "--timeout", kTimeout, "--no-verify"});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     const QList<QByteArray> commands = line.commandsSent();
     // Only the reads of what the write overwrites, before it.
@@ -416,7 +361,7 @@ void TestCliProgram::signalEndsTheWriteAtOnce()
 
     SimulatedLine source;
     const QString file = FDir.filePath(QStringLiteral("interrupted.cfg"));
-    QVERIFY(runCli({"read", "--device", source.device(), "-o", file}).status == 0);
+    QVERIFY(CliRunner::run({"read", "--device", source.device(), "-o", file}).status == 0);
 
     // A controller that answers the first commands, then falls silent: the signal must end
     // the command that waits, not the silence time-out.
@@ -425,7 +370,7 @@ void TestCliProgram::signalEndsTheWriteAtOnce()
     // Five reads of what the write overwrites come first.
     sim.setFaults(silentAfter(5 + 5));
     QProcess process;
-    process.setProcessEnvironment(withUserHome());
+    process.setProcessEnvironment(CliRunner::environment());
     process.start(QStringLiteral(TOLV_CLI_PATH), {"write", file, "--device", line.device(), "--timeout", "20000"});
     QVERIFY(process.waitForStarted());
     QDeadlineTimer deadline(10000);
@@ -453,7 +398,7 @@ void TestCliProgram::valuesThatDoNotFitAreNotWritten()
     SimulatedLine line;
     ControllerSimulator& sim = line.simulator();
     const QString file = FDir.filePath(QStringLiteral("too-high.cfg"));
-    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", file}).status == 0);
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", file}).status == 0);
     static const QRegularExpression firstHmax(QStringLiteral("(<item index=\"(\\d+)\"[^>]* hmax=\")(-?\\d+)\""));
     QString xml = QString::fromLatin1(readFile(file));
     const QRegularExpressionMatch match = firstHmax.match(xml);
@@ -465,19 +410,19 @@ void TestCliProgram::valuesThatDoNotFitAreNotWritten()
                                 .arg(file)
                                 .arg(match.captured(2).toInt() + 1);
 
-    const Run show = runCli({"show", file});
+    const CliRun show = CliRunner::run({"show", file});
     QCOMPARE(show.status, 0);
     QVERIFY(!show.out.isEmpty());
     QVERIFY2(show.err.contains(problem), qPrintable(show.err));
 
     sim.clearCommands();
-    const Run refused = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout});
+    const CliRun refused = CliRunner::run({"write", file, "--device", line.device(), "--timeout", kTimeout});
     QCOMPARE(refused.status, 1);
     QVERIFY2(refused.err.contains(problem), qPrintable(refused.err));
     QVERIFY2(refused.lastErrorLine().contains(QStringLiteral("в контроллер ничего не отправлено")), qPrintable(refused.err));
     QCOMPARE(sim.commands(), QList<QByteArray>{});
 
-    const Run forced = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout, "--force"});
+    const CliRun forced = CliRunner::run({"write", file, "--device", line.device(), "--timeout", kTimeout, "--force"});
     QVERIFY2(forced.status == 0, qPrintable(forced.err));
     QVERIFY(sim.commands().contains("reload"));
 }
@@ -485,18 +430,18 @@ void TestCliProgram::valuesThatDoNotFitAreNotWritten()
 void TestCliProgram::demoReadGivesTheSeededStation()
 {
     const QString file = FDir.filePath(QStringLiteral("demo.cfg"));
-    const QString state = userHome().filePath(QStringLiteral(".local/share/tolv-conf/demo"));
+    const QString state = CliRunner::home().filePath(QStringLiteral(".local/share/tolv-conf/demo"));
     QDir(state).removeRecursively();
 
     // Every active tank's table at 9600 baud: some 15 s.
-    const Run run = runProgram(QStringLiteral(TOLV_CLI_PATH), {"--demo", "read", "-o", file}, 60000);
+    const CliRun run = CliRunner::runProgram(QStringLiteral(TOLV_CLI_PATH), {"--demo", "read", "-o", file}, 60000);
     QVERIFY2(run.status == 0, qPrintable(run.err));
     TTerminalConfig config;
     TTankTables tables;
     TConfigDocument::fromFile(file).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
     QCOMPARE(ConfigImage::fromConfig(config), withUnusedZero(StationSeed::configImage()));
     QCOMPARE(readFile(state + QStringLiteral("/config")), StationSeed::configImage());
-    QVERIFY(!QFile::exists(userHome().filePath(QStringLiteral(".config/tolv-conf/tolv_conf.ini"))));
+    QVERIFY(!QFile::exists(CliRunner::home().filePath(QStringLiteral(".config/tolv-conf/tolv_conf.ini"))));
 }
 
 void TestCliProgram::helpNamesTheSettingsFile_data()
@@ -517,9 +462,9 @@ void TestCliProgram::helpNamesTheSettingsFile()
         QFile ini(beside);
         QVERIFY(ini.open(QIODevice::WriteOnly));
     }
-    const Run run = runProgram(program, {"--help"});
+    const CliRun run = CliRunner::runProgram(program, {"--help"});
     QCOMPARE(run.status, 0);
-    const QString named = besideProgram ? beside : userHome().filePath(QStringLiteral(".config/tolv-conf/tolv_conf.ini"));
+    const QString named = besideProgram ? beside : CliRunner::home().filePath(QStringLiteral(".config/tolv-conf/tolv_conf.ini"));
     QVERIFY2(QString::fromLocal8Bit(run.out).contains(QStringLiteral("\n    ") + named + QLatin1Char('\n')),
              run.out.constData());
 }
@@ -528,23 +473,23 @@ void TestCliProgram::writeKeepsBackupShowingTheOneChange()
 {
     SimulatedLine line;
     const QString held = FDir.filePath(QStringLiteral("held.cfg"));
-    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
     const QString edited = FDir.filePath(QStringLiteral("edited.cfg"));
     changeHmax(held, edited, 2600);
     const QString change = QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2600");
 
-    const Run write = runCli({"write", edited, "--device", line.device(), "--timeout", kTimeout});
+    const CliRun write = CliRunner::run({"write", edited, "--device", line.device(), "--timeout", kTimeout});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     QVERIFY2(write.err.split(QLatin1Char('\n')).contains(change), qPrintable(write.err));
     const QString backup = backupNamedIn(write.err);
     QVERIFY2(QFile::exists(backup), qPrintable(write.err));
-    QCOMPARE(QFileInfo(backup).absolutePath(), QFileInfo(backupsFolder()).absoluteFilePath());
+    QCOMPARE(QFileInfo(backup).absolutePath(), QFileInfo(CliRunner::backupsFolder()).absoluteFilePath());
 
     // The backup is what the controller held, and differs from it now by the one change.
-    const Run same = runCli({"diff", held, backup});
+    const CliRun same = CliRunner::run({"diff", held, backup});
     QVERIFY2(same.status == 0, same.out.constData());
     QCOMPARE(same.out, QByteArray("нет различий\n"));
-    const Run now = runCli({"diff", backup, "--device", line.device(), "--timeout", kTimeout});
+    const CliRun now = CliRunner::run({"diff", backup, "--device", line.device(), "--timeout", kTimeout});
     QCOMPARE(now.status, 1);
     QCOMPARE(QString::fromUtf8(now.out), change + QLatin1Char('\n'));
 }
@@ -554,13 +499,13 @@ void TestCliProgram::dryRunSendsNoWrite()
     SimulatedLine line;
     ControllerSimulator& sim = line.simulator();
     const QString held = FDir.filePath(QStringLiteral("dry-held.cfg"));
-    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
     const QString edited = FDir.filePath(QStringLiteral("dry-edited.cfg"));
     changeHmax(held, edited, 2400);
     const QStringList before = backups();
     sim.clearCommands();
 
-    const Run dry = runCli({"write", edited, "--dry-run", "--device", line.device(), "--timeout", kTimeout});
+    const CliRun dry = CliRunner::run({"write", edited, "--dry-run", "--device", line.device(), "--timeout", kTimeout});
     QVERIFY2(dry.status == 0, qPrintable(dry.err));
     QVERIFY(dry.out.startsWith("Резервуары, Р#1, Hmax: 2500 → 2400\n"));
     QCOMPARE(countOf(sim.commands(), "wrfile"), 0);
@@ -572,13 +517,37 @@ void TestCliProgram::noBackup()
 {
     SimulatedLine line;
     const QString held = FDir.filePath(QStringLiteral("nb.cfg"));
-    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
     const QStringList before = backups();
-    const Run write = runCli({"write", held, "--no-backup", "--device", line.device(), "--timeout", kTimeout});
+    const CliRun write = CliRunner::run({"write", held, "--no-backup", "--device", line.device(), "--timeout", kTimeout});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     QVERIFY(backupNamedIn(write.err).isEmpty());
     QCOMPARE(backups(), before);
     QCOMPARE(line.simulator().reloadCount(), 1);
+}
+
+// Only the chunk of the image that holds the change goes out; the image is still read back
+// whole and reloaded.
+void TestCliProgram::changedOnlyWritesTheChangedChunk()
+{
+    SimulatedLine line;
+    ControllerSimulator& sim = line.simulator();
+    const QString held = FDir.filePath(QStringLiteral("co-held.cfg"));
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
+    // The file carries no points above hmax: a first write leaves the tables as it has them.
+    QVERIFY(CliRunner::run({"write", held, "--device", line.device(), "--timeout", kTimeout}).status == 0);
+    const QString edited = FDir.filePath(QStringLiteral("co-edited.cfg"));
+    changeHmax(held, edited, 2600);
+    sim.clearCommands();
+
+    const CliRun write =
+        CliRunner::run({"write", edited, "--changed-only", "--device", line.device(), "--timeout", kTimeout});
+    QVERIFY2(write.status == 0, qPrintable(write.err));
+    const QList<QByteArray> commands = line.commandsSent();
+    // Five reads of what the write overwrites; Р#1's hmax sits at byte 279.
+    QCOMPARE(commands.mid(5), (QList<QByteArray>{commands.value(5), "rdfile config 0 0", "reload"}));
+    QCOMPARE(writeOffsets(commands, "config"), QList<int>{256});
+    QCOMPARE(CliRunner::run({"diff", edited, "--device", line.device(), "--timeout", kTimeout}).status, 0);
 }
 
 void TestCliProgram::diffExitStatus_data()
@@ -610,7 +579,7 @@ void TestCliProgram::diffExitStatus()
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.cfg"));
     const QString b = dir.filePath(QStringLiteral("b.cfg"));
-    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", a}).status == 0);
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", a}).status == 0);
     changeHmax(a, b, 1000);
     line.simulator().setFaults(faults);
 
@@ -622,7 +591,7 @@ void TestCliProgram::diffExitStatus()
                             .split(QLatin1Char(' '));
     if (words.contains(QLatin1String("--device")))
         words << "--timeout" << kTimeout;
-    const Run run = runCli(words);
+    const CliRun run = CliRunner::run(words);
     QVERIFY2(run.status == status, qPrintable(run.err + QString::fromUtf8(run.out)));
     if (status == 0)
         QCOMPARE(run.out, QByteArray("нет различий\n"));

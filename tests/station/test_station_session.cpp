@@ -54,8 +54,7 @@ struct SimulatedSession {
     QStringList backups() const { return QDir(folder.filePath(QStringLiteral("backups"))).entryList(QDir::Files); }
 };
 
-// The seeded image carries firmware leftovers in bytes no record uses; a write makes them
-// zeros. Here they are zeros from the start, so only the edits differ.
+// The seeded image carries firmware leftovers in bytes no record uses; here they are zeros.
 void clearLeftovers(ControllerSimulator& simulator)
 {
     TTerminalConfig config;
@@ -284,8 +283,9 @@ void TestStationSession::changedOnlyWritesTheDifferingChunks_data()
     QTest::newRow("one value, not verified") << Edit::Hmin << false << false << QList<int>{8};
     QTest::newRow("two chunks apart") << Edit::HminAndStationName << true << false << QList<int>{0, 8};
     QTest::newRow("nothing changed") << Edit::None << true << false << QList<int>{};
-    QTest::newRow("firmware leftovers, written as zeros")
-        << Edit::None << true << true << QList<int>{3, 8, 16, 22, 26, 27};
+    // Bytes 281-285 of chunk 8 go out as zeros; the leftovers of chunks not sent stay.
+    QTest::newRow("one value beside firmware leftovers") << Edit::Hmin << true << true << QList<int>{8};
+    QTest::newRow("firmware leftovers alone") << Edit::None << true << true << QList<int>{};
 }
 
 // Whatever was sent, all 898 bytes are read back before "reload".
@@ -302,6 +302,11 @@ void TestStationSession::changedOnlyWritesTheDifferingChunks()
     StationSession& session = station.session;
     session.read();
     apply(edit, session.config());
+    // What the controller holds, with the record's bytes in the chunks sent.
+    QByteArray expected = station.line.simulator().file("config");
+    const QByteArray record = ConfigImage::fromConfig(session.config());
+    for (int chunk : chunks)
+        expected.replace(32 * chunk, 32, record.mid(32 * chunk, 32));
     station.line.simulator().clearCommands();
     Station::WriteOptions options;
     options.changedOnly = true;
@@ -314,9 +319,8 @@ void TestStationSession::changedOnlyWritesTheDifferingChunks()
     const QList<QByteArray> commands = station.line.commandsSent();
     QCOMPARE(writeOffsets(commands, "config"), chunkOffsets(chunks));
     QCOMPARE(commands.mid(chunks.size()), (QList<QByteArray>{"rdfile config 0 0", "reload"}));
-    const QByteArray record = ConfigImage::fromConfig(session.config());
-    QCOMPARE(station.line.simulator().file("config").left(ConfigLayout::ImageSize), record);
-    QCOMPARE(session.baseline().image(), record);
+    QCOMPARE(station.line.simulator().file("config"), expected);
+    QCOMPARE(session.baseline().image(), expected);
 }
 
 void TestStationSession::fullWriteWithoutAFreshImage_data()
@@ -360,7 +364,6 @@ void TestStationSession::fullWriteWithoutAFreshImage()
 void TestStationSession::failedChangedOnlyWriteSaysWhatReachedTheController()
 {
     SimulatedSession station;
-    clearLeftovers(station.line.simulator());
     StationSession& session = station.session;
     session.read();
     apply(Edit::HminAndStationName, session.config());

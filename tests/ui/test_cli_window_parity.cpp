@@ -1,6 +1,7 @@
 // tolv-conf-cli and the window do the same to the controller: the same station, read and
 // saved or loaded and written by each, leaves the same commands in the simulator's log and
 // the same file.
+#include "CliRunner.h"
 #include "ControllerSimulator.h"
 #include "SimulatedLine.h"
 #include "SimulatedStation.h"
@@ -8,27 +9,8 @@
 #include "TestWindow.h"
 
 #include <QAction>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-int runCli(const QStringList& arguments)
-{
-    // Its backups go to a folder of the test's own.
-    static const QTemporaryDir dataHome;
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TOLV_CLI_PATH), arguments);
-    if (!process.waitForFinished(30000))
-        process.kill();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-} // namespace
 
 class TestCliWindowParity : public QObject {
     Q_OBJECT
@@ -74,7 +56,7 @@ private slots:
     void readAndSave()
     {
         const QString cliFile = FDir.filePath(QStringLiteral("cli.cfg"));
-        QCOMPARE(runCli(QStringList{"read", "-o", cliFile} + cliLine()), 0);
+        QCOMPARE(CliRunner::run(QStringList{"read", "-o", cliFile} + cliLine()).status, 0);
         const QList<QByteArray> cli = FLine->commandsSent();
 
         openWindow();
@@ -91,14 +73,14 @@ private slots:
     void loadAndWrite()
     {
         const QString file = FDir.filePath(QStringLiteral("to-write.cfg"));
-        QCOMPARE(runCli(QStringList{"read", "-o", file} + cliLine()), 0);
+        QCOMPARE(CliRunner::run(QStringList{"read", "-o", file} + cliLine()).status, 0);
 
         // Each writes over the same station: what the write sends depends on what it holds.
         ControllerSimulator& simulator = FLine->simulator();
         const QByteArray image = simulator.file("config");
         const QByteArray tables = simulator.file("tanks.tbl");
         simulator.clearCommands();
-        QCOMPARE(runCli(QStringList{"write", file} + cliLine()), 0);
+        QCOMPARE(CliRunner::run(QStringList{"write", file} + cliLine()).status, 0);
         const QList<QByteArray> cli = FLine->commandsSent();
         simulator.setFile("config", image);
         simulator.setFile("tanks.tbl", tables);
