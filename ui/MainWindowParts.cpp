@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -48,7 +49,7 @@ QAction* newAction(QObject* parent, const char* name, const QString& caption, co
     return action;
 }
 
-QToolBar* addToolBar(QMainWindow* window, const QList<QAction*>& actions)
+QToolBar* addToolBar(QMainWindow* window, const QList<QAction*>& actions, const QHash<QAction*, QMenu*>& dropDowns)
 {
     QToolBar* bar = window->addToolBar(QString());
     bar->setObjectName(QStringLiteral("ToolBar1"));
@@ -64,8 +65,13 @@ QToolBar* addToolBar(QMainWindow* window, const QList<QAction*>& actions)
             continue;
         }
         bar->addAction(action);
-        const int arrow = action->menu() ? kMenuArrowWidth : 0;
-        QWidget* button = bar->widgetForAction(action);
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+        QMenu* dropDown = dropDowns.value(action);
+        if (dropDown) {
+            button->setMenu(dropDown);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+        const int arrow = dropDown ? kMenuArrowWidth : 0;
         button->setFixedSize(kToolButtonSize + QSize(arrow, 0));
         button->setAccessibleName(action->text());
     }

@@ -83,8 +83,10 @@ TfmMain::TfmMain(Options options, QWidget* parent)
     connect(FBusy, &BusyBracket::busyChanged, this, &TfmMain::busyChanged);
 
     createActions();
-    MainWindowParts::addToolBar(this, {acLoadFromFile, acWriteToFile, nullptr, acConfig, nullptr, acIcRead, acIcWrite,
-                                       nullptr, acBackups});
+    MainWindowParts::addToolBar(this,
+                                {acLoadFromFile, acWriteToFile, nullptr, acConfig, nullptr, acIcRead, acIcWrite, nullptr,
+                                 acBackups},
+                                {{acIcWrite, FWriteMenu}, {acConfig, FConnectionMenu}});
     pc = new QTabWidget(this);
     pc->setObjectName(QStringLiteral("pc"));
     setCentralWidget(pc);
@@ -148,10 +150,9 @@ void TfmMain::createActions()
     acWriteChangedOnly = newAction(this, "acWriteChangedOnly",
                                    QStringLiteral("Записывать только изменённые блоки конфигурации"), nullptr);
     acWriteChangedOnly->setCheckable(true);
-    auto* writeMenu = new QMenu(this);
-    writeMenu->setObjectName(QStringLiteral("pmWrite"));
-    writeMenu->addAction(acWriteChangedOnly);
-    acIcWrite->setMenu(writeMenu);
+    FWriteMenu = new QMenu(this);
+    FWriteMenu->setObjectName(QStringLiteral("pmWrite"));
+    FWriteMenu->addAction(acWriteChangedOnly);
     FRecentMenu = new QMenu(QStringLiteral("Недавние файлы"), this);
     FRecentMenu->setObjectName(QStringLiteral("pmRecent"));
 
@@ -159,10 +160,9 @@ void TfmMain::createActions()
 #ifndef Q_OS_WIN
     acDemoReset = action("acDemoReset", QStringLiteral("Сбросить демо-контроллер"),
                          QStringLiteral("Сбросить демо-контроллер"), nullptr, {}, &TfmMain::acDemoResetExecute);
-    auto* connectionMenu = new QMenu(this);
-    connectionMenu->setObjectName(QStringLiteral("pmConnection"));
-    connectionMenu->addAction(acDemoReset);
-    acConfig->setMenu(connectionMenu);
+    FConnectionMenu = new QMenu(this);
+    FConnectionMenu->setObjectName(QStringLiteral("pmConnection"));
+    FConnectionMenu->addAction(acDemoReset);
     controller << acDemoReset;
 #endif
     MainWindowParts::addMenu(this, "mmFile", QStringLiteral("Файл"),

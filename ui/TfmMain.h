@@ -135,6 +135,9 @@ private:
     QAction* acExportPdf;
     QAction* acQuit;
     QMenu* FRecentMenu;
+    // The toolbar's drop-downs beside the write and "Связь"; none on Windows for "Связь".
+    QMenu* FWriteMenu;
+    QMenu* FConnectionMenu = nullptr;
     QTabWidget* pc;
     TConfigEditor* tsConfig = nullptr;
     TerminalPage* tsTerminal;
