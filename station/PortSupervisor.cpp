@@ -36,7 +36,7 @@ PortSupervisor::PortSupervisor(TTerminal& terminal, PortChoice& choice, int inte
     connect(FTimer, &QTimer::timeout, this, &PortSupervisor::openIfClosed);
     FLink.OnClose = [this](TTerminal*) { openIfClosed(); };
     FLink.OnError = [this](TTerminal* sender, const QString& text) {
-        setStatus(QStringLiteral("%1 - %2").arg(sender->PortName(), text));
+        emit statusChanged(QStringLiteral("%1 - %2").arg(sender->PortName(), text), QString());
     };
 }
 
@@ -73,25 +73,18 @@ void PortSupervisor::openIfClosed()
             FChoice.prepareOpen();
             FTerminal.Open();
         }
-        setStatus(QStringLiteral("%1 открыт").arg(FTerminal.PortName()));
+        emit statusChanged(QStringLiteral("%1 открыт").arg(FTerminal.PortName()), QString());
     } catch (const Failure& failure) {
         // "No such file or directory" says nothing of a serial port that is not plugged in.
         const QString reason = endsWithSystemMessage(failure.message(), ENOENT)
                                    ? QStringLiteral("%1: нет такого устройства").arg(FTerminal.PortName())
                                    : failure.message();
         const int seconds = qMax(1, (FTimer->interval() + 999) / 1000);
-        setStatus(QStringLiteral("%1 — повтор каждые %2 с").arg(reason).arg(seconds),
+        emit statusChanged(QStringLiteral("%1 — повтор каждые %2 с").arg(reason).arg(seconds),
                   endsWithSystemMessage(failure.message(), EACCES)
                       ? QStringLiteral("Нет прав на порт %1. Добавьте пользователя в группу dialout "
                                        "(sudo usermod -aG dialout $USER) и войдите в систему заново.")
                             .arg(FTerminal.DevicePath())
                       : QString());
     }
-}
-
-void PortSupervisor::setStatus(const QString& status, const QString& hint)
-{
-    FStatus = status;
-    FHint = hint;
-    emit statusChanged(FStatus, FHint);
 }

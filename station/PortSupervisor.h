@@ -32,21 +32,15 @@ public:
     // status, with the retry ("COM40: нет такого устройства — повтор каждые 5 с"), never raised.
     void openIfClosed();
 
-    const QString& status() const { return FStatus; }
-    // What the engineer can do about the failure shown; empty when nothing.
-    const QString& hint() const { return FHint; }
-
 signals:
+    // hint: what the engineer can do about the failure shown; empty when nothing.
     void statusChanged(const QString& status, const QString& hint);
 
 private:
-    void setStatus(const QString& status, const QString& hint = QString());
 
     TTerminal& FTerminal;
     PortChoice& FChoice;
     QTimer* FTimer;
     TTerminalLink FLink;
     bool FLinked = false;
-    QString FStatus;
-    QString FHint;
 };
