@@ -2,12 +2,11 @@
 // saved or loaded and written by each, leaves the same commands in the simulator's log and
 // the same file.
 #include "CliRunner.h"
-#include "ConfigDiff.h"
 #include "ControllerSimulator.h"
 #include "SimulatedLine.h"
 #include "SimulatedStation.h"
 #include "TestFiles.h"
-#include "TfmMain.h"
+#include "TestWindow.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -18,16 +17,14 @@ class TestCliWindowParity : public QObject {
 
     QTemporaryDir FDir;
     std::unique_ptr<SimulatedLine> FLine;
-    std::unique_ptr<TfmMain> FWindow;
-    QStringList FShown;
-    QString FChosenFile;
+    std::unique_ptr<TestWindow> FWindow;
 
     void trigger(const char* actionName)
     {
         auto* action = FWindow->findChild<QAction*>(QLatin1String(actionName));
         QVERIFY(action && action->isEnabled());
         action->trigger();
-        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        QVERIFY2(FWindow->prompts().shown.isEmpty(), qPrintable(FWindow->prompts().shown.join('\n')));
     }
 
     QStringList cliLine() const
@@ -40,12 +37,7 @@ class TestCliWindowParity : public QObject {
     {
         const QString settings = FDir.filePath(QStringLiteral("tolv_conf.ini"));
         writeWindowSettings(settings, FLine->device());
-        FWindow = std::make_unique<TfmMain>(settings);
-        FWindow->terminal().SetCommandTimeoutMs(SimulatedLine::kTestTimeoutMs);
-        FWindow->setFailureDisplay([this](const QString& text) { FShown << text; });
-        FWindow->setFileChooser([this](TfmMain::FileDialogKind, const QString&) { return FChosenFile; });
-        FWindow->setWriteConfirmation([](const ConfigDifferences&) { return true; });
-        FWindow->setBackupFolder(FDir.filePath(QStringLiteral("backups")));
+        FWindow = std::make_unique<TestWindow>(settings);
         FLine->simulator().clearCommands();
     }
 
@@ -53,7 +45,6 @@ private slots:
     void init()
     {
         FLine = std::make_unique<SimulatedLine>();
-        FShown.clear();
     }
 
     void cleanup()
@@ -69,12 +60,12 @@ private slots:
         const QList<QByteArray> cli = FLine->commandsSent();
 
         openWindow();
-        FChosenFile = FDir.filePath(QStringLiteral("window.cfg"));
+        FWindow->prompts().chosenFile = FDir.filePath(QStringLiteral("window.cfg"));
         trigger("acIcRead");
         trigger("acWriteToFile");
 
         QCOMPARE(FLine->commandsSent(), cli);
-        QCOMPARE(readFile(FChosenFile), readFile(cliFile));
+        QCOMPARE(readFile(FWindow->prompts().chosenFile), readFile(cliFile));
         // The image, then one table per active tank (four in the seed).
         QCOMPARE(cli.size(), 5);
     }
@@ -95,7 +86,7 @@ private slots:
         simulator.setFile("tanks.tbl", tables);
 
         openWindow();
-        FChosenFile = file;
+        FWindow->prompts().chosenFile = file;
         trigger("acLoadFromFile");
         trigger("acIcWrite");
         QCOMPARE(FLine->commandsSent(), cli);
