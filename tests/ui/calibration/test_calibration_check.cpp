@@ -17,14 +17,14 @@ namespace {
 
 const QString InputError = QStringLiteral("Ошибка ввода");
 const QString NotIncreasing = QStringLiteral("Значение должно быть больше предыдущего");
+const QString NoValue = QStringLiteral("нет значения");
 const QChar Nbsp(0x00A0);
 
-// Row values as the check stores them: QVariant() for a row skipped as empty.
-QVariantList stored(const QVector<std::optional<qint32>>& values)
+QVariantList stored(const QVector<qint32>& values)
 {
     QVariantList result;
-    for (const auto& value : values)
-        result.append(value ? QVariant(*value) : QVariant());
+    for (qint32 value : values)
+        result.append(value);
     return result;
 }
 
@@ -185,12 +185,12 @@ void TestCalibrationCheck::checkRows_data()
     fail("falling rows", {"100", "99"}, 2, 1, NotIncreasing, {100});
     pass("negative rising", {"-50", "-20"}, 2, {-50, -20});
     pass("row 0 never compared", {"-100"}, 1, {-100});
-    fail("empty row 0 leaves previous 0", {"", "0"}, 2, 1, NotIncreasing, {Skipped});
-    fail("empty row keeps previous", {"5", "", "3"}, 3, 2, NotIncreasing, {5, Skipped});
-    fail("empty row keeps previous, equal", {"5", " ", "5"}, 3, 2, NotIncreasing, {5, Skipped});
-    pass("empty row skipped", {"5", "", "8"}, 3, {5, Skipped, 8});
+    // Every row is a level up to Hmax: an empty one is refused rather than stored as 0.
+    fail("empty row 0", {"", "0"}, 2, 0, NoValue, {});
+    fail("empty row between rising ones", {"5", "", "8"}, 3, 1, NoValue, {5});
+    fail("blank row", {"5", " " + nbsp, "8"}, 3, 1, NoValue, {5});
     fail("zeros after a failed read", {"0", "0", "0"}, 3, 1, NotIncreasing, {0});
-    pass("deleted last lines", {"5"}, 3, {5, Skipped, Skipped});
+    fail("missing last rows", {"5"}, 3, 1, NoValue, {5});
     pass("lines beyond the rows ignored", {"1", "2", "abc", "1"}, 2, {1, 2});
     pass("no rows", {"abc"}, 0, {});
     pass("fewer than no rows", {"abc"}, -1, {});
@@ -234,10 +234,10 @@ void TestCalibrationCheck::curveFollowsLines()
                                                    : QVariant());
     }
     QCOMPARE(volumes, (QVariantList{10, Skipped, Skipped, 5, 20, Skipped}));
-    QCOMPARE(curve.failedRow, 2);
+    QCOMPARE(curve.failedRow, 1);
 
-    QCOMPARE(calibrationCurve({"10", "", "5"}, 3).failedRow, 2);
-    QCOMPARE(calibrationCurve({"10", "", "15"}, 3).failedRow, -1);
+    QCOMPARE(calibrationCurve({"10", "", "5"}, 3).failedRow, 1);
+    QCOMPARE(calibrationCurve({"10", "12", "15"}, 3).failedRow, -1);
     QVERIFY(calibrationCurve({"10"}, 0).points.isEmpty());
 }
 
