@@ -12,6 +12,7 @@
 #include "SettingsFile.h"
 #include "StationOperation.h"
 #include "SettingsLocation.h"
+#include "TableCommands.h"
 #include "TTerminal.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
@@ -193,6 +194,13 @@ int run(const CliArguments& arguments)
     const SettingsFile settings(windowSettingsPath());
     if (!settings.problem().isEmpty())
         printTo(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(kName), settings.problem()));
+    if (arguments.command == CliArguments::Command::TableExport || arguments.command == CliArguments::Command::TableImport)
+        return TableCommands::run(arguments, [&](const QString& name, TTerminalConfig& config, TTankTables& tables) {
+            CfgContent content;
+            load(content, name, settings);
+            config = content.config;
+            tables = content.tables;
+        });
     const bool diff = arguments.command == CliArguments::Command::Diff;
     if (diff && !arguments.secondFile.isEmpty())
         return diffFiles(arguments, settings);
@@ -209,9 +217,12 @@ int run(const CliArguments& arguments)
                                        "поля (см. выше); --force - записать как есть")
                             .arg(arguments.file));
         }
+        if (arguments.command == CliArguments::Command::Write
+            && !TableCommands::allowsWrite(file.config, file.tables, arguments.force || arguments.dryRun))
+            return Failed;
     }
     if (arguments.command == CliArguments::Command::Show) {
-        printTo(stdout, ConfigReport::text(file.config));
+        printTo(stdout, ConfigReport::text(file.config) + TableCommands::checksReport(file.config, file.tables));
         return Success;
     }
 

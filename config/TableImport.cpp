@@ -116,6 +116,7 @@ Result resample(const Source& source, double factor, int startRow)
 {
     Result result;
     result.volumes.resize(TankTable::Points);
+    result.lines.resize(TankTable::Points);
     auto store = [&](int row, double exact, int line) {
         const double whole = std::round(exact);
         if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max())
@@ -127,6 +128,7 @@ Result resample(const Source& source, double factor, int startRow)
             result.largestRounding = std::max(result.largestRounding, change);
         }
         result.volumes[row] = qint32(whole);
+        result.lines[row] = line;
         if (result.firstRow < 0)
             result.firstRow = row;
         result.lastRow = row;

@@ -36,6 +36,9 @@ struct Result {
     // One entry per table row 0..399: the volume to store, or nothing where the source has
     // no value (outside its levels).
     QVector<std::optional<qint32>> volumes;
+    // The line of the source each stored volume came from (the lower point of an
+    // interpolation); 0 where nothing is stored.
+    QVector<int> lines;
     int firstRow = -1;
     int lastRow = -1;
     // Values that were not whole after the factor and interpolation, and the largest change
