@@ -1,8 +1,8 @@
 #pragma once
 // What writing one configuration over another changes, one line per difference in the
 // editor's words: "Резервуары, Р#1, Hmax: 2350 → 2400". Texts are quoted, passwords only
-// said to be changed, a calibration table summed up by its changed levels, and what the
-// write loses (points above Hmax, the data of switched-off rows) said as such.
+// said to be changed, a calibration table by its first few changed levels and a count, and what
+// the write loses (points above Hmax, the data of switched-off rows) said as such.
 
 #include "TankTables.h"
 
