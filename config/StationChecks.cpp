@@ -53,10 +53,16 @@ public:
     }
 
 private:
-    void add(StationFinding::Kind kind, const QString& page, int item, const QString& field, const QString& rowName,
+    struct Field {
+        QString title;
+        QString key;
+    };
+
+    void add(StationFinding::Kind kind, const QString& page, int item, const Field& field, const QString& rowName,
              const QString& text, int tableRow = -1)
     {
-        FFindings << StationFinding{kind, page, item, field, tableRow, where(page, rowName, field) + text};
+        FFindings << StationFinding{kind, page, item, field.title, field.key, tableRow,
+                                    where(page, rowName, field.title) + text};
     }
 
     void tank(int i)
@@ -64,7 +70,7 @@ private:
         const TTankRec& tank = FConfig.tanks[i];
         const QString name = tankName(i);
         if (tank.hmin >= tank.hmax)
-            add(StationFinding::Kind::Error, TankPage, i, Hmin, name,
+            add(StationFinding::Kind::Error, TankPage, i, {Hmin, QStringLiteral("hmin")}, name,
                 QStringLiteral("%1 мм не меньше Hmax %2 мм").arg(tank.hmin).arg(tank.hmax));
 
         const TTankTable& table = FTables[i];
@@ -72,7 +78,8 @@ private:
             const ::Calibration::CalibrationCheck check =
                 ::Calibration::check(table.Volumes.data(), ::Calibration::rowCount(tank.hmax));
             if (!check.passed())
-                add(StationFinding::Kind::Error, TankPage, i, ConfigTitles::Calibration, name, check.message, check.failedRow);
+                add(StationFinding::Kind::Error, TankPage, i, {ConfigTitles::Calibration, QStringLiteral("tbl")}, name,
+                    check.message, check.failedRow);
         }
 
         const int fuel = tank.fuel_idx;
@@ -86,7 +93,7 @@ private:
                               .arg(ConfigFields::printable(TTerminalConfig::GetShortString(FConfig.fuels[fuel].name)))
                               .arg(fuel + 1);
         if (!fuelProblem.isEmpty())
-            add(StationFinding::Kind::Warning, TankPage, i, Fuel, name, fuelProblem);
+            add(StationFinding::Kind::Warning, TankPage, i, {Fuel, QStringLiteral("fuel_idx")}, name, fuelProblem);
     }
 
     void nozzles(int i)
@@ -96,7 +103,7 @@ private:
             const int tank = pump.Nozzle(n);
             if (tank == ConfigLayout::NoIndex)
                 continue;
-            const QString field = Nozzles + QLatin1Char(' ') + QString::number(n);
+            const Field field{Nozzles + QLatin1Char(' ') + QString::number(n), QStringLiteral("P%1").arg(n)};
             if (tank < 0 || tank >= ConfigLayout::TankCount)
                 add(StationFinding::Kind::Error, PumpPage, i, field, pumpName(i),
                     QStringLiteral("нет резервуара %1").arg(tank + 1));
@@ -113,7 +120,7 @@ private:
         struct Device {
             QString page;
             int item;
-            QString field;
+            Field field;
             QString name;
         };
         QMap<QPair<int, int>, Device> seen;
@@ -133,13 +140,13 @@ private:
                     .arg(address)
                     .arg(first->page + QStringLiteral(", ") + first->name));
         };
-        const QString gaugeAddress = Gauge + QLatin1Char(' ') + Address;
+        const Field gaugeAddress{Gauge + QLatin1Char(' ') + Address, QStringLiteral("adapter_adr")};
         for (int i = 0; i < ConfigLayout::TankCount; ++i) {
             const TTankRec& tank = FConfig.tanks[i];
             if (tank.active && tank.adapter_type != 0)
                 device({TankPage, i, gaugeAddress, tankName(i)}, tank.adapter_comport_no, tank.adapter_adr);
         }
-        const QString controllerAddress = Controller + QLatin1Char(' ') + Address;
+        const Field controllerAddress{Controller + QLatin1Char(' ') + Address, QStringLiteral("adapter_adr")};
         for (int i = 0; i < ConfigLayout::PumpCount; ++i) {
             const TPumpRec& pump = FConfig.pumps[i];
             if (pump.active && pump.adapter_type != 0)

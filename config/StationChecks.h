@@ -15,10 +15,12 @@ struct StationFinding {
 
     Kind kind = Kind::Error;
     // Where the editor shows the value: the page caption, the grid row (-1 on a settings
-    // page) and the field title, ConfigTitles::Calibration for a table.
+    // page), the field title (ConfigTitles::Calibration for a table) and the record field's
+    // name ("hmin", "P3", "tbl" for a table).
     QString page;
     int item = -1;
     QString field;
+    QString key;
     // For a table: the row of the first offending level; else -1.
     int tableRow = -1;
     // "Резервуары, Р#1, Hmin: 5000 мм не меньше Hmax 2500 мм".

@@ -19,6 +19,7 @@
 #include "TfmTankCalibration.h"
 #include "TransferProgress.h"
 #include "UiFonts.h"
+#include "StationChecksPanel.h"
 #include "WriteConfirmation.h"
 
 #include <QAction>
@@ -317,6 +318,8 @@ void TfmMain::FormCreate()
     tsConfig->setObjectName(QStringLiteral("tsConfig"));
     connect(tsConfig, &TConfigEditor::calibrationRequested, this, &TfmMain::DBGridEh1Columns10EditButtonClick);
     connect(tsConfig, &TConfigEditor::edited, this, [this] { setUnsaved(true); });
+    FChecks = new StationChecksPanel(*tsConfig, *FConfig, *FTankTables, this);
+    addDockWidget(Qt::BottomDockWidgetArea, FChecks);
     pc->insertTab(0, tsConfig, QStringLiteral("Конфигурация"));
     pc->setCurrentWidget(tsConfig);
     connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
@@ -554,6 +557,7 @@ void TfmMain::acIcReadExecute()
         ReadFromController();
         FBaseline->setConfig(*FConfig);
         tsConfig->ConfigToControls();
+        FChecks->refresh();
     });
     // A failed read has emptied the editor: nothing in it is worth keeping.
     setUnsaved(false);
@@ -573,6 +577,8 @@ void TfmMain::acIcWriteExecute()
             operation.addStep(QStringLiteral("Сравнение"), [&] {
                 differences = ConfigDiff::compare(FBaseline->config(), FBaseline->tables(), *FConfig, toWrite,
                                                   {QStringLiteral("контроллере"), QStringLiteral("редакторе")});
+                differences.checks = StationChecks::check(*FConfig, *FTankTables);
+                FChecks->setFindings(differences.checks);
             });
         });
     });
@@ -681,6 +687,7 @@ void TfmMain::loadFile(const QString& fileName)
         tsConfig->ClearConfig();
         problems = document.Apply(*FConfig, *FTankTables, SettingsFile(FSettingsPath).legacyOperPassword());
         tsConfig->ConfigToControls();
+        FChecks->refresh();
         rememberFolderOf(fileName);
         setUnsaved(false);
         reportDone(QStringLiteral("Загружено из файла %1, %2").arg(QFileInfo(fileName).fileName(), now()),

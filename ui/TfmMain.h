@@ -27,6 +27,8 @@ class TTerminal;
 class TTerminalConfig;
 class TStationOperation;
 
+class StationChecksPanel;
+
 class TfmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -151,6 +153,7 @@ private:
     FailureDisplay FShowFailure;
     Question FAsk;
     WriteQuestion FConfirmWrite;
+    StationChecksPanel* FChecks = nullptr;
     QString FBackupFolder;
     QList<QByteArray> FWaitingLines;
 

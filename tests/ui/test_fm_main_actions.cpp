@@ -3,9 +3,11 @@
 #include "ConfigDiff.h"
 #include "ConfigEditor.h"
 #include "ControllerSimulator.h"
+#include "GridView.h"
 #include "RowTableModel.h"
 #include "SimulatedLine.h"
 #include "SimulatedStation.h"
+#include "StationChecks.h"
 #include "TankTables.h"
 #include "TerminalPage.h"
 #include "TTerminal.h"
@@ -13,6 +15,8 @@
 #include "TransferProgress.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QStringDecoder>
@@ -305,6 +309,38 @@ private slots:
                  qPrintable(FShown.first()));
         expectRows(10, 16, 8);
         QVERIFY(!window().busy());
+    }
+
+    // Hmin above Hmax: the question before the write says so and asks again, and the checks
+    // list it; a click on it shows the field.
+    void stationErrorIsAskedAndListed()
+    {
+        window().acIcReadExecute();
+        RowTableModel* tanks = editor().tankTable();
+        tanks->setValue(0, QStringLiteral("hmin"), 5000);
+        ConfigDifferences asked;
+        window().setWriteConfirmation([&asked](const ConfigDifferences& differences) {
+            asked = differences;
+            return false;
+        });
+        simulator().clearCommands();
+        window().acIcWriteExecute();
+        const QString error = QStringLiteral("Ошибка: Резервуары, Р#1, Hmin: 5000 мм не меньше Hmax 2500 мм");
+        QCOMPARE(StationChecks::lines(asked.checks), QStringList{error});
+        QVERIFY(!simulator().commands().contains("reload"));
+
+        auto* list = window().findChild<QListWidget*>(QStringLiteral("lstChecks"));
+        QVERIFY(list);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(), error);
+        editor().selectTopic(QStringLiteral("Регистрационная информация"));
+        window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window()));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QCOMPARE(editor().captionLabel()->text(), QStringLiteral("Резервуары"));
+        const QModelIndex current = editor().tankGrid()->currentIndex();
+        QCOMPARE(current.row(), 0);
+        QCOMPARE(current.column(), tanks->columnOfField(QStringLiteral("hmin")));
     }
 };
 
