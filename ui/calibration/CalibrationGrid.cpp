@@ -1,6 +1,7 @@
 #include "CalibrationGrid.h"
 
 #include "CalibrationText.h"
+#include "ConfigFields.h"
 #include "TankTables.h"
 
 #include <QApplication>
@@ -112,7 +113,8 @@ QVariant CalibrationRows::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return section == LevelColumn ? QStringLiteral("Уровень, мм") : QStringLiteral("Объём");
+    return section == LevelColumn ? ConfigTitles::withUnit(QStringLiteral("Уровень"), ConfigTitles::Millimetres)
+                                  : QStringLiteral("Объём");
 }
 
 CalibrationGrid::CalibrationGrid(QWidget* parent) : QTableView(parent), FRows(new CalibrationRows(this))

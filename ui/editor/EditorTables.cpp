@@ -105,14 +105,14 @@ RowTableModel* createTankTable(QObject* parent)
         column(QStringLiteral("npp"), {}, QStringLiteral("#"), 20, Kind::ReadOnly),
         column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
         fuel,
-        number<qint16>(QStringLiteral("hmin"), {}, ConfigTitles::Hmin, 40),
-        number<qint16>(QStringLiteral("hmax"), {}, ConfigTitles::Hmax, 40),
+        number<qint16>(QStringLiteral("hmin"), {}, ConfigTitles::withUnit(ConfigTitles::Hmin, ConfigTitles::Millimetres), 40),
+        number<qint16>(QStringLiteral("hmax"), {}, ConfigTitles::withUnit(ConfigTitles::Hmax, ConfigTitles::Millimetres), 40),
         choice(QStringLiteral("adapter_type"), gauge, ConfigTitles::Type, 81,
                std::make_shared<ChoiceList>(Choices::levelGaugeTypes()), Qt::AlignLeft),
         choice(QStringLiteral("adapter_comport_no"), gauge, ConfigTitles::Port, 40,
                std::make_shared<ChoiceList>(Choices::ports()), Qt::AlignRight),
         number<quint8>(QStringLiteral("adapter_adr"), gauge, ConfigTitles::Address, 40),
-        number<qint16>(QStringLiteral("adapter_h0"), gauge, ConfigTitles::H0, 40),
+        number<qint16>(QStringLiteral("adapter_h0"), gauge, ConfigTitles::withUnit(ConfigTitles::H0, ConfigTitles::Millimetres), 40),
         calibration,
     };
     auto* model = new RowTableModel(fields, columns, parent);

@@ -271,7 +271,7 @@ void TestConfigEditor::gridsShowTheRecordWithTwoLevelTitles()
     } grids[] = {
         {FEditor->fuelGrid(), {"#", " ", "Код", "Наименование"}, {}, -1, -1},
         {FEditor->tankGrid(),
-         {"#", " ", "Вид топлива", "Hmin", "Hmax", "Тип", "Порт", "Адрес", "H0", "Град. табл."},
+         {"#", " ", "Вид топлива", "Hmin, мм", "Hmax, мм", "Тип", "Порт", "Адрес", "H0, мм", "Град. табл."},
          QStringLiteral("Уровнемер"), 5, 8},
         {FEditor->pumpGrid(),
          {"#", " ", "Тип", "Порт", "Адрес", "1", "2", "3", "4", "5"}, QStringLiteral("Контроллер"), 2, 4},
