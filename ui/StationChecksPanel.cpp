@@ -12,6 +12,17 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace {
+
+// A few lines high at first, so that the editor above keeps its room; the user can drag it taller.
+class FindingList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    QSize sizeHint() const override { return {QListWidget::sizeHint().width(), 4 * fontMetrics().height()}; }
+};
+
+} // namespace
+
 StationChecksPanel::StationChecksPanel(TConfigEditor& editor, TTerminalConfig& config, TTankTables& tables,
                                        QWidget* parent)
     : QDockWidget(QStringLiteral("Проверка станции"), parent), FEditor(editor), FConfig(config), FTables(tables)
@@ -30,7 +41,7 @@ StationChecksPanel::StationChecksPanel(TConfigEditor& editor, TTerminalConfig& c
     top->addWidget(lblSummary, 1);
     top->addWidget(check);
     layout->addLayout(top);
-    FList = new QListWidget(body);
+    FList = new FindingList(body);
     FList->setObjectName(QStringLiteral("lstChecks"));
     FList->setAccessibleName(QStringLiteral("Ошибки и предупреждения проверки станции"));
     layout->addWidget(FList, 1);

@@ -55,6 +55,7 @@ ImportPreview::ImportPreview(const TableImport::Source& source, int startRow, co
     grPreview->setHorizontalHeaderLabels(
         {QStringLiteral("Уровень, мм"), QStringLiteral("Сейчас"), QStringLiteral("Будет")});
     grPreview->verticalHeader()->hide();
+    grPreview->verticalHeader()->setDefaultSectionSize(grPreview->fontMetrics().height() + 4);
     grPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grPreview->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(grPreview, 1);
