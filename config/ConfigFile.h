@@ -3,6 +3,7 @@
 // Windows-1251 bytes. Loading accepts the older layout (gprs, http, admin).
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -32,6 +33,17 @@ void WriteToFile(const QString& fileName, const TTerminalConfig& config, const T
 
 } // namespace ConfigFile
 
+// A value of a file that did not fit its field, by where the editor's grids show it.
+struct ConfigMisfit {
+    // The page caption (ConfigTitles); the grid row, by index; the record field's name
+    // ("hmax", "adapter_adr", "P3").
+    QString page;
+    int item = -1;
+    QString key;
+    // As Apply reports it.
+    QString text;
+};
+
 // A ".cfg" document read and checked in full, before anything is changed.
 class TConfigDocument {
 public:
@@ -52,7 +64,9 @@ public:
     // files rely on; the result names, one Russian line each, every value that did not fit,
     // was no integer or was cut, and every level up to a tank's hmax that its table leaves
     // without a point. Empty when everything fits.
-    QStringList Apply(TTerminalConfig& config, TTankTables& tables, const QByteArray& legacyOperPsw) const;
+    // misfits, when given, gets the grid values among them, for the editor to mark.
+    QStringList Apply(TTerminalConfig& config, TTankTables& tables, const QByteArray& legacyOperPsw,
+                      QList<ConfigMisfit>* misfits = nullptr) const;
 
 private:
     TConfigDocument();

@@ -1,5 +1,6 @@
 #include "ConfigFile.h"
 
+#include "ConfigFields.h"
 #include "Failure.h"
 #include "LowBits.h"
 #include "TTerminalConfig.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <bitset>
@@ -193,14 +195,47 @@ public:
     }
 
     QStringList problems() const { return FProblems; }
+    QList<ConfigMisfit> misfits() const { return FMisfits; }
 
 private:
     void note(const Place& place, const char* name, const QString& what)
     {
         FProblems.append(QStringLiteral("%1, %2: %3").arg(place.text(), QLatin1String(name), what));
+        if (const QString page = gridPage(place); !page.isEmpty() && place.number > 0)
+            FMisfits.append({page, place.number - 1, recordField(place, name), FProblems.constLast()});
+    }
+
+    // The grid a value of a numbered fuel, tank or pump shows in.
+    static QString gridPage(const Place& place)
+    {
+        const QString section = QString::fromUtf8(place.section);
+        if (section == QStringLiteral("Вид топлива"))
+            return ConfigTitles::FuelPage;
+        if (section == QStringLiteral("Резервуар"))
+            return ConfigTitles::TankPage;
+        if (section == QStringLiteral("ТРК"))
+            return ConfigTitles::PumpPage;
+        return {};
+    }
+
+    // The record field of an attribute: an adapter's attributes are its adapter_ fields, a
+    // table's points the table.
+    static QString recordField(const Place& place, const char* name)
+    {
+        const QString attribute = QString::fromLatin1(name);
+        if (!place.part)
+            return attribute.startsWith(QLatin1Char('p')) ? attribute.toUpper() : attribute;
+        if (QString::fromUtf8(place.part).startsWith(QStringLiteral("градуировка")))
+            return QStringLiteral("tbl");
+        static const QHash<QString, QString> adapter = {{QStringLiteral("type"), QStringLiteral("adapter_type")},
+                                                        {QStringLiteral("port"), QStringLiteral("adapter_comport_no")},
+                                                        {QStringLiteral("adr"), QStringLiteral("adapter_adr")},
+                                                        {QStringLiteral("h0"), QStringLiteral("adapter_h0")}};
+        return adapter.value(attribute, attribute);
     }
 
     QStringList FProblems;
+    QList<ConfigMisfit> FMisfits;
 };
 
 template <typename Visit>
@@ -463,7 +498,8 @@ void TConfigDocument::checkIsConfiguration(const QString& sourceName) const
         throw Failure(QStringLiteral("Файл \"%1\" - не файл конфигурации: в нём нет ни одного её раздела").arg(sourceName));
 }
 
-QStringList TConfigDocument::Apply(TTerminalConfig& config, TTankTables& tables, const QByteArray& legacyOperPsw) const
+QStringList TConfigDocument::Apply(TTerminalConfig& config, TTankTables& tables, const QByteArray& legacyOperPsw,
+                                   QList<ConfigMisfit>* misfits) const
 {
     config.Reset();
     tables.Reset();
@@ -479,5 +515,7 @@ QStringList TConfigDocument::Apply(TTerminalConfig& config, TTankTables& tables,
     readWww(reader, top, config.www);
     readPortDevice(reader, child(top, "host"), config.host, "Хост");
     readUsers(reader, top, config.users, legacyOperPsw);
+    if (misfits)
+        *misfits = reader.misfits();
     return reader.problems();
 }

@@ -685,8 +685,10 @@ void TfmMain::loadFile(const QString& fileName)
         // The whole file is read and checked before the editor is emptied.
         const TConfigDocument document = TConfigDocument::fromFile(fileName);
         tsConfig->ClearConfig();
-        problems = document.Apply(*FConfig, *FTankTables, SettingsFile(FSettingsPath).legacyOperPassword());
+        QList<ConfigMisfit> misfits;
+        problems = document.Apply(*FConfig, *FTankTables, SettingsFile(FSettingsPath).legacyOperPassword(), &misfits);
         tsConfig->ConfigToControls();
+        tsConfig->markMisfits(misfits);
         FChecks->refresh();
         rememberFolderOf(fileName);
         setUnsaved(false);

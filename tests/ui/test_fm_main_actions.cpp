@@ -300,15 +300,28 @@ private slots:
         FChosenFile = FDir.filePath(QStringLiteral("too-high.cfg"));
         QFile file(FChosenFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<configure><tanks><item index=\"2\" active=\"1\" hmax=\"70000\"/></tanks></configure>");
+        file.write("<configure><tanks><item index=\"2\" active=\"1\" hmax=\"70000\"><adapter type=\"1\" adr=\"300\"/>"
+                   "</item></tanks><pumps><item index=\"1\" active=\"1\" P4=\"200\"/></pumps></configure>");
         file.close();
         window().acLoadFromFileExecute();
         QCOMPARE(FShown.size(), 1);
-        QVERIFY2(FShown.first().endsWith(
-                     QStringLiteral("\nРезервуар 3, hmax: 70000 не помещается в поле (int16), записано 4464")),
-                 qPrintable(FShown.first()));
+        const QString hmax = QStringLiteral("Резервуар 3, hmax: 70000 не помещается в поле (int16), записано 4464");
+        QVERIFY2(FShown.first().contains(QLatin1Char('\n') + hmax), qPrintable(FShown.first()));
         expectRows(10, 16, 8);
         QVERIFY(!window().busy());
+
+        // Each such cell keeps its mark until it is edited.
+        RowTableModel* tanks = editor().tankTable();
+        const QModelIndex cell = tanks->index(2, tanks->columnOfField(QStringLiteral("hmax")));
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), hmax);
+        QVERIFY(cell.data(Qt::BackgroundRole).isValid());
+        QVERIFY(tanks->isMarked(2, QStringLiteral("adapter_adr")));
+        QVERIFY(editor().pumpTable()->isMarked(1, QStringLiteral("P4")));
+        QVERIFY(!tanks->isMarked(2, QStringLiteral("hmin")));
+        QVERIFY(!tanks->isMarked(1, QStringLiteral("hmax")));
+        tanks->setData(cell, 2500, Qt::EditRole);
+        QVERIFY(!cell.data(Qt::BackgroundRole).isValid());
+        QVERIFY(tanks->isMarked(2, QStringLiteral("adapter_adr")));
     }
 
     // Hmin above Hmax: the question before the write says so and asks again, and the checks
