@@ -10,11 +10,9 @@
 #include "TTerminalConfig.h"
 #include "TableImport.h"
 #include "TankTables.h"
-#include "WindowsText.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <cstdio>
 
@@ -47,11 +45,7 @@ QString readText(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    // Spreadsheets save CSV as UTF-8 or in the Windows code page.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? fromWindows1251(bytes) : text;
+    return TableImport::decode(file.readAll());
 }
 
 void exportTable(const CliArguments& arguments, const TableCommands::Loader& load)

@@ -13,18 +13,6 @@ int rowCount(qint32 hMax)
     return qMin(rows, TankTable::Points);
 }
 
-int lastLabelledRow(int rowCount, qint32 hMax)
-{
-    if (hMax < 0)
-        return -1;
-    return qMin(rowCount - 1, hMax / TankTable::LevelStep);
-}
-
-QString volumeText(qint32 volume)
-{
-    return QStringLiteral("%1").arg(volume, 7);
-}
-
 QString groupedNumber(qint64 value, const QString& groupSeparator)
 {
     // Grouped by hand: QLocale::toString leaves the separator out in the C locale.

@@ -1,6 +1,6 @@
 #pragma once
-// How a calibration table reads in the editor: its number of rows, the volume lines,
-// the level labels and the caption. No widgets here.
+// How a calibration table reads in the editor: its number of rows, the level labels and
+// the caption. No widgets here.
 
 #include <QString>
 #include <QtGlobal>
@@ -11,17 +11,10 @@ namespace Calibration {
 // levels give 1 row down to -9, then 0 or fewer (an empty editor).
 int rowCount(qint32 hMax);
 
-// The last row whose level the gutter labels: rows up to hMax and within rowCount;
-// -1 when none is (a negative hMax).
-int lastLabelledRow(int rowCount, qint32 hMax);
-
-// One editor line: the volume right-aligned in 7 characters, longer numbers take more.
-QString volumeText(qint32 volume);
-
 // A whole number with its digits grouped by thousands with groupSeparator.
 QString groupedNumber(qint64 value, const QString& groupSeparator);
 
-// The gutter label of a level: whole number grouped by thousands with groupSeparator,
+// The label of a level: whole number grouped by thousands with groupSeparator,
 // left-padded to 5 characters.
 QString levelLabel(int level, const QString& groupSeparator);
 // The same with the system locale's group separator.

@@ -1,8 +1,10 @@
 #include "TableImport.h"
 
 #include "Failure.h"
+#include "WindowsText.h"
 
 #include <QLocale>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <cmath>
@@ -50,6 +52,13 @@ QString shown(double value)
 }
 
 } // namespace
+
+QString decode(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? fromWindows1251(bytes) : text;
+}
 
 Source parse(const QString& text)
 {
@@ -187,7 +196,7 @@ QString Result::summary(const Source& source) const
                  .arg(firstRow * TankTable::LevelStep)
                  .arg(lastRow * TankTable::LevelStep)
                  .arg(filled);
-    if (source.twoColumns)
+    if (source.twoColumns && filled > source.points.size())
         parts << QStringLiteral("между точками источника (%1) - линейная интерполяция").arg(source.points.size());
     if (rounded > 0)
         parts << QStringLiteral("округлено до целых: %1, наибольшая поправка %2").arg(rounded).arg(shown(largestRounding));

@@ -26,6 +26,9 @@ struct Source {
     int skippedLines = 0;
 };
 
+// The text of a CSV file: spreadsheets save it as UTF-8 or in the Windows code page.
+QString decode(const QByteArray& bytes);
+
 // Columns split by tab, else semicolon, else comma; a comma is a decimal comma unless it
 // separates columns. Spaces and non-breaking spaces group thousands. Levels of two columns
 // must rise. Raises Failure "строка N: …" for a line that is no number, and for a text with

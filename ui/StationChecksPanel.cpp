@@ -80,6 +80,8 @@ void StationChecksPanel::setFindings(const QList<StationFinding>& findings)
         item->setToolTip(QStringLiteral("Щелчок - показать поле в редакторе"));
         errors += finding.isError() ? 1 : 0;
     }
+    // Nothing to list takes no room from the editor: the panel shows only with findings.
+    setVisible(!findings.isEmpty());
     const int warnings = int(findings.size()) - errors;
     lblSummary->setText(findings.isEmpty() ? QStringLiteral("Замечаний нет")
                                            : QStringLiteral("Ошибок: %1, предупреждений: %2").arg(errors).arg(warnings));

@@ -1,6 +1,7 @@
 #pragma once
-// The station checks beside the editor: errors and warnings one line each; a click on one
-// shows its field in the editor. "Проверить" checks what the editor holds now.
+// The station checks under the editor, shown while they find something: errors and warnings
+// one line each; a click on one shows its field in the editor. "Проверить" checks what the
+// editor holds now.
 
 #include "StationChecks.h"
 

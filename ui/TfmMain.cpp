@@ -9,6 +9,7 @@
 #include "Failure.h"
 #include "PortChoice.h"
 #include "SettingsFile.h"
+#include "StationChecksPanel.h"
 #include "StationOperation.h"
 #include "SettingsLocation.h"
 #include "TTerminal.h"
@@ -19,7 +20,6 @@
 #include "TfmTankCalibration.h"
 #include "TransferProgress.h"
 #include "UiFonts.h"
-#include "StationChecksPanel.h"
 #include "WriteConfirmation.h"
 
 #include <QAction>

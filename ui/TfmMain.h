@@ -16,6 +16,7 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class PortChoice;
+class StationChecksPanel;
 class TConfigEditor;
 class TControllerBaseline;
 struct ConfigDifferences;
@@ -26,8 +27,6 @@ struct TTankTable;
 class TTerminal;
 class TTerminalConfig;
 class TStationOperation;
-
-class StationChecksPanel;
 
 class TfmMain : public QMainWindow {
     Q_OBJECT

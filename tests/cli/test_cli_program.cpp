@@ -121,6 +121,10 @@ void changeHmax(const QString& from, const QString& to, qint16 hmax)
     TTankTables tables;
     TConfigDocument::fromFile(from).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
     config.tanks[0].hmax = hmax;
+    // Levels the file held no points for would fail the station checks: the table goes on rising.
+    auto& volumes = tables[0].Volumes;
+    for (int j = 1; j < TankTable::Points && TankTable::LevelStep * j <= hmax; ++j)
+        volumes[size_t(j)] = std::max(volumes[size_t(j)], volumes[size_t(j - 1)] + 1);
     ConfigFile::WriteToFile(to, config, tables);
 }
 

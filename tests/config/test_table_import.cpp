@@ -113,8 +113,7 @@ void TestTableImport::roundingIsReported()
     QCOMPARE(result.rounded, 3);
     QVERIFY(qAbs(result.largestRounding - 0.4) < 1e-9);
     QCOMPARE(result.summary(source),
-             QStringLiteral("Уровни 0–20 мм, значений: 3; между точками источника (3) - линейная интерполяция; "
-                            "округлено до целых: 3, наибольшая поправка 0,4"));
+             QStringLiteral("Уровни 0–20 мм, значений: 3; округлено до целых: 3, наибольшая поправка 0,4"));
     // Decimal fractions that are whole after the factor are not roundings.
     QCOMPARE(resample(parse(QStringLiteral("0,001\n0,003\n0,007")), 1000).rounded, 0);
 }

@@ -8,7 +8,6 @@
 #include "ImportPreview.h"
 #include "SafeFile.h"
 #include "UiFonts.h"
-#include "WindowsText.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -18,7 +17,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,14 +36,6 @@ QFont fontOr(const QString& family, int pixelSize, const QFont& fallback)
     QFont font = QFontDatabase::families().contains(family) ? QFont(family) : fallback;
     font.setPixelSize(pixelSize);
     return font;
-}
-
-// Spreadsheets save CSV as UTF-8 or in the system's Windows code page.
-QString decodedText(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? fromWindows1251(bytes) : text;
 }
 
 } // namespace
@@ -221,7 +211,7 @@ void TfmTankCalibration::btnImportClick()
         showInputError(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, file.errorString()));
         return;
     }
-    importText(decodedText(file.readAll()), 0);
+    importText(TableImport::decode(file.readAll()), 0);
 }
 
 void TfmTankCalibration::pasted(const QString& text, int row)

@@ -172,6 +172,8 @@ QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int
         return column.title;
     if (role == UpperTitleRole)
         return column.upperTitle;
+    if (role == Qt::ToolTipRole && !column.hint.isEmpty())
+        return column.hint;
     return {};
 }
 

@@ -34,6 +34,8 @@ struct GridColumn {
     int width = 0; // 0: left to the view
     Kind kind = Kind::ReadOnly;
     Qt::Alignment alignment = Qt::AlignRight;
+    // What the values mean and which of them make sense: the title's tooltip.
+    QString hint;
     // Number columns: the range of the record field behind them.
     qint64 minimum = 0;
     qint64 maximum = 0;

@@ -41,8 +41,6 @@ private slots:
     void levelLabels_data();
     void levelLabels();
     void levelLabelUsesSystemSeparator();
-    void volumeText_data();
-    void volumeText();
     void captionCarriesNumber();
     void checkRows_data();
     void checkRows();
@@ -56,30 +54,27 @@ void TestCalibrationCheck::rowCountFollowsHMax_data()
 {
     QTest::addColumn<qint32>("hMax");
     QTest::addColumn<int>("rows");
-    QTest::addColumn<int>("lastLabelled");
 
-    QTest::newRow("0") << 0 << 1 << 0;
-    QTest::newRow("9") << 9 << 1 << 0;
-    QTest::newRow("10") << 10 << 2 << 1;
-    QTest::newRow("19") << 19 << 2 << 1;
-    QTest::newRow("3990") << 3990 << 400 << 399;
-    QTest::newRow("4000 capped") << 4000 << 400 << 399;
-    QTest::newRow("5000 capped") << 5000 << 400 << 399;
-    QTest::newRow("int max") << std::numeric_limits<qint32>::max() << 400 << 399;
-    QTest::newRow("-5 one row, no label") << -5 << 1 << -1;
-    QTest::newRow("-9") << -9 << 1 << -1;
-    QTest::newRow("-10 no rows") << -10 << 0 << -1;
-    QTest::newRow("-25 fewer than none") << -25 << -1 << -1;
+    QTest::newRow("0") << 0 << 1;
+    QTest::newRow("9") << 9 << 1;
+    QTest::newRow("10") << 10 << 2;
+    QTest::newRow("19") << 19 << 2;
+    QTest::newRow("3990") << 3990 << 400;
+    QTest::newRow("4000 capped") << 4000 << 400;
+    QTest::newRow("5000 capped") << 5000 << 400;
+    QTest::newRow("int max") << std::numeric_limits<qint32>::max() << 400;
+    QTest::newRow("-5 one row") << -5 << 1;
+    QTest::newRow("-9") << -9 << 1;
+    QTest::newRow("-10 no rows") << -10 << 0;
+    QTest::newRow("-25 fewer than none") << -25 << -1;
 }
 
 void TestCalibrationCheck::rowCountFollowsHMax()
 {
     QFETCH(qint32, hMax);
     QFETCH(int, rows);
-    QFETCH(int, lastLabelled);
 
     QCOMPARE(rowCount(hMax), rows);
-    QCOMPARE(lastLabelledRow(rowCount(hMax), hMax), lastLabelled);
 }
 
 void TestCalibrationCheck::levelLabels_data()
@@ -94,7 +89,7 @@ void TestCalibrationCheck::levelLabels_data()
     QTest::newRow("1000 space") << 1000 << " " << "1 000";
     QTest::newRow("1000 comma") << 1000 << "," << "1,000";
     QTest::newRow("3990 no-break space") << 3990 << QString(Nbsp) << QString("3" + QString(Nbsp) + "990");
-    QTest::newRow("last row of 5000") << lastLabelledRow(rowCount(5000), 5000) * 10 << " " << "3 990";
+    QTest::newRow("last row") << 3990 << " " << "3 990";
     QTest::newRow("wider than 5 not cut") << 123456 << " " << "123 456";
 }
 
@@ -113,25 +108,6 @@ void TestCalibrationCheck::levelLabelUsesSystemSeparator()
     QCOMPARE(levelLabel(1000), QString("1" + separator + "000"));
     QCOMPARE(levelLabel(3990), QString("3" + separator + "990"));
     QCOMPARE(levelLabel(0), QStringLiteral("    0"));
-}
-
-void TestCalibrationCheck::volumeText_data()
-{
-    QTest::addColumn<qint32>("volume");
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("0") << 0 << "      0";
-    QTest::newRow("negative") << -5 << "     -5";
-    QTest::newRow("7 digits") << 1234567 << "1234567";
-    QTest::newRow("longer takes more") << std::numeric_limits<qint32>::min() << "-2147483648";
-}
-
-void TestCalibrationCheck::volumeText()
-{
-    QFETCH(qint32, volume);
-    QFETCH(QString, text);
-
-    QCOMPARE(Calibration::volumeText(volume), text);
 }
 
 void TestCalibrationCheck::captionCarriesNumber()
