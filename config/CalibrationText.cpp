@@ -2,8 +2,6 @@
 
 #include "TankTables.h"
 
-#include <QLocale>
-
 namespace Calibration {
 
 int rowCount(qint32 hMax)
@@ -24,16 +22,6 @@ QString groupedNumber(qint64 value, const QString& groupSeparator)
         grouped += digits.at(i);
     }
     return grouped;
-}
-
-QString levelLabel(int level, const QString& groupSeparator)
-{
-    return groupedNumber(level, groupSeparator).rightJustified(5, QLatin1Char(' '));
-}
-
-QString levelLabel(int level)
-{
-    return levelLabel(level, QLocale::system().groupSeparator());
 }
 
 QString caption(qint32 number)

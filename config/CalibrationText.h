@@ -1,6 +1,6 @@
 #pragma once
-// How a calibration table reads in the editor: its number of rows, the level labels and
-// the caption. No widgets here.
+// How a calibration table reads in the editor: its number of rows, grouped numbers and the
+// caption. No widgets here.
 
 #include <QString>
 #include <QtGlobal>
@@ -14,11 +14,6 @@ int rowCount(qint32 hMax);
 // A whole number with its digits grouped by thousands with groupSeparator.
 QString groupedNumber(qint64 value, const QString& groupSeparator);
 
-// The label of a level: whole number grouped by thousands with groupSeparator,
-// left-padded to 5 characters.
-QString levelLabel(int level, const QString& groupSeparator);
-// The same with the system locale's group separator.
-QString levelLabel(int level);
 
 // "Р#<number>: Градуировочная таблица".
 QString caption(qint32 number);

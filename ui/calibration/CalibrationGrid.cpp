@@ -71,8 +71,9 @@ QVariant CalibrationRows::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
     case Qt::AccessibleTextRole:
-        return index.column() == LevelColumn ? Calibration::levelLabel(row * TankTable::LevelStep).trimmed()
-                                             : FVolumes.at(row);
+        // Levels without thousands separators: "1,340" would read as a decimal, and the
+        // messages name levels as "#1340".
+        return index.column() == LevelColumn ? QString::number(row * TankTable::LevelStep) : FVolumes.at(row);
     case Qt::TextAlignmentRole:
         return int(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole:

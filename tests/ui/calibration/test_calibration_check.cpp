@@ -5,7 +5,6 @@
 #include "CalibrationText.h"
 #include "CurveAxis.h"
 
-#include <QLocale>
 #include <QTest>
 
 #include <climits>
@@ -38,9 +37,8 @@ class TestCalibrationCheck : public QObject {
 private slots:
     void rowCountFollowsHMax_data();
     void rowCountFollowsHMax();
-    void levelLabels_data();
-    void levelLabels();
-    void levelLabelUsesSystemSeparator();
+    void groupedNumbers_data();
+    void groupedNumbers();
     void captionCarriesNumber();
     void checkRows_data();
     void checkRows();
@@ -77,37 +75,25 @@ void TestCalibrationCheck::rowCountFollowsHMax()
     QCOMPARE(rowCount(hMax), rows);
 }
 
-void TestCalibrationCheck::levelLabels_data()
+void TestCalibrationCheck::groupedNumbers_data()
 {
-    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("value");
     QTest::addColumn<QString>("separator");
-    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
 
-    QTest::newRow("0") << 0 << " " << "    0";
-    QTest::newRow("10") << 10 << " " << "   10";
-    QTest::newRow("990") << 990 << " " << "  990";
+    QTest::newRow("0") << 0 << " " << "0";
+    QTest::newRow("990") << 990 << " " << "990";
     QTest::newRow("1000 space") << 1000 << " " << "1 000";
     QTest::newRow("1000 comma") << 1000 << "," << "1,000";
     QTest::newRow("3990 no-break space") << 3990 << QString(Nbsp) << QString("3" + QString(Nbsp) + "990");
-    QTest::newRow("last row") << 3990 << " " << "3 990";
-    QTest::newRow("wider than 5 not cut") << 123456 << " " << "123 456";
+    QTest::newRow("negative") << -123456 << " " << "-123 456";
 }
 
-void TestCalibrationCheck::levelLabels()
+void TestCalibrationCheck::groupedNumbers()
 {
-    QFETCH(int, level);
+    QFETCH(int, value);
     QFETCH(QString, separator);
-    QFETCH(QString, label);
-
-    QCOMPARE(levelLabel(level, separator), label);
-}
-
-void TestCalibrationCheck::levelLabelUsesSystemSeparator()
-{
-    const QString separator = QLocale::system().groupSeparator();
-    QCOMPARE(levelLabel(1000), QString("1" + separator + "000"));
-    QCOMPARE(levelLabel(3990), QString("3" + separator + "990"));
-    QCOMPARE(levelLabel(0), QStringLiteral("    0"));
+    QTEST(groupedNumber(value, separator), "text");
 }
 
 void TestCalibrationCheck::captionCarriesNumber()
