@@ -8,13 +8,15 @@ namespace {
 bool takesValue(const QString& option)
 {
     return option == QLatin1String("--port") || option == QLatin1String("--device") || option == QLatin1String("-o")
-           || option == QLatin1String("--output") || option == QLatin1String("--timeout");
+           || option == QLatin1String("--output") || option == QLatin1String("--timeout")
+           || option == QLatin1String("--tank") || option == QLatin1String("--factor");
 }
 
 bool isFlag(const QString& option)
 {
     static const QStringList flags{QStringLiteral("--demo"), QStringLiteral("--dry-run"), QStringLiteral("--no-backup"),
-                                   QStringLiteral("--no-verify"), QStringLiteral("--force")};
+                                   QStringLiteral("--no-verify"), QStringLiteral("--force"),
+                                   QStringLiteral("--changed-only")};
     return flags.contains(option);
 }
 
@@ -54,6 +56,58 @@ int milliseconds(const QString& text)
     if (!ok || ms < 1)
         throw UsageError(QStringLiteral("--timeout ждёт число миллисекунд, а не \"%1\"").arg(text));
     return ms;
+}
+
+int tankNumber(const QString& text)
+{
+    bool ok = false;
+    const int tank = text.toInt(&ok);
+    if (!ok || tank < 1 || tank > 16)
+        throw UsageError(QStringLiteral("--tank ждёт номер резервуара от 1 до 16, а не \"%1\"").arg(text));
+    return tank;
+}
+
+double factorValue(QString text)
+{
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !(value > 0))
+        throw UsageError(QStringLiteral("--factor ждёт положительное число, а не \"%1\"").arg(text));
+    return value;
+}
+
+// table export FILE.cfg --tank N [-o OUT.csv]; table import FILE.cfg --tank N IN.csv [--factor K] -o OUT.cfg.
+CliArguments parseTable(CliArguments result, QStringList positional, const QString& output)
+{
+    const QString what = positional.isEmpty() ? QString() : positional.takeFirst();
+    if (what == QLatin1String("export"))
+        result.command = CliArguments::Command::TableExport;
+    else if (what == QLatin1String("import"))
+        result.command = CliArguments::Command::TableImport;
+    else
+        throw UsageError(QStringLiteral("table: ждётся export или import"));
+    const bool importing = result.command == CliArguments::Command::TableImport;
+    const QString name = importing ? QStringLiteral("table import") : QStringLiteral("table export");
+    if (result.port != 0 || !result.device.isEmpty() || result.demo || result.timeoutMs || result.force
+        || !result.verify || result.dryRun || result.noBackup)
+        throw UsageError(QStringLiteral("%1 работает только с файлами: параметры линии и записи не нужны").arg(name));
+    if (!importing && result.factor != 1)
+        throw UsageError(QStringLiteral("--factor относится только к table import"));
+    if (result.tank == 0)
+        throw UsageError(QStringLiteral("%1: не указан резервуар --tank N").arg(name));
+    const int files = importing ? 2 : 1;
+    if (positional.size() < files)
+        throw UsageError(importing && positional.size() == 1 ? QStringLiteral("table import: не указан файл CSV")
+                                                             : QStringLiteral("%1: не указан файл .cfg").arg(name));
+    if (positional.size() > files)
+        throw UsageError(QStringLiteral("%1: лишний аргумент \"%2\"").arg(name, positional.at(files)));
+    if (importing && output.isEmpty())
+        throw UsageError(QStringLiteral("table import: не указан файл -o ВЫХОД.cfg"));
+    result.file = positional.at(0);
+    result.tableFile = positional.value(1);
+    result.output = output;
+    return result;
 }
 
 } // namespace
@@ -108,6 +162,10 @@ CliArguments CliArguments::parse(const QStringList& arguments)
             result.verify = false;
         else if (option == QLatin1String("--changed-only"))
             result.changedOnly = true;
+        else if (option == QLatin1String("--tank"))
+            result.tank = tankNumber(value);
+        else if (option == QLatin1String("--factor"))
+            result.factor = factorValue(value);
         else if (option == QLatin1String("--force"))
             result.force = true;
         else if (option.startsWith(QLatin1Char('-')) && option.size() > 1)
@@ -117,7 +175,7 @@ CliArguments CliArguments::parse(const QStringList& arguments)
     }
 
     if (positional.isEmpty())
-        throw UsageError(QStringLiteral("не указана команда: read, write, show или diff"));
+        throw UsageError(QStringLiteral("не указана команда: read, write, show, diff или table"));
     const QString command = positional.takeFirst();
     if (command == QLatin1String("read"))
         result.command = Command::Read;
@@ -127,9 +185,13 @@ CliArguments CliArguments::parse(const QStringList& arguments)
         result.command = Command::Show;
     else if (command == QLatin1String("diff"))
         result.command = Command::Diff;
+    else if (command == QLatin1String("table"))
+        return parseTable(result, positional, output);
     else
         throw UsageError(QStringLiteral("неизвестная команда \"%1\"").arg(command));
 
+    if (result.tank != 0 || result.factor != 1)
+        throw UsageError(QStringLiteral("--tank и --factor относятся только к команде table"));
     if (result.force && result.command != Command::Write)
         throw UsageError(QStringLiteral("--force относится только к команде write"));
     if (int(result.port != 0) + int(!result.device.isEmpty()) + int(result.demo) > 1)
@@ -210,6 +272,9 @@ QString CliArguments::helpText(const QString& settingsPath)
         "  tolv-conf-cli show  ФАЙЛ.cfg\n"
         "  tolv-conf-cli diff  A.cfg B.cfg\n"
         "  tolv-conf-cli diff  ФАЙЛ.cfg %1 [--timeout МС]\n"
+        "  tolv-conf-cli table export ФАЙЛ.cfg --tank N [-o ТАБЛИЦА.csv]\n"
+        "  tolv-conf-cli table import ФАЙЛ.cfg --tank N ТАБЛИЦА.csv [--factor K]\n"
+        "                      -o ВЫХОД.cfg\n"
         "  tolv-conf-cli --help\n"
         "\n"
         "Команды:\n"
@@ -237,13 +302,28 @@ QString CliArguments::helpText(const QString& settingsPath)
         "         Файл, значения которого не помещаются в свои поля (или таблицы\n"
         "         которого имеют пропуски), не записывается: ошибки выводятся в поток\n"
         "         ошибок; --force записывает его как есть (лишние старшие биты отброшены).\n"
+        "         Так же не записывается станция с ошибками проверки (Hmin не меньше\n"
+        "         Hmax, таблица не растёт до Hmax, пистолет на выключенном резервуаре),\n"
+        "         если не указан --force; предупреждения только печатаются.\n"
         "  show   Печатает содержимое ФАЙЛ.cfg: регистрационные данные, виды топлива,\n"
         "         резервуары с их топливом, ТРК с пистолетами, модем, принтер, WWW, хост.\n"
         "         Пароли скрыты. Тексты переводятся из Windows-1251 в кодировку терминала.\n"
         "         Значения, не поместившиеся в свои поля, перечисляются в потоке ошибок.\n"
+        "         В конце - ошибки и предупреждения проверки станции.\n"
         "  diff   Печатает различия между A.cfg и B.cfg, или между ФАЙЛ.cfg и\n"
         "         контроллером, по строке на различие, теми же словами, что окно\n"
         "         перед записью. Код завершения: 0 — различий нет, 1 — есть, 2 — ошибка.\n"
+        "  table export  Градуировочная таблица резервуара N (1-16) из ФАЙЛ.cfg в CSV:\n"
+        "         строка \"уровень;объём\" на каждый уровень до Hmax; без -o - в\n"
+        "         стандартный вывод.\n"
+        "  table import  ВЫХОД.cfg - это ФАЙЛ.cfg с таблицей резервуара N из CSV:\n"
+        "         один столбец объёмов (от уровня 0) или столбцы уровня и объёма с\n"
+        "         любым шагом; между уровнями - линейная интерполяция, за их пределы -\n"
+        "         никогда; десятичная запятая или точка, пробелы между тысячами,\n"
+        "         столбцы через табуляцию, \";\" или \",\"; объёмы умножаются на K\n"
+        "         (1000 - из м³ в литры) и округляются. Таблица, не прошедшая проверку\n"
+        "         (пустой уровень до Hmax, объём не больше предыдущего), не\n"
+        "         записывается: код 1, строка CSV и причина.\n"
         "\n"
         "Порт (линия 9600 8N1):\n"
         "  --port N       Порт COMN, как в окне \"Связь\": устройство берётся из раздела\n"

@@ -1,11 +1,12 @@
 #pragma once
-// The command line of tolv-conf-cli: one of read, write, show, diff, or help, with its options.
+// The command line of tolv-conf-cli: one of read, write, show, diff, table export, table
+// import, or help, with its options.
 
 #include <QString>
 #include <QStringList>
 
 struct CliArguments {
-    enum class Command { Help, Read, Write, Show, Diff };
+    enum class Command { Help, Read, Write, Show, Diff, TableExport, TableImport };
 
     Command command = Command::Help;
     // 0 when no --port was given; then --device, --demo, or else the settings file's port, applies.
@@ -19,7 +20,8 @@ struct CliArguments {
     bool verify = true;
     // The ".cfg" file: written by read, read by write, show and diff.
     QString file;
-    // write: send a file even when some of its values do not fit their fields.
+    // write: send a file even when some of its values do not fit their fields or the station
+    // checks find errors.
     bool force = false;
     // diff: the file compared with the first; empty: the controller is.
     QString secondFile;
@@ -29,6 +31,13 @@ struct CliArguments {
     bool noBackup = false;
     // write: only the chunks of the configuration that differ from the controller's.
     bool changedOnly = false;
+
+    // table: the tank as the editor numbers it, 1 to 16; the CSV read by import; the file
+    // written (export: empty for standard output); the factor of import's volumes.
+    int tank = 0;
+    QString tableFile;
+    QString output;
+    double factor = 1;
 
     // Raises UsageError naming what is wrong. "--" ends the options.
     static CliArguments parse(const QStringList& arguments);

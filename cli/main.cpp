@@ -12,6 +12,7 @@
 #include "SettingsFile.h"
 #include "SettingsLocation.h"
 #include "StationSession.h"
+#include "TableCommands.h"
 #include "TTerminal.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
@@ -155,6 +156,9 @@ int runOnController(const CliArguments& arguments, const SettingsFile& settings)
                                        "поля (см. выше); --force - записать как есть")
                             .arg(arguments.file));
         }
+        if (arguments.command == CliArguments::Command::Write
+            && !TableCommands::allowsWrite(session.config(), session.tables(), arguments.force || arguments.dryRun))
+            return Failed;
     }
     try {
         connectTerminal(*ports, terminal, arguments, settings);
@@ -224,6 +228,13 @@ int run(const CliArguments& arguments)
     const bool diff = arguments.command == CliArguments::Command::Diff;
     if (diff && !arguments.secondFile.isEmpty())
         return diffFiles(arguments, settings);
+    if (arguments.command == CliArguments::Command::TableExport || arguments.command == CliArguments::Command::TableImport)
+        return TableCommands::run(arguments, [&](const QString& name, TTerminalConfig& config, TTankTables& tables) {
+            CfgContent content;
+            load(content, name, settings);
+            config = content.config;
+            tables = content.tables;
+        });
     if (arguments.command == CliArguments::Command::Show) {
         CfgContent file;
         try {
@@ -231,7 +242,7 @@ int run(const CliArguments& arguments)
         } catch (const Failure& failure) {
             return fail(failure.message());
         }
-        printTo(stdout, ConfigReport::text(file.config));
+        printTo(stdout, ConfigReport::text(file.config) + TableCommands::checksReport(file.config, file.tables));
         return Success;
     }
     return runOnController(arguments, settings);

@@ -9,6 +9,8 @@ namespace {
 const QString kArrow = QStringLiteral(" → ");
 // Enough level ranges to find the change in the calibration editor; the count says the rest.
 constexpr int kRangesShown = 3;
+// Changed levels named one by one before "и ещё N уровней".
+constexpr int kLevelsShown = 5;
 
 QString onOff(bool active)
 {
@@ -16,18 +18,23 @@ QString onOff(bool active)
 }
 
 // 1 значение, 3 значения, 5 значений.
-QString valuesCount(int n)
+QString counted(int n, const char* one, const char* few, const char* many)
 {
     const int lastTwo = n % 100;
     const int last = n % 10;
-    const char* word = "значений";
+    const char* word = many;
     if (lastTwo < 11 || lastTwo > 14) {
         if (last == 1)
-            word = "значение";
+            word = one;
         else if (last >= 2 && last <= 4)
-            word = "значения";
+            word = few;
     }
     return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(word));
+}
+
+QString valuesCount(int n)
+{
+    return counted(n, "значение", "значения", "значений");
 }
 
 // Levels of the changed points as ranges of neighbours: "уровни 120–140, 300 мм".
@@ -79,6 +86,8 @@ public:
             return;
         }
         const int hmax = FAfter.tanks[index].hmax;
+        if (before.holds(after, hmax))
+            return;
         const int known = FBeforeIsFile ? int(FBefore.tanks[index].hmax) : TankTable::LevelStep * TankTable::Points;
         QList<int> shown;
         QList<int> lost;
@@ -87,13 +96,15 @@ public:
                 continue;
             (TankTable::LevelStep * j <= hmax ? shown : lost).append(j);
         }
-        if (shown.size() == 1) {
-            const int j = shown.constFirst();
-            FLines << where + QStringLiteral("%1: %2").arg(levels(shown)).arg(before.Volumes[size_t(j)])
-                          + kArrow + QString::number(after.Volumes[size_t(j)]);
-        } else if (!shown.isEmpty()) {
-            FLines << where + QStringLiteral("%1, %2").arg(valuesCount(int(shown.size())), levels(shown));
+        // Each level by itself, so that a shifted or mistyped table shows which volumes moved.
+        for (qsizetype k = 0; k < shown.size() && k < kLevelsShown; ++k) {
+            const size_t j = size_t(shown.at(k));
+            const QString level = QStringLiteral("%1 мм").arg(TankTable::LevelStep * int(j));
+            FLines << prefix(ConfigTitles::TankPage, ConfigTitles::tankName(index), level)
+                          + QString::number(before.Volumes[j]) + kArrow + QString::number(after.Volumes[j]);
         }
+        if (shown.size() > kLevelsShown)
+            FLines << where + QStringLiteral("и ещё %1").arg(counted(int(shown.size()) - kLevelsShown, "уровень", "уровня", "уровней"));
         if (!lost.isEmpty())
             FLines << where
                           + QStringLiteral("будут потеряны %1 выше Hmax, %2").arg(valuesCount(int(lost.size())), levels(lost));

@@ -1,9 +1,10 @@
 #pragma once
 // What writing one configuration over another changes, one line per difference in the
 // editor's words: "Резервуары, Р#1, Hmax: 2350 → 2400". Texts are quoted, passwords only
-// said to be changed, a calibration table summed up by its changed levels, and what the
-// write loses (points above Hmax, the data of switched-off rows) said as such.
+// said to be changed, a calibration table by its first few changed levels and a count, and what
+// the write loses (points above Hmax, the data of switched-off rows) said as such.
 
+#include "StationChecks.h"
 #include "TankTables.h"
 
 #include <QString>
@@ -15,6 +16,8 @@ struct ConfigDifferences {
     // Said first, in bold where it can be: a side that holds an empty configuration.
     QStringList warnings;
     QStringList lines;
+    // What the station checks find in the side written; the question asks again on errors.
+    QList<StationFinding> checks;
 
     bool none() const { return lines.isEmpty(); }
     // Warnings, then the lines, or "нет различий".

@@ -57,6 +57,17 @@ inline const QString H0 = QStringLiteral("H0");
 inline const QString Calibration = QStringLiteral("Град. табл.");
 inline const QString Nozzles = QStringLiteral("Пистолет->Резервуар");
 
+// Units beside the fields whose meaning is known: levels (Hmin, Hmax, H0 and the calibration
+// table's levels), the line speed, the web exchange period ("sync_time_min" in the older layout).
+inline const QString Millimetres = QStringLiteral("мм");
+inline const QString Baud = QStringLiteral("бод");
+inline const QString Minutes = QStringLiteral("мин");
+// "Hmin, мм".
+inline QString withUnit(const QString& title, const QString& unit)
+{
+    return title + QStringLiteral(", ") + unit;
+}
+
 // A tank as the calibration editor names it: "Р#1" (Cyrillic Р) for index 0.
 QString tankName(int index);
 

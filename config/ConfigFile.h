@@ -4,6 +4,7 @@
 // UTF-8 (ConfigFileEncoding).
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -34,6 +35,17 @@ void WriteToFile(const QString& fileName, const TTerminalConfig& config, const T
 
 } // namespace ConfigFile
 
+// A value of a file that did not fit its field, by where the editor's grids show it.
+struct ConfigMisfit {
+    // The page caption (ConfigTitles); the grid row, by index; the record field's name
+    // ("hmax", "adapter_adr", "P3").
+    QString page;
+    int item = -1;
+    QString key;
+    // As Apply reports it.
+    QString text;
+};
+
 // A ".cfg" document read and checked in full, before anything is changed.
 class TConfigDocument {
 public:
@@ -56,7 +68,9 @@ public:
     // was no integer, was cut or held a character Windows-1251 lacks, and every level up to a
     // tank's hmax that its table leaves without a point; past MaxListedProblems lines, the
     // rest are counted in a last line. Empty when everything fits.
-    QStringList Apply(TTerminalConfig& config, TTankTables& tables, const QByteArray& legacyOperPsw) const;
+    // misfits, when given, gets the grid values among them, for the editor to mark.
+    QStringList Apply(TTerminalConfig& config, TTankTables& tables, const QByteArray& legacyOperPsw,
+                      QList<ConfigMisfit>* misfits = nullptr) const;
 
 private:
     TConfigDocument();

@@ -1,6 +1,7 @@
 #include "ConfigFile.h"
 
 #include "ConfigFileEncoding.h"
+#include "ConfigFields.h"
 #include "Failure.h"
 #include "LowBits.h"
 #include "SystemError.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <bitset>
@@ -206,11 +208,44 @@ public:
             return FProblems;
         return FProblems + QStringList{QStringLiteral("и ещё %1").arg(FNotListed)};
     }
+    QList<ConfigMisfit> misfits() const { return FMisfits; }
 
 private:
     void note(const Place& place, const char* name, const QString& what)
     {
-        add(QStringLiteral("%1, %2: %3").arg(place.text(), QLatin1String(name), what));
+        const QString problem = QStringLiteral("%1, %2: %3").arg(place.text(), QLatin1String(name), what);
+        add(problem);
+        if (const QString page = gridPage(place); !page.isEmpty() && place.number > 0)
+            FMisfits.append({page, place.number - 1, recordField(place, name), problem});
+    }
+
+    // The grid a value of a numbered fuel, tank or pump shows in.
+    static QString gridPage(const Place& place)
+    {
+        const QString section = QString::fromUtf8(place.section);
+        if (section == QStringLiteral("Вид топлива"))
+            return ConfigTitles::FuelPage;
+        if (section == QStringLiteral("Резервуар"))
+            return ConfigTitles::TankPage;
+        if (section == QStringLiteral("ТРК"))
+            return ConfigTitles::PumpPage;
+        return {};
+    }
+
+    // The record field of an attribute: an adapter's attributes are its adapter_ fields, a
+    // table's points the table.
+    static QString recordField(const Place& place, const char* name)
+    {
+        const QString attribute = QString::fromLatin1(name);
+        if (!place.part)
+            return attribute.startsWith(QLatin1Char('p')) ? attribute.toUpper() : attribute;
+        if (QString::fromUtf8(place.part).startsWith(QStringLiteral("градуировка")))
+            return QStringLiteral("tbl");
+        static const QHash<QString, QString> adapter = {{QStringLiteral("type"), QStringLiteral("adapter_type")},
+                                                        {QStringLiteral("port"), QStringLiteral("adapter_comport_no")},
+                                                        {QStringLiteral("adr"), QStringLiteral("adapter_adr")},
+                                                        {QStringLiteral("h0"), QStringLiteral("adapter_h0")}};
+        return adapter.value(attribute, attribute);
     }
 
     // A file of millions of bad values must not print millions of lines.
@@ -225,6 +260,7 @@ private:
     bool FUtf8;
     QStringList FProblems;
     qint64 FNotListed = 0;
+    QList<ConfigMisfit> FMisfits;
 };
 
 template <typename Visit>
@@ -492,7 +528,8 @@ void TConfigDocument::checkIsConfiguration(const QString& sourceName) const
         throw Failure(QStringLiteral("Файл \"%1\" - не файл конфигурации: в нём нет ни одного её раздела").arg(sourceName));
 }
 
-QStringList TConfigDocument::Apply(TTerminalConfig& config, TTankTables& tables, const QByteArray& legacyOperPsw) const
+QStringList TConfigDocument::Apply(TTerminalConfig& config, TTankTables& tables, const QByteArray& legacyOperPsw,
+                                   QList<ConfigMisfit>* misfits) const
 {
     config.Reset();
     tables.Reset();
@@ -508,5 +545,7 @@ QStringList TConfigDocument::Apply(TTerminalConfig& config, TTankTables& tables,
     readWww(reader, top, config.www);
     readPortDevice(reader, child(top, "host"), config.host, "Хост");
     readUsers(reader, top, config.users, legacyOperPsw);
+    if (misfits)
+        *misfits = reader.misfits();
     return reader.problems();
 }

@@ -2,6 +2,17 @@
 
 #include <QtEndian>
 
+bool TTankTable::holds(const TTankTable& table, int hmax) const
+{
+    for (int j = 0; j < TankTable::Points; ++j) {
+        const qint32 held = Volumes[size_t(j)];
+        const qint32 wanted = table.Volumes[size_t(j)];
+        if (held != wanted && (TankTable::LevelStep * j <= hmax || wanted != 0))
+            return false;
+    }
+    return true;
+}
+
 QByteArray TTankTable::toBytes() const
 {
     QByteArray bytes(TankTable::Bytes, Qt::Uninitialized);

@@ -31,6 +31,11 @@ struct TTankTable {
     qint32 HMax = 0;
     std::array<qint32, TankTable::Points> Volumes{};
 
+    // True when a controller holding this table needs no write of table for a tank of hmax:
+    // the same volume at every level up to hmax, and above it the same or nothing at all (a
+    // ".cfg" file carries no points there, so its zeros say nothing of the tank).
+    bool holds(const TTankTable& table, int hmax) const;
+
     // The table as it sits in "tanks.tbl".
     QByteArray toBytes() const;
     // Volumes from the table as it sits in "tanks.tbl": exactly TankTable::Bytes bytes.

@@ -37,11 +37,11 @@ void TControllerBaseline::setWritten(const TTerminalConfig& config, const TTankT
             setTable(i, written[i]);
 }
 
-TTankTables TControllerBaseline::differing(const TTankTables& toWrite) const
+TTankTables TControllerBaseline::differing(const TTankTables& toWrite, const TTerminalConfig& record) const
 {
     TTankTables result = toWrite;
     for (int i = 0; i < TTankTables::Count; ++i) {
-        if (toWrite[i].Modified && FTables[i].Loaded && FTables[i].Volumes == toWrite[i].Volumes) {
+        if (toWrite[i].Modified && FTables[i].Loaded && FTables[i].holds(toWrite[i], record.tanks[i].hmax)) {
             result[i].Loaded = false;
             result[i].Modified = false;
         }

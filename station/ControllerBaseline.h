@@ -33,8 +33,8 @@ public:
     // toWrite must live until the operation has run.
     void addReads(TStationOperation& operation, const TTankTables& toWrite);
 
-    // toWrite without the tables this baseline holds byte for byte the same.
-    TTankTables differing(const TTankTables& toWrite) const;
+    // toWrite without the tables this baseline already holds for record's tanks (TTankTable::holds).
+    TTankTables differing(const TTankTables& toWrite, const TTerminalConfig& record) const;
 
     const TTerminalConfig& config() const { return FConfig; }
     const TTankTables& tables() const { return FTables; }

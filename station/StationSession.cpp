@@ -5,6 +5,7 @@
 #include "ConfigFile.h"
 #include "ConfigImage.h"
 #include "LineConstants.h"
+#include "StationChecks.h"
 #include "TTerminal.h"
 
 namespace {
@@ -73,7 +74,7 @@ StationWritePlan StationSession::prepareWrite(const Station::WriteOptions& optio
     plan.FBaselineGeneration = FBaseline.generation();
     plan.FWritten = ConfigDiff::written(FTables);
     if (options.skipIdenticalTables)
-        plan.FWritten = FBaseline.differing(plan.FWritten);
+        plan.FWritten = FBaseline.differing(plan.FWritten, FConfig);
     plan.FTables = Station::modifiedTables(plan.FWritten);
     const QByteArray record = ConfigImage::fromConfig(FConfig);
     if (options.changedOnly && FBaseline.image().size() >= record.size()) {
@@ -85,6 +86,7 @@ StationWritePlan StationSession::prepareWrite(const Station::WriteOptions& optio
     }
     plan.FDifferences = ConfigDiff::compare(FBaseline.config(), FBaseline.tables(), FConfig, plan.FWritten,
                                             {QStringLiteral("контроллере"), recordSide});
+    plan.FDifferences.checks = StationChecks::check(FConfig, FTables);
     return plan;
 }
 
@@ -155,9 +157,10 @@ bool StationSession::saveToFile(const QString& fileName, const Station::MissingT
     return true;
 }
 
-QStringList StationSession::load(const QString& fileName, const QByteArray& legacyOperPsw)
+QStringList StationSession::load(const QString& fileName, const QByteArray& legacyOperPsw,
+                                 QList<ConfigMisfit>* misfits)
 {
     // The whole file is read and checked before the record changes.
     const TConfigDocument document = TConfigDocument::fromFile(fileName);
-    return document.Apply(FConfig, FTables, legacyOperPsw);
+    return document.Apply(FConfig, FTables, legacyOperPsw, misfits);
 }

@@ -9,6 +9,7 @@
 // Raises: TStationFailure from what talks to the controller; Failure from files.
 
 #include "ConfigDiff.h"
+#include "ConfigFile.h"
 #include "ControllerBaseline.h"
 #include "StationOperation.h"
 #include "TTerminalConfig.h"
@@ -108,7 +109,9 @@ public:
     // Reads and checks the whole file, then replaces the record and the tables with it;
     // returns the values that did not fit (TConfigDocument::Apply). Raises Failure and
     // changes nothing when the file cannot be read or is no configuration.
-    QStringList load(const QString& fileName, const QByteArray& legacyOperPsw);
+    // misfits, when given, gets the grid values among them, for the editor to mark.
+    QStringList load(const QString& fileName, const QByteArray& legacyOperPsw,
+                     QList<ConfigMisfit>* misfits = nullptr);
 
 private:
     void run(const std::function<void(TStationOperation& operation)>& plan);

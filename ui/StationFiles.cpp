@@ -85,8 +85,10 @@ void StationFiles::load(const QString& fileName)
 {
     QStringList problems;
     const bool loaded = FBusy.run([&] {
-        problems = FSession.load(fileName, SettingsFile(FSettingsPath).legacyOperPassword());
+        QList<ConfigMisfit> misfits;
+        problems = FSession.load(fileName, SettingsFile(FSettingsPath).legacyOperPassword(), &misfits);
         FEditor.ConfigToControls();
+        FEditor.markMisfits(misfits);
         take(fileName, QStringLiteral("Загружено из файла %1, %2"));
     });
     if (loaded && !problems.isEmpty()) {

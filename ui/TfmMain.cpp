@@ -11,6 +11,7 @@
 #include "PortSupervisor.h"
 #include "SettingsFile.h"
 #include "SettingsLocation.h"
+#include "StationChecksPanel.h"
 #include "StationFiles.h"
 #include "StationSession.h"
 #include "TTerminal.h"
@@ -197,6 +198,8 @@ void TfmMain::FormCreate(const Options& options)
     tsConfig->setObjectName(QStringLiteral("tsConfig"));
     connect(tsConfig, &TConfigEditor::calibrationRequested, this, &TfmMain::editCalibrationTable);
     connect(tsConfig, &TConfigEditor::edited, this, [this] { setUnsaved(true); });
+    FChecks = new StationChecksPanel(*tsConfig, FSession->config(), FSession->tables(), this);
+    addDockWidget(Qt::BottomDockWidgetArea, FChecks);
     pc->addTab(tsConfig, QStringLiteral("Конфигурация"));
     pc->addTab(tsTerminal, QStringLiteral("Терминал"));
     connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
@@ -209,6 +212,7 @@ void TfmMain::FormCreate(const Options& options)
     connect(FRecentMenu, &QMenu::aboutToShow, this, &TfmMain::fillRecentMenu);
     connect(FFiles, &StationFiles::fileTaken, this, [this](const QString& fileName, const QString& doneText) {
         FUnsaved = false;
+        FChecks->refresh();
         setSource(QFileInfo(fileName).fileName());
         StatusBar1->reportDone(doneText, QDir::toNativeSeparators(fileName));
     });
@@ -356,6 +360,7 @@ void TfmMain::acIcReadExecute()
     runBusy([this] {
         FSession->read();
         tsConfig->ConfigToControls();
+        FChecks->refresh();
         FFiles->forgetFile();
         FUnsaved = false;
         setSource(FTerminal->PortName());
@@ -371,6 +376,7 @@ void TfmMain::acIcWriteExecute()
     const bool prepared = runBusy([&] {
         tsConfig->ControlsToConfig();
         plan = FSession->prepareWrite(options);
+        FChecks->setFindings(plan.differences().checks);
     });
     if (!prepared || !FPrompts.confirmWrite(plan.differences()))
         return;

@@ -20,6 +20,7 @@ class QCloseEvent;
 class QMenu;
 class QTabWidget;
 class TConfigEditor;
+class StationChecksPanel;
 class StationFiles;
 class StationSession;
 class TControllerBaseline;
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<StationSession> FSession;
     StationFiles* FFiles = nullptr;
     CalibrationOpening* FCalibration = nullptr;
+    StationChecksPanel* FChecks = nullptr;
     bool FUnsaved = false;
     QString FSource;
     // Closing was asked for while busy; the window closes when the action has ended.

@@ -28,6 +28,18 @@ WriteConfirmation::WriteConfirmation(const ConfigDifferences& differences, QWidg
         warning->setFont(bold);
         layout->addWidget(warning);
     }
+    if (!differences.checks.isEmpty()) {
+        auto* checks = new QLabel(StationChecks::lines(differences.checks).join(QLatin1Char('\n')), this);
+        checks->setObjectName(QStringLiteral("lblChecks"));
+        checks->setTextFormat(Qt::PlainText);
+        checks->setWordWrap(true);
+        if (StationChecks::hasErrors(differences.checks)) {
+            QPalette palette = checks->palette();
+            palette.setColor(QPalette::WindowText, QColor(128, 0, 0));
+            checks->setPalette(palette);
+        }
+        layout->addWidget(checks);
+    }
     auto* intro = new QLabel(differences.none() ? QStringLiteral("Запись ничего не изменит в контроллере:")
                                                 : QStringLiteral("Запись изменит в контроллере:"),
                              this);
@@ -38,6 +50,14 @@ WriteConfirmation::WriteConfirmation(const ConfigDifferences& differences, QWidg
     list->setLineWrapMode(QPlainTextEdit::NoWrap);
     list->setPlainText(differences.none() ? QStringLiteral("нет различий") : differences.lines.join(QLatin1Char('\n')));
     layout->addWidget(list, 1);
+    if (StationChecks::hasErrors(differences.checks)) {
+        auto* question = new QLabel(QStringLiteral("Записать, несмотря на это?"), this);
+        question->setObjectName(QStringLiteral("lblQuestion"));
+        QFont bold = question->font();
+        bold.setBold(true);
+        question->setFont(bold);
+        layout->addWidget(question);
+    }
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* write = buttons->addButton(QStringLiteral("Записать"), QDialogButtonBox::AcceptRole);

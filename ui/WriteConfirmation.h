@@ -1,6 +1,7 @@
 #pragma once
-// The question before a write: what will change on the controller, and "Записать" or
-// "Отмена", with "Отмена" the default so that Enter sends nothing.
+// The question before a write: what the station checks find, what will change on the
+// controller, and "Записать" or "Отмена", with "Отмена" the default so that Enter sends
+// nothing; errors of the checks ask "Записать, несмотря на это?".
 
 #include <QDialog>
 

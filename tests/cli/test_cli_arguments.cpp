@@ -15,6 +15,7 @@ private slots:
     void forceOnlyWhenGiven();
     void demoInPlaceOfALine();
     void namesAsTyped();
+    void tableCommands();
 };
 
 void TestCliArguments::accepted_data()
@@ -147,6 +148,46 @@ void TestCliArguments::namesAsTyped()
     } catch (const UsageError& error) {
         QVERIFY2(error.message().startsWith(QStringLiteral("\"\\xC0\\xC7\\xD1.cfg\" - не в кодировке имён файлов")),
                  qPrintable(error.message()));
+    }
+}
+
+void TestCliArguments::tableCommands()
+{
+    const CliArguments exported = CliArguments::parse({"table", "export", "a.cfg", "--tank", "3"});
+    QCOMPARE(int(exported.command), int(Command::TableExport));
+    QCOMPARE(exported.file, QStringLiteral("a.cfg"));
+    QCOMPARE(exported.tank, 3);
+    QVERIFY(exported.output.isEmpty());
+
+    const CliArguments imported =
+        CliArguments::parse({"table", "import", "a.cfg", "--tank=16", "t.csv", "--factor", "1000", "-o", "b.cfg"});
+    QCOMPARE(int(imported.command), int(Command::TableImport));
+    QCOMPARE(imported.file, QStringLiteral("a.cfg"));
+    QCOMPARE(imported.tableFile, QStringLiteral("t.csv"));
+    QCOMPARE(imported.output, QStringLiteral("b.cfg"));
+    QCOMPARE(imported.factor, 1000.0);
+    QCOMPARE(CliArguments::parse({"table", "import", "a.cfg", "--tank", "1", "t.csv", "--factor", "0,001", "-o", "b"})
+                 .factor,
+             0.001);
+
+    const QList<QPair<QStringList, QString>> refused = {
+        {{"table", "a.cfg", "--tank", "1"}, "export или import"},
+        {{"table", "export", "a.cfg"}, "--tank"},
+        {{"table", "export", "a.cfg", "--tank", "17"}, "17"},
+        {{"table", "import", "a.cfg", "--tank", "1", "t.csv"}, "-o"},
+        {{"table", "import", "a.cfg", "--tank", "1", "-o", "b.cfg"}, "CSV"},
+        {{"table", "import", "a.cfg", "--tank", "1", "t.csv", "--factor", "0", "-o", "b"}, "--factor"},
+        {{"table", "export", "a.cfg", "--tank", "1", "--factor", "2"}, "--factor"},
+        {{"table", "export", "a.cfg", "--tank", "1", "--demo"}, "только с файлами"},
+        {{"show", "a.cfg", "--tank", "1"}, "--tank"},
+    };
+    for (const auto& [arguments, named] : refused) {
+        try {
+            CliArguments::parse(arguments);
+            QFAIL(qPrintable(arguments.join(QLatin1Char(' ')) + QStringLiteral(": accepted")));
+        } catch (const UsageError& error) {
+            QVERIFY2(error.message().contains(named), qPrintable(error.message()));
+        }
     }
 }
 

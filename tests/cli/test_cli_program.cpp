@@ -68,6 +68,21 @@ void changeHmax(const QString& from, const QString& to, qint16 hmax)
     TTankTables tables;
     TConfigDocument::fromFile(from).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
     config.tanks[0].hmax = hmax;
+    // Levels the file held no points for would fail the station checks: the table goes on rising.
+    auto& volumes = tables[0].Volumes;
+    for (int j = 1; j < TankTable::Points && TankTable::LevelStep * j <= hmax; ++j)
+        volumes[size_t(j)] = std::max(volumes[size_t(j)], volumes[size_t(j - 1)] + 1);
+    ConfigFile::WriteToFile(to, config, tables);
+}
+
+// The file with the volume at the top level of each of tanks one more: tables the write sends.
+void raiseTopVolumes(const QString& from, const QString& to, const QList<int>& tanks)
+{
+    TTerminalConfig config;
+    TTankTables tables;
+    TConfigDocument::fromFile(from).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
+    for (int i : tanks)
+        ++tables[i].Volumes[size_t(std::min(int(config.tanks[i].hmax) / TankTable::LevelStep, TankTable::Points - 1))];
     ConfigFile::WriteToFile(to, config, tables);
 }
 
@@ -140,20 +155,17 @@ void TestCliProgram::readThenWriteRoundTrip()
     QVERIFY2(write.status == 0, qPrintable(write.err));
 
     QCOMPARE(sim.file("config"), withUnusedZero(image));
-    QCOMPARE(sim.file("tanks.tbl"), withRowsAboveHmaxZero(image, tables));
-    if (rowsAboveHmaxZero)
-        QCOMPARE(sim.file("tanks.tbl"), tables);
+    // The file's tables agree with the controller's up to each hmax: none is written, and
+    // the points above hmax stay.
+    QCOMPARE(sim.file("tanks.tbl"), tables);
     QCOMPARE(sim.reloadCount(), 1);
     QVERIFY(read.out.isEmpty() && write.out.isEmpty());
     // The image, then one table per active tank (four in the seed).
     QVERIFY2(read.err.contains(QStringLiteral("Ход: Чтение таблицы Р#4, команда 4 из 4")), qPrintable(read.err));
     // Before the write, the image and the file's four tables are read: what the write overwrites.
     QVERIFY2(write.err.contains(QStringLiteral("Ход: Чтение таблицы Р#4, команда 5 из 5")), qPrintable(write.err));
-    // The write reads back every file it wrote. A table the controller holds byte for byte is
-    // not written: all four when nothing lies above hmax, else the three whose hmax leaves
-    // points out of the file (Р#2's covers all 400).
-    const QString last = rowsAboveHmaxZero ? QStringLiteral("Ход: Применение конфигурации (reload), команда 31 из 31")
-                                           : QStringLiteral("Ход: Проверка таблицы Р#4, команда 184 из 184");
+    // The write reads back every file it wrote.
+    const QString last = QStringLiteral("Ход: Применение конфигурации (reload), команда 31 из 31");
     QVERIFY2(write.err.contains(last), qPrintable(write.err));
 }
 
@@ -199,7 +211,7 @@ void TestCliProgram::failures_data()
                                   << "): Р#1: таблица градуировки: контроллер вернул 800 байт из 1600" << 1;
     QTest::newRow("hang-up while writing") << "write {cfg} --device {dev}" << hangUp << "запись в контроллер ({dev}): "
                                            << 1;
-    QTest::newRow("silent while writing tables") << "write {cfg} --device {dev}" << silentInTables
+    QTest::newRow("silent while writing tables") << "write {edited} --device {dev}" << silentInTables
                                                  << "запись в контроллер ({dev}): Таймаут" << 1;
     QTest::newRow("no such device") << "read --device {dir}/no-tty -o {dir}/a.cfg" << none
                                     << "чтение из контроллера ({dir}/no-tty): " + SystemError::text(ENOENT) << 1;
@@ -225,6 +237,8 @@ void TestCliProgram::failures()
     QTemporaryDir dir;
     const QString cfg = dir.filePath(QStringLiteral("station.cfg"));
     QVERIFY(CliRunner::run({"read", "--device", line.device(), "-o", cfg}).status == 0);
+    const QString edited = dir.filePath(QStringLiteral("edited.cfg"));
+    raiseTopVolumes(cfg, edited, {0});
     QFile broken(dir.filePath(QStringLiteral("broken.cfg")));
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("<configure><fuels>");
@@ -238,7 +252,8 @@ void TestCliProgram::failures()
     const auto expand = [&](QString text) {
         return text.replace(QLatin1String("{dev}"), line.device())
             .replace(QLatin1String("{dir}"), dir.path())
-            .replace(QLatin1String("{cfg}"), cfg);
+            .replace(QLatin1String("{cfg}"), cfg)
+            .replace(QLatin1String("{edited}"), edited);
     };
     QStringList arguments = expand(command).split(QLatin1Char(' '));
     if (arguments.first() != QLatin1String("show"))
@@ -294,9 +309,8 @@ void TestCliProgram::failedWriteSaysWhatReachedTheController_data()
     QTest::addColumn<QString>("written");
 
     // The write: 5 reads of what it overwrites, 29 chunks of the image, its read-back,
-    // "reload", then per table that differs (Р#1, Р#3, Р#4: Р#2 is the controller's byte for
-    // byte) 50 chunks and a read-back; the controller hangs up after answering that many
-    // commands.
+    // "reload", then per table that differs (Р#1, Р#3, Р#4 of the file) 50 chunks and a
+    // read-back; the controller hangs up after answering that many commands.
     constexpr int reads = 5;
     QTest::newRow("in the image's chunks")
         << reads + 11
@@ -325,8 +339,10 @@ void TestCliProgram::failedWriteSaysWhatReachedTheController()
     QFETCH(QString, written);
 
     SimulatedLine line;
+    const QString held = FDir.filePath(QStringLiteral("hang-up-held.cfg"));
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "-o", held}).status == 0);
     const QString file = FDir.filePath(QStringLiteral("hang-up.cfg"));
-    QVERIFY(CliRunner::run({"read", "--device", line.device(), "-o", file}).status == 0);
+    raiseTopVolumes(held, file, {0, 2, 3});
     SimulatorFaults faults;
     faults.hangUpAfterCommands = hangUpAfter;
     line.simulator().setFaults(faults);
@@ -342,8 +358,10 @@ void TestCliProgram::noVerifySkipsTheReadBack()
 {
     SimulatedLine line;
     ControllerSimulator& sim = line.simulator();
+    const QString held = FDir.filePath(QStringLiteral("unverified-held.cfg"));
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "-o", held}).status == 0);
     const QString file = FDir.filePath(QStringLiteral("unverified.cfg"));
-    QVERIFY(CliRunner::run({"read", "--device", line.device(), "-o", file}).status == 0);
+    raiseTopVolumes(held, file, {0, 2, 3});
     sim.clearCommands();
     const CliRun write = CliRunner::run({"write", file, "--device", line.device(), "--timeout", kTimeout, "--no-verify"});
     QVERIFY2(write.status == 0, qPrintable(write.err));
@@ -351,7 +369,7 @@ void TestCliProgram::noVerifySkipsTheReadBack()
     // Only the reads of what the write overwrites, before it.
     QCOMPARE(countOf(commands, "rdfile "), 5);
     QCOMPARE(countOf(commands.mid(5), "rdfile "), 0);
-    // Р#2's table is the controller's byte for byte and is not written.
+    // The three tables that differ; Р#2's is the controller's and is not written.
     QCOMPARE(commands.size(), 5 + 29 + 1 + 3 * 50);
 }
 
@@ -370,8 +388,10 @@ void TestCliProgram::signalEndsTheWriteAtOnce()
     QFETCH(QString, reason);
 
     SimulatedLine source;
+    const QString held = FDir.filePath(QStringLiteral("interrupted-held.cfg"));
+    QVERIFY(CliRunner::run({"read", "--device", source.device(), "-o", held}).status == 0);
     const QString file = FDir.filePath(QStringLiteral("interrupted.cfg"));
-    QVERIFY(CliRunner::run({"read", "--device", source.device(), "-o", file}).status == 0);
+    raiseTopVolumes(held, file, {0, 2, 3});
 
     // A controller that answers the first commands, then falls silent: the signal must end
     // the command that waits, not the silence time-out.
@@ -572,10 +592,9 @@ void TestCliProgram::changedOnlyWritesTheChangedChunk()
     ControllerSimulator& sim = line.simulator();
     const QString held = FDir.filePath(QStringLiteral("co-held.cfg"));
     QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
-    // The file carries no points above hmax: a first write leaves the tables as it has them.
-    QVERIFY(CliRunner::run({"write", held, "--device", line.device(), "--timeout", kTimeout}).status == 0);
+    // A lower hmax leaves Р#1's table as the controller holds it up there: it is not written.
     const QString edited = FDir.filePath(QStringLiteral("co-edited.cfg"));
-    changeHmax(held, edited, 2600);
+    changeHmax(held, edited, 2400);
     sim.clearCommands();
 
     const CliRun write =

@@ -88,22 +88,46 @@ void TestConfigDiff::lines_data()
                for (int j = 12; j <= 14; ++j)
                    t[0].Volumes[size_t(j)] += 1;
            })
-        << QStringList{QStringLiteral("Резервуары, Р#1, Град. табл.: 3 значения, уровни 120–140 мм")};
+        << QStringList{QStringLiteral("Резервуары, Р#1, 120 мм: 125 → 126"), QStringLiteral("Резервуары, Р#1, 130 мм: 135 → 136"),
+                       QStringLiteral("Резервуары, Р#1, 140 мм: 145 → 146")};
     QTest::newRow("one table value with its volumes")
         << Change([](TTerminalConfig&, TTankTables& t) { t[1].Volumes[0] = 7; })
-        << QStringList{QStringLiteral("Резервуары, Р#2, Град. табл.: уровень 0 мм: 1005 → 7")};
-    QTest::newRow("table ranges beyond the first few")
+        << QStringList{QStringLiteral("Резервуары, Р#2, 0 мм: 1005 → 7")};
+    QTest::newRow("table levels beyond the first few")
         << Change([](TTerminalConfig&, TTankTables& t) {
-               for (int j : {1, 3, 4, 8, 20, 21})
+               for (int j : {1, 3, 4, 8, 20, 21, 30})
                    t[0].Volumes[size_t(j)] = -1;
            })
-        << QStringList{QStringLiteral("Резервуары, Р#1, Град. табл.: 6 значений, уровни 10, 30–40, 80, … мм")};
-    QTest::newRow("points above Hmax lost")
+        << QStringList{QStringLiteral("Резервуары, Р#1, 10 мм: 15 → -1"), QStringLiteral("Резервуары, Р#1, 30 мм: 35 → -1"),
+                       QStringLiteral("Резервуары, Р#1, 40 мм: 45 → -1"), QStringLiteral("Резервуары, Р#1, 80 мм: 85 → -1"),
+                       QStringLiteral("Резервуары, Р#1, 200 мм: 205 → -1"),
+                       QStringLiteral("Резервуары, Р#1, Град. табл.: и ещё 2 уровня")};
+    // One Enter too many once moved every volume a level down and said only how many changed.
+    QTest::newRow("a table shifted one level down")
+        << Change([](TTerminalConfig&, TTankTables& t) {
+               for (int j = TankTable::Points - 1; j > 100; --j)
+                   t[0].Volumes[size_t(j)] = t[0].Volumes[size_t(j - 1)];
+           })
+        << QStringList{QStringLiteral("Резервуары, Р#1, 1010 мм: 1015 → 1005"), QStringLiteral("Резервуары, Р#1, 1020 мм: 1025 → 1015"),
+                       QStringLiteral("Резервуары, Р#1, 1030 мм: 1035 → 1025"), QStringLiteral("Резервуары, Р#1, 1040 мм: 1045 → 1035"),
+                       QStringLiteral("Резервуары, Р#1, 1050 мм: 1055 → 1045"),
+                       QStringLiteral("Резервуары, Р#1, Град. табл.: и ещё 130 уровней"),
+                       QStringLiteral("Резервуары, Р#1, Град. табл.: будут потеряны 164 значения выше Hmax, уровни 2360–3990 мм")};
+    // A file has no points above Hmax: its zeros there change nothing until the table is written.
+    QTest::newRow("points above Hmax kept")
         << Change([](TTerminalConfig&, TTankTables& t) {
                for (int j = 101; j < TankTable::Points; ++j)
                    t[1].Volumes[size_t(j)] = 0;
            })
-        << QStringList{QStringLiteral("Резервуары, Р#2, Град. табл.: будут потеряны 299 значений выше Hmax, уровни 1010–3990 мм")};
+        << QStringList{QStringLiteral("нет различий")};
+    QTest::newRow("points above Hmax lost")
+        << Change([](TTerminalConfig&, TTankTables& t) {
+               t[1].Volumes[100] += 1;
+               for (int j = 101; j < TankTable::Points; ++j)
+                   t[1].Volumes[size_t(j)] = 0;
+           })
+        << QStringList{QStringLiteral("Резервуары, Р#2, 1000 мм: 2005 → 2006"),
+                       QStringLiteral("Резервуары, Р#2, Град. табл.: будут потеряны 299 значений выше Hmax, уровни 1010–3990 мм")};
     QTest::newRow("switched-off item loses its data")
         << Change([](TTerminalConfig& c, TTankTables&) { c.tanks[1] = {}; })
         << QStringList{QStringLiteral("Резервуары, Р#2: вкл → выкл"),

@@ -220,8 +220,9 @@ void TestStationSession::identicalTablesAreNotWritten_data()
 
     QTest::newRow("identical left out") << false << true << QList<int>{2} << 1;
     QTest::newRow("every table of the file") << false << false << QList<int>{0, 1, 2, 3} << 1;
-    // Those points are lost to the write, and said so.
-    QTest::newRow("points above Hmax differ") << true << true << QList<int>{0, 2, 3} << 4;
+    // A file has no points there: the controller's stay where the file agrees up to Hmax;
+    // Р#3 is written, and the loss of its points above Hmax is said.
+    QTest::newRow("points above Hmax differ") << true << true << QList<int>{2} << 2;
 }
 
 void TestStationSession::identicalTablesAreNotWritten()
@@ -263,9 +264,10 @@ void TestStationSession::identicalTablesAreNotWritten()
             expected.append(TankTable::Bytes * index + 32 * chunk);
     QCOMPARE(writeOffsets(station.line.commandsSent(), "tanks.tbl"), expected);
     for (int index : {0, 1, 2, 3}) {
-        QCOMPARE(station.line.simulator().file("tanks.tbl").mid(index * TankTable::Bytes, TankTable::Bytes),
-                 session.tables()[index].toBytes());
-        QCOMPARE(session.baseline().tables()[index].toBytes(), session.tables()[index].toBytes());
+        TTankTable held;
+        held.setBytes(station.line.simulator().file("tanks.tbl").mid(index * TankTable::Bytes, TankTable::Bytes));
+        QVERIFY(held.holds(session.tables()[index], session.config().tanks[index].hmax));
+        QCOMPARE(session.baseline().tables()[index].toBytes(), held.toBytes());
     }
     QCOMPARE(Station::modifiedTables(session.tables()), QList<int>{});
     QCOMPARE(station.backups().size(), 1);

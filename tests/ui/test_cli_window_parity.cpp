@@ -92,19 +92,16 @@ private slots:
         QCOMPARE(FLine->commandsSent(), cli);
 
         // What the write overwrites is read first: the image and the file's four tables. Then
-        // the image and its read-back, "reload", then each table that differs, read back: the
-        // file lacks the points above hmax of three; Р#2's hmax covers all 400, so its table is
-        // the controller's byte for byte and is not written.
+        // the image and its read-back, "reload"; the file's tables agree with the controller's up
+        // to each hmax (it has no points above), so none is written.
         constexpr int reads = 5;
         QCOMPARE(cli.at(0), QByteArray("rdfile config 0 0"));
         QCOMPARE(startingWith(cli.mid(0, reads), "rdfile tanks.tbl ").size(), 4);
         QCOMPARE(startingWith(cli, "wrfile config ").size(), 29);
         QCOMPARE(cli.at(reads + 29), QByteArray("rdfile config 0 0"));
         QCOMPARE(cli.at(reads + 30), QByteArray("reload"));
-        QCOMPARE(startingWith(cli, "wrfile tanks.tbl ").size(), 3 * 50);
-        QCOMPARE(startingWith(cli, "wrfile tanks.tbl 1600 ").size(), 0);
-        QCOMPARE(startingWith(cli.mid(reads), "rdfile tanks.tbl ").size(), 3);
-        QCOMPARE(cli.size(), reads + 31 + 3 * 51);
+        QCOMPARE(startingWith(cli, "wrfile tanks.tbl ").size(), 0);
+        QCOMPARE(cli.size(), reads + 31);
     }
 };
 

@@ -2,9 +2,11 @@
 // table behind the tank grid, and ".cfg" files through the two file actions.
 #include "ConfigEditor.h"
 #include "ControllerSimulator.h"
+#include "GridView.h"
 #include "RowTableModel.h"
 #include "SimulatedLine.h"
 #include "SimulatedStation.h"
+#include "StationChecks.h"
 #include "TankTables.h"
 #include "TerminalPage.h"
 #include "TTerminal.h"
@@ -15,6 +17,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QMenu>
+#include <QLabel>
+#include <QListWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QStringDecoder>
@@ -306,15 +310,57 @@ private slots:
         prompts().chosenFile = FDir.filePath(QStringLiteral("too-high.cfg"));
         QFile file(prompts().chosenFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<configure><tanks><item index=\"2\" active=\"1\" hmax=\"70000\"/></tanks></configure>");
+        file.write("<configure><tanks><item index=\"2\" active=\"1\" hmax=\"70000\"><adapter type=\"1\" adr=\"300\"/>"
+                   "</item></tanks><pumps><item index=\"1\" active=\"1\" P4=\"200\"/></pumps></configure>");
         file.close();
         window().acLoadFromFileExecute();
         QCOMPARE(prompts().shown.size(), 1);
-        QVERIFY2(prompts().shown.first().endsWith(
-                     QStringLiteral("\nРезервуар 3, hmax: 70000 не помещается в поле (int16), записано 4464")),
-                 qPrintable(prompts().shown.first()));
+        const QString hmax = QStringLiteral("Резервуар 3, hmax: 70000 не помещается в поле (int16), записано 4464");
+        QVERIFY2(prompts().shown.first().contains(QLatin1Char('\n') + hmax), qPrintable(prompts().shown.first()));
         expectRows(10, 16, 8);
         QVERIFY(!window().busy());
+
+        // Each such cell keeps its mark until it is edited.
+        RowTableModel* tanks = editor().tankTable();
+        const QModelIndex cell = tanks->index(2, tanks->columnOfField(QStringLiteral("hmax")));
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), hmax);
+        QVERIFY(cell.data(Qt::BackgroundRole).isValid());
+        QVERIFY(tanks->isMarked(2, QStringLiteral("adapter_adr")));
+        QVERIFY(editor().pumpTable()->isMarked(1, QStringLiteral("P4")));
+        QVERIFY(!tanks->isMarked(2, QStringLiteral("hmin")));
+        QVERIFY(!tanks->isMarked(1, QStringLiteral("hmax")));
+        tanks->setData(cell, 2500, Qt::EditRole);
+        QVERIFY(!cell.data(Qt::BackgroundRole).isValid());
+        QVERIFY(tanks->isMarked(2, QStringLiteral("adapter_adr")));
+    }
+
+    // Hmin above Hmax: the question before the write says so and asks again, and the checks
+    // list it; a click on it shows the field.
+    void stationErrorIsAskedAndListed()
+    {
+        window().acIcReadExecute();
+        RowTableModel* tanks = editor().tankTable();
+        tanks->setValue(0, QStringLiteral("hmin"), 5000);
+        prompts().confirm = false;
+        simulator().clearCommands();
+        window().acIcWriteExecute();
+        const QString error = QStringLiteral("Ошибка: Резервуары, Р#1, Hmin: 5000 мм не меньше Hmax 2500 мм");
+        QCOMPARE(prompts().confirmations.size(), 1);
+        QCOMPARE(StationChecks::lines(prompts().confirmations.first().checks), QStringList{error});
+        QVERIFY(!simulator().commands().contains("reload"));
+
+        auto* list = window().findChild<QListWidget*>(QStringLiteral("lstChecks"));
+        QVERIFY(list);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(), error);
+        editor().selectTopic(QStringLiteral("Регистрационная информация"));
+        window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window()));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QCOMPARE(editor().captionLabel()->text(), QStringLiteral("Резервуары"));
+        const QModelIndex current = editor().tankGrid()->currentIndex();
+        QCOMPARE(current.row(), 0);
+        QCOMPARE(current.column(), tanks->columnOfField(QStringLiteral("hmin")));
     }
 };
 

@@ -15,6 +15,8 @@ private slots:
     void enterCancels();
     void emptySideInBold();
     void clickOnWriteAccepts();
+    void checkErrorsAskAgain_data();
+    void checkErrorsAskAgain();
 };
 
 void TestWriteConfirmation::enterCancels()
@@ -53,6 +55,37 @@ void TestWriteConfirmation::clickOnWriteAccepts()
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnWrite")), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestWriteConfirmation::checkErrorsAskAgain_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("error") << int(StationFinding::Kind::Error) << true;
+    QTest::newRow("warning only") << int(StationFinding::Kind::Warning) << false;
+}
+
+void TestWriteConfirmation::checkErrorsAskAgain()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, asked);
+    ConfigDifferences differences;
+    differences.lines << QStringLiteral("Резервуары, Р#1, Hmin: 100 → 5000");
+    StationFinding finding;
+    finding.kind = StationFinding::Kind(kind);
+    finding.text = QStringLiteral("Резервуары, Р#1, Hmin: 5000 мм не меньше Hmax 2500 мм");
+    differences.checks << finding;
+    WriteConfirmation dialog(differences);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+    QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("lblChecks"))->text().endsWith(finding.text));
+    auto* question = dialog.findChild<QLabel*>(QStringLiteral("lblQuestion"));
+    QCOMPARE(question != nullptr, asked);
+    if (question)
+        QCOMPARE(question->text(), QStringLiteral("Записать, несмотря на это?"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
 }
 
 QTEST_MAIN(TestWriteConfirmation)

@@ -1,7 +1,7 @@
 // Renders the calibration dialog for the documentation: the simulator's first tank, once as
 // opened and once with a failing line marked. Usage: calibration_screenshots <folder>
 
-#include "CalibrationEditor.h"
+#include "CalibrationGrid.h"
 #include "ControllerSimulator.h"
 #include "TTerminal.h"
 #include "TTerminalConfig.h"
@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
-#include <QTextBlock>
 #include <QTimer>
 
 namespace {
@@ -69,12 +68,10 @@ int main(int argc, char** argv)
     {
         QuietDialog dialog(table);
         dialog.show();
-        auto* editor = dialog.findChild<CalibrationEditor*>(QStringLiteral("Editor"));
+        auto* grid = dialog.findChild<CalibrationGrid*>(QStringLiteral("Editor"));
         // A typist's slip half-way up: a digit lost at level 1500.
-        const QTextBlock block = editor->document()->findBlockByNumber(150);
-        QTextCursor line(block);
-        line.setPosition(block.position() + block.text().size() - 2);
-        line.deleteChar();
+        const QString volume = grid->rows()->volumes().at(150);
+        grid->rows()->setVolume(150, volume.left(volume.size() - 1));
         dialog.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
         save(dialog, out.filePath(QStringLiteral("calibration-error.png")));
     }

@@ -1,5 +1,6 @@
 #include "CalibrationCurveView.h"
 
+#include "ConfigFields.h"
 #include "CurveAxis.h"
 
 #include <QPainter>
@@ -102,7 +103,7 @@ void CalibrationCurveView::paintEvent(QPaintEvent*)
     }
     painter.drawRect(plot);
 
-    const QString levelTitle = QStringLiteral("Уровень");
+    const QString levelTitle = ConfigTitles::withUnit(QStringLiteral("Уровень"), ConfigTitles::Millimetres);
     painter.drawText(QPointF(plot.center().x() - metrics.horizontalAdvance(levelTitle) / 2.0,
                              height() - Margin - metrics.descent()),
                      levelTitle);

@@ -2,13 +2,19 @@
 
 #include "CalibrationCheck.h"
 #include "CalibrationCurveView.h"
-#include "CalibrationEditor.h"
+#include "CalibrationGrid.h"
 #include "CalibrationText.h"
+#include "Failure.h"
+#include "ImportPreview.h"
+#include "SafeFile.h"
 #include "UiFonts.h"
 
+#include <QFile>
+#include <QFileDialog>
 #include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -22,8 +28,8 @@ constexpr int ButtonStripHeight = 47;
 constexpr QSize ButtonSize(75, 25);
 constexpr QPoint OkButtonAt(124, 14);
 constexpr QPoint CancelButtonAt(209, 14);
-constexpr int LabelRightGap = 5;
 constexpr int EditorFontPixels = 13;
+const QString CsvFilter = QStringLiteral("Таблицы CSV (*.csv *.txt);;Все файлы (*)");
 
 QFont fontOr(const QString& family, int pixelSize, const QFont& fallback)
 {
@@ -38,26 +44,40 @@ TfmTankCalibration::TfmTankCalibration(TTankTable& table, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint),
       FTable(table),
-      FRowCount(Calibration::rowCount(table.HMax))
+      FRowCount(qMax(0, Calibration::rowCount(table.HMax)))
 {
     setFont(fontOr(QStringLiteral("Tahoma"), 11, font()));
     setWindowTitle(Calibration::caption(table.Number));
     resize(InitialSize);
     setMinimumSize(MinimumSize);
 
+    auto* tools = new QWidget(this);
+    btnImport = new QPushButton(QStringLiteral("Импорт…"), tools);
+    btnImport->setObjectName(QStringLiteral("btnImport"));
+    btnImport->setToolTip(QStringLiteral("Таблица из файла CSV: столбец объёмов или столбцы уровня и объёма"));
+    btnExport = new QPushButton(QStringLiteral("Экспорт…"), tools);
+    btnExport->setObjectName(QStringLiteral("btnExport"));
+    btnExport->setToolTip(QStringLiteral("Таблица в файл CSV: \"уровень;объём\" в строке"));
+    auto* toolsLayout = new QHBoxLayout(tools);
+    toolsLayout->setContentsMargins(4, 4, 4, 4);
+    toolsLayout->addWidget(btnImport);
+    toolsLayout->addWidget(btnExport);
+    toolsLayout->addStretch(1);
+
     auto* Panel1 = new QWidget(this);
     auto* splitter = new QSplitter(Qt::Horizontal, Panel1);
-    Editor = new CalibrationEditor(splitter);
+    Editor = new CalibrationGrid(splitter);
     Editor->setObjectName(QStringLiteral("Editor"));
     QFont editorFont = fixedPitchFont(QStringLiteral("Courier New"));
     editorFont.setPixelSize(EditorFontPixels);
     Editor->setFont(editorFont);
+    Editor->verticalHeader()->setDefaultSectionSize(QFontMetrics(editorFont).height() + 4);
     FCurveView = new CalibrationCurveView(splitter);
     FCurveView->setObjectName(QStringLiteral("CurveView"));
     splitter->addWidget(Editor);
     splitter->addWidget(FCurveView);
     splitter->setCollapsible(0, false);
-    // Widening the dialog widens the curve; the text keeps its width.
+    // Widening the dialog widens the curve; the table keeps its width.
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({EditorWidth, InitialSize.width() - EditorWidth});
@@ -73,27 +93,32 @@ TfmTankCalibration::TfmTankCalibration(TTankTable& table, QWidget* parent)
     Button2 = new QPushButton(QStringLiteral("Отмена"), Panel2);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(QRect(CancelButtonAt, ButtonSize));
-    // Enter belongs to the editor; neither button is a default button.
-    btnOk->setAutoDefault(false);
-    Button2->setAutoDefault(false);
+    // Enter belongs to the grid; no button is a default button.
+    for (QPushButton* button : {btnImport, btnExport, btnOk, Button2})
+        button->setAutoDefault(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(tools);
     layout->addWidget(Panel1, 1);
     layout->addWidget(Panel2);
 
-    QStringList lines;
+    QStringList volumes;
+    volumes.reserve(FRowCount);
     for (int row = 0; row < FRowCount; ++row)
-        lines.append(Calibration::volumeText(FTable.Volumes[size_t(row)]));
-    Editor->setPlainText(lines.join(QLatin1Char('\n')));
+        volumes.append(QString::number(FTable.Volumes[size_t(row)]));
+    Editor->rows()->setVolumes(volumes);
+    Editor->resizeColumnToContents(CalibrationRows::LevelColumn);
+    Editor->goToRow(0);
     updateCurve();
 
     connect(btnOk, &QPushButton::clicked, this, &TfmTankCalibration::btnOkClick);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Editor, &QPlainTextEdit::textChanged, this, &TfmTankCalibration::EditorChange);
-    connect(Editor, &CalibrationEditor::paintGutter, this,
-            &TfmTankCalibration::EditorPaintGutter);
+    connect(btnImport, &QPushButton::clicked, this, &TfmTankCalibration::btnImportClick);
+    connect(btnExport, &QPushButton::clicked, this, &TfmTankCalibration::btnExportClick);
+    connect(Editor->rows(), &CalibrationRows::volumesEdited, this, &TfmTankCalibration::EditorChange);
+    connect(Editor, &CalibrationGrid::pasteRequested, this, &TfmTankCalibration::pasted);
     Editor->setFocus();
 }
 
@@ -108,27 +133,47 @@ void TfmTankCalibration::showInputError(const QString& message)
     QMessageBox::critical(this, QStringLiteral("Ошибка"), message);
 }
 
-void TfmTankCalibration::btnOkClick()
+std::optional<TableImport::Result> TfmTankCalibration::previewImport(const TableImport::Source& source, int startRow)
 {
-    for (int count = Editor->lineCount(); count < FRowCount; ++count)
-        Editor->appendLine(QStringLiteral(" "));
-    Editor->clearLineInformation();
+    ImportPreview preview(source, startRow, Editor->rows()->volumes(), this);
+    if (preview.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return preview.result();
+}
 
-    const Calibration::CalibrationCheck result = Calibration::check(Editor->lines(), FRowCount);
-    for (int row = 0; row < result.values.size(); ++row) {
-        if (result.values.at(row))
-            Editor->setLineValue(row, *result.values.at(row));
-    }
+QString TfmTankCalibration::chooseImportFile()
+{
+    return QFileDialog::getOpenFileName(this, QStringLiteral("Импорт градуировочной таблицы"), QString(), CsvFilter);
+}
+
+QString TfmTankCalibration::chooseExportFile()
+{
+    return QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт градуировочной таблицы"),
+                                        QStringLiteral("tank%1.csv").arg(FTable.Number), CsvFilter);
+}
+
+bool TfmTankCalibration::checkRows(QVector<qint32>& values)
+{
+    const Calibration::CalibrationCheck result = Calibration::check(Editor->rows()->volumes(), FRowCount);
     if (!result.passed()) {
-        Editor->setLineError(result.failedRow);
-        Editor->moveCaretToLine(result.failedRow);
+        Editor->rows()->setErrorRow(result.failedRow, result.message);
+        Editor->goToRow(result.failedRow);
         Editor->setFocus();
         showInputError(result.message);
-        return;
+        return false;
     }
+    values = result.values;
+    return true;
+}
 
+void TfmTankCalibration::btnOkClick()
+{
+    Editor->rows()->setErrorRow(-1, QString());
+    QVector<qint32> values;
+    if (!checkRows(values))
+        return;
     for (int row = 0; row < qMin(FRowCount, TankTable::Points); ++row) {
-        const qint32 value = Editor->lineValue(row);
+        const qint32 value = values.at(row);
         if (value != FTable.Volumes[size_t(row)]) {
             FTable.Volumes[size_t(row)] = value;
             FTable.Modified = true;
@@ -137,29 +182,77 @@ void TfmTankCalibration::btnOkClick()
     accept();
 }
 
-void TfmTankCalibration::EditorChange()
+void TfmTankCalibration::btnExportClick()
 {
-    Editor->clearLineInformation();
-    updateCurve();
+    // Only a table that would be saved goes out, so that importing it back always works.
+    QVector<qint32> values;
+    if (!checkRows(values))
+        return;
+    const QString fileName = chooseExportFile();
+    if (fileName.isEmpty())
+        return;
+    TTankTable shown;
+    std::copy(values.begin(), values.end(), shown.Volumes.begin());
+    try {
+        SafeFile::replace(fileName, TableImport::toCsv(shown, FTable.HMax),
+                          QStringLiteral("Не удалось записать файл \"%1\""));
+    } catch (const Failure& failure) {
+        showInputError(failure.message());
+    }
 }
 
-void TfmTankCalibration::EditorPaintGutter(QPainter* painter)
+void TfmTankCalibration::btnImportClick()
 {
-    const CalibrationEditor::GutterRows rows = Editor->gutterRows();
-    const int lastRow = Calibration::lastLabelledRow(FRowCount, FTable.HMax);
-    const QFontMetrics metrics(painter->font());
-    int top = rows.firstTop;
-    for (int row = rows.firstRow; row <= lastRow && top < rows.bottom;
-         ++row, top += rows.lineHeight) {
-        const QString label = Calibration::levelLabel(row * TankTable::LevelStep);
-        const int x = CalibrationEditor::GutterWidth - LabelRightGap
-                      - metrics.horizontalAdvance(label);
-        painter->drawText(QRect(x, top, metrics.horizontalAdvance(label), rows.lineHeight),
-                          Qt::AlignLeft | Qt::AlignTop, label);
+    const QString fileName = chooseImportFile();
+    if (fileName.isEmpty())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showInputError(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, file.errorString()));
+        return;
     }
+    importText(TableImport::decode(file.readAll()), 0);
+}
+
+void TfmTankCalibration::pasted(const QString& text, int row)
+{
+    // One value goes into the cell as if typed; more go through the preview.
+    if (!text.trimmed().contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\t'))
+        && !text.contains(QLatin1Char(';'))) {
+        Editor->rows()->setVolume(row, text.trimmed());
+        return;
+    }
+    importText(text, row);
+}
+
+void TfmTankCalibration::importText(const QString& text, int startRow)
+{
+    TableImport::Source source;
+    try {
+        source = TableImport::parse(text);
+    } catch (const Failure& failure) {
+        showInputError(failure.message());
+        return;
+    }
+    const std::optional<TableImport::Result> result = previewImport(source, startRow);
+    if (!result)
+        return;
+    QStringList texts;
+    for (int row = result->firstRow; row <= result->lastRow && row < FRowCount; ++row) {
+        const auto& volume = result->volumes.at(row);
+        texts << (volume ? QString::number(*volume) : QString());
+    }
+    Editor->rows()->replaceVolumes(result->firstRow, texts);
+    Editor->goToRow(result->firstRow);
+}
+
+void TfmTankCalibration::EditorChange()
+{
+    Editor->rows()->setErrorRow(-1, QString());
+    updateCurve();
 }
 
 void TfmTankCalibration::updateCurve()
 {
-    FCurveView->setCurve(Calibration::calibrationCurve(Editor->lines(), FRowCount));
+    FCurveView->setCurve(Calibration::calibrationCurve(Editor->rows()->volumes(), FRowCount));
 }

@@ -1,5 +1,7 @@
 #include "ConfigEditor.h"
 
+#include "ConfigFile.h"
+
 #include "ConfigFields.h"
 #include "EditorTables.h"
 #include "GridDelegate.h"
@@ -343,6 +345,21 @@ void TConfigEditor::ConfigToControls()
         tsTankShow();
     if (pcConfig->currentIndex() == PumpPage)
         tsConfigPumpShow();
+}
+
+void TConfigEditor::markMisfits(const QList<ConfigMisfit>& misfits)
+{
+    for (const ConfigMisfit& misfit : misfits) {
+        RowTableModel* rows = misfit.page == ConfigTitles::FuelPage   ? dsFuel
+                              : misfit.page == ConfigTitles::TankPage ? dsTank
+                              : misfit.page == ConfigTitles::PumpPage ? dsPump
+                                                                      : nullptr;
+        if (!rows)
+            continue;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            if (rows->intValue(row, QStringLiteral("idx")) == misfit.item)
+                rows->markMisfit(row, misfit.key, misfit.text);
+    }
 }
 
 void TConfigEditor::ControlsToConfig()

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+struct ConfigMisfit;
 class GridView;
 class QLabel;
 class QStackedWidget;
@@ -53,6 +54,9 @@ public:
     RowTableModel* fuelTable() const { return dsFuel; }
     RowTableModel* tankTable() const { return dsTank; }
     RowTableModel* pumpTable() const { return dsPump; }
+
+    // Marks the grid cells of values that did not fit, after ConfigToControls.
+    void markMisfits(const QList<ConfigMisfit>& misfits);
 
     // Shows the page of the first tree node whose text this is; false when there is none.
     bool selectTopic(const QString& text);

@@ -101,18 +101,29 @@ RowTableModel* createTankTable(QObject* parent)
     GridColumn calibration =
         column(QStringLiteral("tbl"), {}, ConfigTitles::Calibration, 80, Kind::ReadOnly, Qt::AlignLeft);
     calibration.ellipsis = true;
+    using ConfigTitles::Millimetres;
+    using ConfigTitles::withUnit;
+    GridColumn hmin = number<qint16>(QStringLiteral("hmin"), {}, withUnit(ConfigTitles::Hmin, Millimetres), 58);
+    hmin.hint = QStringLiteral("Наименьший уровень, мм: меньше Hmax");
+    GridColumn hmax = number<qint16>(QStringLiteral("hmax"), {}, withUnit(ConfigTitles::Hmax, Millimetres), 58);
+    hmax.hint = QStringLiteral("Наибольший уровень, мм: больше Hmin. Градуировочная таблица - уровни 0-3990 мм; "
+                               "выше 3990 таблица не продолжается");
+    GridColumn h0 = number<qint16>(QStringLiteral("adapter_h0"), gauge, withUnit(ConfigTitles::H0, Millimetres), 40);
+    h0.hint = QStringLiteral("Поправка нуля уровнемера, мм");
+    GridColumn address = number<quint8>(QStringLiteral("adapter_adr"), gauge, ConfigTitles::Address, 40);
+    address.hint = QStringLiteral("Адрес уровнемера на его линии: у двух устройств одной линии RS485 адреса разные");
     const QList<GridColumn> columns = {
         column(QStringLiteral("npp"), {}, QStringLiteral("#"), 20, Kind::ReadOnly),
         column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
         fuel,
-        number<qint16>(QStringLiteral("hmin"), {}, ConfigTitles::Hmin, 40),
-        number<qint16>(QStringLiteral("hmax"), {}, ConfigTitles::Hmax, 40),
+        hmin,
+        hmax,
         choice(QStringLiteral("adapter_type"), gauge, ConfigTitles::Type, 81,
                std::make_shared<ChoiceList>(Choices::levelGaugeTypes()), Qt::AlignLeft),
         choice(QStringLiteral("adapter_comport_no"), gauge, ConfigTitles::Port, 40,
                std::make_shared<ChoiceList>(Choices::ports()), Qt::AlignRight),
-        number<quint8>(QStringLiteral("adapter_adr"), gauge, ConfigTitles::Address, 40),
-        number<qint16>(QStringLiteral("adapter_h0"), gauge, ConfigTitles::H0, 40),
+        address,
+        h0,
         calibration,
     };
     auto* model = new RowTableModel(fields, columns, parent);

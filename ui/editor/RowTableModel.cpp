@@ -2,6 +2,8 @@
 
 #include "LowBits.h"
 
+#include <QColor>
+
 RowTableModel::RowTableModel(QList<TableField> fields, QList<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), FFields(std::move(fields)), FColumns(std::move(columns))
 {
@@ -75,9 +77,32 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(column.alignment | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+    case Qt::ToolTipRole: {
+        const auto misfit = FMisfits.constFind({index.row(), FColumnFields.at(index.column())});
+        if (misfit == FMisfits.constEnd())
+            return {};
+        return role == Qt::ToolTipRole ? QVariant(*misfit) : QVariant(QColor(255, 214, 153));
+    }
     default:
         return {};
     }
+}
+
+void RowTableModel::markMisfit(int row, const QString& field, const QString& text)
+{
+    const int at = fieldIndex(field);
+    if (row < 0 || row >= FRows.size() || at < 0)
+        return;
+    FMisfits.insert({row, at}, text);
+    for (int c = 0; c < FColumns.size(); ++c)
+        if (FColumnFields.at(c) == at)
+            emit dataChanged(index(row, c), index(row, c), {Qt::BackgroundRole, Qt::ToolTipRole});
+}
+
+bool RowTableModel::isMarked(int row, const QString& field) const
+{
+    return FMisfits.contains({row, fieldIndex(field)});
 }
 
 QVariant RowTableModel::normalized(int field, const QVariant& value) const
@@ -116,7 +141,8 @@ bool RowTableModel::setData(const QModelIndex& index, const QVariant& value, int
     if (FRows[index.row()][field] == stored)
         return true;
     FRows[index.row()][field] = stored;
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
+    FMisfits.remove({index.row(), field});
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole, Qt::BackgroundRole, Qt::ToolTipRole});
     return true;
 }
 
@@ -146,6 +172,8 @@ QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int
         return column.title;
     if (role == UpperTitleRole)
         return column.upperTitle;
+    if (role == Qt::ToolTipRole && !column.hint.isEmpty())
+        return column.hint;
     return {};
 }
 
@@ -205,5 +233,6 @@ void RowTableModel::clear()
 {
     beginResetModel();
     FRows.clear();
+    FMisfits.clear();
     endResetModel();
 }

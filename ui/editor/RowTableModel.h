@@ -5,6 +5,7 @@
 #include "ChoiceList.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -33,6 +34,8 @@ struct GridColumn {
     int width = 0; // 0: left to the view
     Kind kind = Kind::ReadOnly;
     Qt::Alignment alignment = Qt::AlignRight;
+    // What the values mean and which of them make sense: the title's tooltip.
+    QString hint;
     // Number columns: the range of the record field behind them.
     qint64 minimum = 0;
     qint64 maximum = 0;
@@ -72,6 +75,11 @@ public:
     // 0 for an empty field.
     qint32 intValue(int row, const QString& field) const;
 
+    // A value loaded from a file that did not fit: coloured, with the text as its tooltip,
+    // until the cell is edited or the table emptied.
+    void markMisfit(int row, const QString& field, const QString& text);
+    bool isMarked(int row, const QString& field) const;
+
     // Fields not named stay empty.
     void appendRow(const QVariantMap& values);
     void clear();
@@ -85,4 +93,6 @@ private:
     QList<GridColumn> FColumns;
     QList<int> FColumnFields;
     QList<QList<QVariant>> FRows;
+    // (row, field) of the marked values, with their texts.
+    QHash<QPair<int, int>, QString> FMisfits;
 };

@@ -54,6 +54,15 @@ void place(QWidget* control, const QString& name, int top, int width)
     control->setGeometry(ControlLeft, top, width, RowHeight);
 }
 
+// The unit to the right of a control; screen readers get it as the control's description.
+void addUnit(QWidget* page, const QString& controlName, const QString& unit)
+{
+    auto* control = page->findChild<QWidget*>(controlName);
+    auto* label = new QLabel(unit, page);
+    label->setGeometry(control->geometry().right() + 6, control->y(), label->sizeHint().width(), RowHeight);
+    control->setAccessibleDescription(unit);
+}
+
 } // namespace
 
 template <typename Access>
@@ -120,6 +129,7 @@ void SettingsPages::addPortDevice(QWidget* page, const QString& prefix, const QS
               device, &TPortDeviceRec::port, Choices::ports());
     addChoice(page, 64, Titles::Speed, speedPrefix + QStringLiteral("Br"),
               device, &TPortDeviceRec::baudrate, Choices::lineSpeeds());
+    addUnit(page, speedPrefix + QStringLiteral("Br"), Titles::Baud);
     addChoice(page, 88, Titles::Parity, speedPrefix + QStringLiteral("Parity"),
               device, &TPortDeviceRec::parity, Choices::parity());
     addChoice(page, 112, Titles::StopBits, speedPrefix + QStringLiteral("StopBits"),
@@ -179,6 +189,7 @@ QWidget* SettingsPages::createWwwPage()
             [](auto& c) -> auto& { return c.www.dir; });
     addNumber(page, 108, Titles::SyncPeriod, QStringLiteral("eWWWSyncTime"),
               www, &TWwwRec::sync_time, TextWidth);
+    addUnit(page, QStringLiteral("eWWWSyncTime"), Titles::Minutes);
     return page;
 }
 

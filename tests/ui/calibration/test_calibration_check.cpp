@@ -5,7 +5,6 @@
 #include "CalibrationText.h"
 #include "CurveAxis.h"
 
-#include <QLocale>
 #include <QTest>
 
 #include <climits>
@@ -17,14 +16,14 @@ namespace {
 
 const QString InputError = QStringLiteral("Ошибка ввода");
 const QString NotIncreasing = QStringLiteral("Значение должно быть больше предыдущего");
+const QString NoValue = QStringLiteral("нет значения");
 const QChar Nbsp(0x00A0);
 
-// Row values as the check stores them: QVariant() for a row skipped as empty.
-QVariantList stored(const QVector<std::optional<qint32>>& values)
+QVariantList stored(const QVector<qint32>& values)
 {
     QVariantList result;
-    for (const auto& value : values)
-        result.append(value ? QVariant(*value) : QVariant());
+    for (qint32 value : values)
+        result.append(value);
     return result;
 }
 
@@ -38,11 +37,8 @@ class TestCalibrationCheck : public QObject {
 private slots:
     void rowCountFollowsHMax_data();
     void rowCountFollowsHMax();
-    void levelLabels_data();
-    void levelLabels();
-    void levelLabelUsesSystemSeparator();
-    void volumeText_data();
-    void volumeText();
+    void groupedNumbers_data();
+    void groupedNumbers();
     void captionCarriesNumber();
     void checkRows_data();
     void checkRows();
@@ -56,82 +52,48 @@ void TestCalibrationCheck::rowCountFollowsHMax_data()
 {
     QTest::addColumn<qint32>("hMax");
     QTest::addColumn<int>("rows");
-    QTest::addColumn<int>("lastLabelled");
 
-    QTest::newRow("0") << 0 << 1 << 0;
-    QTest::newRow("9") << 9 << 1 << 0;
-    QTest::newRow("10") << 10 << 2 << 1;
-    QTest::newRow("19") << 19 << 2 << 1;
-    QTest::newRow("3990") << 3990 << 400 << 399;
-    QTest::newRow("4000 capped") << 4000 << 400 << 399;
-    QTest::newRow("5000 capped") << 5000 << 400 << 399;
-    QTest::newRow("int max") << std::numeric_limits<qint32>::max() << 400 << 399;
-    QTest::newRow("-5 one row, no label") << -5 << 1 << -1;
-    QTest::newRow("-9") << -9 << 1 << -1;
-    QTest::newRow("-10 no rows") << -10 << 0 << -1;
-    QTest::newRow("-25 fewer than none") << -25 << -1 << -1;
+    QTest::newRow("0") << 0 << 1;
+    QTest::newRow("9") << 9 << 1;
+    QTest::newRow("10") << 10 << 2;
+    QTest::newRow("19") << 19 << 2;
+    QTest::newRow("3990") << 3990 << 400;
+    QTest::newRow("4000 capped") << 4000 << 400;
+    QTest::newRow("5000 capped") << 5000 << 400;
+    QTest::newRow("int max") << std::numeric_limits<qint32>::max() << 400;
+    QTest::newRow("-5 one row") << -5 << 1;
+    QTest::newRow("-9") << -9 << 1;
+    QTest::newRow("-10 no rows") << -10 << 0;
+    QTest::newRow("-25 fewer than none") << -25 << -1;
 }
 
 void TestCalibrationCheck::rowCountFollowsHMax()
 {
     QFETCH(qint32, hMax);
     QFETCH(int, rows);
-    QFETCH(int, lastLabelled);
 
     QCOMPARE(rowCount(hMax), rows);
-    QCOMPARE(lastLabelledRow(rowCount(hMax), hMax), lastLabelled);
 }
 
-void TestCalibrationCheck::levelLabels_data()
+void TestCalibrationCheck::groupedNumbers_data()
 {
-    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("value");
     QTest::addColumn<QString>("separator");
-    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
 
-    QTest::newRow("0") << 0 << " " << "    0";
-    QTest::newRow("10") << 10 << " " << "   10";
-    QTest::newRow("990") << 990 << " " << "  990";
+    QTest::newRow("0") << 0 << " " << "0";
+    QTest::newRow("990") << 990 << " " << "990";
     QTest::newRow("1000 space") << 1000 << " " << "1 000";
     QTest::newRow("1000 comma") << 1000 << "," << "1,000";
     QTest::newRow("3990 no-break space") << 3990 << QString(Nbsp) << QString("3" + QString(Nbsp) + "990");
-    QTest::newRow("last row of 5000") << lastLabelledRow(rowCount(5000), 5000) * 10 << " " << "3 990";
-    QTest::newRow("wider than 5 not cut") << 123456 << " " << "123 456";
+    QTest::newRow("negative") << -123456 << " " << "-123 456";
 }
 
-void TestCalibrationCheck::levelLabels()
+void TestCalibrationCheck::groupedNumbers()
 {
-    QFETCH(int, level);
+    QFETCH(int, value);
     QFETCH(QString, separator);
-    QFETCH(QString, label);
-
-    QCOMPARE(levelLabel(level, separator), label);
-}
-
-void TestCalibrationCheck::levelLabelUsesSystemSeparator()
-{
-    const QString separator = QLocale::system().groupSeparator();
-    QCOMPARE(levelLabel(1000), QString("1" + separator + "000"));
-    QCOMPARE(levelLabel(3990), QString("3" + separator + "990"));
-    QCOMPARE(levelLabel(0), QStringLiteral("    0"));
-}
-
-void TestCalibrationCheck::volumeText_data()
-{
-    QTest::addColumn<qint32>("volume");
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("0") << 0 << "      0";
-    QTest::newRow("negative") << -5 << "     -5";
-    QTest::newRow("7 digits") << 1234567 << "1234567";
-    QTest::newRow("longer takes more") << std::numeric_limits<qint32>::min() << "-2147483648";
-}
-
-void TestCalibrationCheck::volumeText()
-{
-    QFETCH(qint32, volume);
-    QFETCH(QString, text);
-
-    QCOMPARE(Calibration::volumeText(volume), text);
+    QTEST(groupedNumber(value, separator), "text");
 }
 
 void TestCalibrationCheck::captionCarriesNumber()
@@ -185,12 +147,12 @@ void TestCalibrationCheck::checkRows_data()
     fail("falling rows", {"100", "99"}, 2, 1, NotIncreasing, {100});
     pass("negative rising", {"-50", "-20"}, 2, {-50, -20});
     pass("row 0 never compared", {"-100"}, 1, {-100});
-    fail("empty row 0 leaves previous 0", {"", "0"}, 2, 1, NotIncreasing, {Skipped});
-    fail("empty row keeps previous", {"5", "", "3"}, 3, 2, NotIncreasing, {5, Skipped});
-    fail("empty row keeps previous, equal", {"5", " ", "5"}, 3, 2, NotIncreasing, {5, Skipped});
-    pass("empty row skipped", {"5", "", "8"}, 3, {5, Skipped, 8});
+    // Every row is a level up to Hmax: an empty one is refused rather than stored as 0.
+    fail("empty row 0", {"", "0"}, 2, 0, NoValue, {});
+    fail("empty row between rising ones", {"5", "", "8"}, 3, 1, NoValue, {5});
+    fail("blank row", {"5", " " + nbsp, "8"}, 3, 1, NoValue, {5});
     fail("zeros after a failed read", {"0", "0", "0"}, 3, 1, NotIncreasing, {0});
-    pass("deleted last lines", {"5"}, 3, {5, Skipped, Skipped});
+    fail("missing last rows", {"5"}, 3, 1, NoValue, {5});
     pass("lines beyond the rows ignored", {"1", "2", "abc", "1"}, 2, {1, 2});
     pass("no rows", {"abc"}, 0, {});
     pass("fewer than no rows", {"abc"}, -1, {});
@@ -234,10 +196,10 @@ void TestCalibrationCheck::curveFollowsLines()
                                                    : QVariant());
     }
     QCOMPARE(volumes, (QVariantList{10, Skipped, Skipped, 5, 20, Skipped}));
-    QCOMPARE(curve.failedRow, 2);
+    QCOMPARE(curve.failedRow, 1);
 
-    QCOMPARE(calibrationCurve({"10", "", "5"}, 3).failedRow, 2);
-    QCOMPARE(calibrationCurve({"10", "", "15"}, 3).failedRow, -1);
+    QCOMPARE(calibrationCurve({"10", "", "5"}, 3).failedRow, 1);
+    QCOMPARE(calibrationCurve({"10", "12", "15"}, 3).failedRow, -1);
     QVERIFY(calibrationCurve({"10"}, 0).points.isEmpty());
 }
 

@@ -1,28 +1,40 @@
-// The calibration dialog driven through its widgets, offscreen.
+// The calibration dialog driven as a user drives it, offscreen: clicks, then keys to whatever
+// has the focus.
 
 #include "CalibrationCurveView.h"
-#include "CalibrationEditor.h"
+#include "CalibrationGrid.h"
+#include "ImportPreview.h"
 #include "TfmTankCalibration.h"
 #include "UserInput.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QFontInfo>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
 #include <QTimer>
+
+using UserInput::press;
+using UserInput::type;
 
 namespace {
 
-// The dialog with its error box replaced by a list of the messages it would show.
+// The dialog with its error box replaced by a list of the messages it would show, and its
+// file dialogs by a name set beforehand.
 class RecordingDialog : public TfmTankCalibration {
 public:
     using TfmTankCalibration::TfmTankCalibration;
     QStringList errors;
+    QString fileName;
 
 protected:
     void showInputError(const QString& message) override { errors.append(message); }
+    QString chooseImportFile() override { return fileName; }
+    QString chooseExportFile() override { return fileName; }
 };
 
 TTankTable tableOf(qint32 hMax, const QVector<qint32>& volumes, qint32 number = 1)
@@ -36,21 +48,48 @@ TTankTable tableOf(qint32 hMax, const QVector<qint32>& volumes, qint32 number = 
     return table;
 }
 
-CalibrationEditor* editorOf(QWidget& dialog)
+// 0, 10, 20, … for every row: a table that passes.
+TTankTable risingTable(qint32 hMax)
 {
-    return dialog.findChild<CalibrationEditor*>(QStringLiteral("Editor"));
+    TTankTable table = tableOf(hMax, {});
+    for (int i = 0; i < TankTable::Points; ++i)
+        table.Volumes[size_t(i)] = 10 * i;
+    return table;
 }
 
-void clickSave(QWidget& dialog)
+CalibrationGrid* gridOf(QWidget& dialog)
 {
-    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+    return dialog.findChild<CalibrationGrid*>(QStringLiteral("Editor"));
 }
 
-void replaceLine(CalibrationEditor* editor, int line, const QString& text)
+QStringList volumesOf(QWidget& dialog)
 {
-    QTextCursor cursor(editor->document()->findBlockByNumber(line));
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(text);
+    return gridOf(dialog)->rows()->volumes();
+}
+
+void clickButton(QWidget& dialog, const char* name)
+{
+    UserInput::click(dialog.findChild<QPushButton*>(QLatin1String(name)));
+}
+
+// Shown, active and with the grid's current cell on row.
+void showAt(RecordingDialog& dialog, int row)
+{
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    gridOf(dialog)->goToRow(row);
+    gridOf(dialog)->setFocus();
+}
+
+// The preview of a paste or an import, answered with the factor and "Вставить".
+void insertWithFactor(QObject* context, const QString& factor, QString* summary = nullptr)
+{
+    UserInput::whenModal<ImportPreview>(context, [factor, summary](ImportPreview* preview) {
+        preview->setFactor(factor);
+        if (summary)
+            *summary = preview->findChild<QLabel*>(QStringLiteral("lblSummary"))->text();
+        UserInput::click(preview->findChild<QPushButton*>(QStringLiteral("btnInsert")));
+    });
 }
 
 } // namespace
@@ -60,19 +99,19 @@ class TestTankCalibrationDialog : public QObject {
 
 private slots:
     void layoutAndCaption();
-    void fillsOneLinePerRow_data();
-    void fillsOneLinePerRow();
-    void saveCopiesChangedValues();
+    void fillsOneRowPerLevel_data();
+    void fillsOneRowPerLevel();
+    void keysNeverShiftTheTable();
+    void emptyLevelIsRefused();
+    void errorKeepsDialogOpenAndMarksRow();
     void unchangedTableKeepsModified_data();
     void unchangedTableKeepsModified();
     void noRowsSavesNothing();
-    void deletedLinesStoreZero();
-    void errorKeepsDialogOpenAndMarksLine();
-    void lineValuesMoveWithTheirLines();
-    void gutterCoversVisibleRowsOnly();
-    void gutterLabelsOnlyRowsUpToHMax_data();
-    void gutterLabelsOnlyRowsUpToHMax();
-    void curveFollowsText();
+    void certificatePastesThroughThePreview();
+    void oneColumnPastesFromTheCurrentLevel();
+    void copyGivesTheSelectedRange();
+    void exportThenImportGivesTheSameTable();
+    void curveFollowsGrid();
     void executeReportsHowItClosed_data();
     void executeReportsHowItClosed();
 };
@@ -103,54 +142,123 @@ void TestTankCalibrationDialog::layoutAndCaption()
     QCOMPARE(cancel->geometry(), QRect(209, 14, 75, 25));
     QCOMPARE(ok->parentWidget()->height(), 47);
     QCOMPARE(ok->parentWidget()->geometry().bottom(), dialog.rect().bottom());
+    QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("btnImport"))->text(), QStringLiteral("Импорт…"));
+    QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("btnExport"))->text(), QStringLiteral("Экспорт…"));
 
-    CalibrationEditor* editor = editorOf(dialog);
-    QVERIFY(QFontInfo(editor->font()).fixedPitch());
-    QCOMPARE(editor->gutter()->width(), CalibrationEditor::GutterWidth);
-
-    // Shrunk to its minimum, the text keeps room for the gutter and the numbers.
-    dialog.resize(dialog.minimumSize());
-    QTest::qWait(10);
-    QVERIFY(editor->width() >= CalibrationEditor::GutterWidth
-                                   + editor->fontMetrics().horizontalAdvance(QStringLiteral("1234567")));
+    CalibrationGrid* grid = gridOf(dialog);
+    QVERIFY(QFontInfo(grid->font()).fixedPitch());
+    QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Уровень, мм"));
+    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Объём"));
+    QVERIFY(!grid->accessibleName().isEmpty());
+    // A screen reader reads the level and the volume from the cells themselves.
+    QCOMPARE(grid->model()->index(10, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("100"));
+    QVERIFY(!(grid->model()->flags(grid->model()->index(10, 0)) & Qt::ItemIsEditable));
 }
 
-void TestTankCalibrationDialog::fillsOneLinePerRow_data()
+void TestTankCalibrationDialog::fillsOneRowPerLevel_data()
 {
     QTest::addColumn<qint32>("hMax");
-    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("volumes");
 
-    QTest::newRow("9: one row") << 9 << QStringList{"      7"};
-    QTest::newRow("20: three rows") << 20 << QStringList{"      7", "     -8", "1234567"};
-    QTest::newRow("-5: one row") << -5 << QStringList{"      7"};
-    QTest::newRow("-10: empty") << -10 << QStringList{""};
+    QTest::newRow("9: one row") << 9 << QStringList{"7"};
+    QTest::newRow("20: three rows") << 20 << QStringList{"7", "-8", "1234567"};
+    QTest::newRow("-5: one row") << -5 << QStringList{"7"};
+    QTest::newRow("-10: none") << -10 << QStringList{};
 }
 
-void TestTankCalibrationDialog::fillsOneLinePerRow()
+void TestTankCalibrationDialog::fillsOneRowPerLevel()
 {
     QFETCH(qint32, hMax);
-    QFETCH(QStringList, lines);
-
     TTankTable table = tableOf(hMax, {7, -8, 1234567, 9});
     RecordingDialog dialog(table);
-    QCOMPARE(editorOf(dialog)->lines(), lines);
+    QTEST(volumesOf(dialog), "volumes");
+    const QAbstractItemModel* rows = gridOf(dialog)->model();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        QCOMPARE(rows->index(row, 0).data().toString(), QString::number(10 * row));
 }
 
-void TestTankCalibrationDialog::saveCopiesChangedValues()
+// The extra Enter and the deleted line that once moved every later volume.
+void TestTankCalibrationDialog::keysNeverShiftTheTable()
 {
-    TTankTable table = tableOf(30, {0, 100, 200, 300, 999});
+    TTankTable table = risingTable(2500);
     RecordingDialog dialog(table);
-    dialog.show();
-    replaceLine(editorOf(dialog), 2, QStringLiteral("2 50"));
-    clickSave(dialog);
+    showAt(dialog, 123);
+    const QStringList before = volumesOf(dialog);
 
-    QVERIFY(dialog.errors.isEmpty());
+    type(QStringLiteral("1235"));
+    press(Qt::Key_Return);
+    QCOMPARE(gridOf(dialog)->currentIndex().row(), 124);
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    QCOMPARE(gridOf(dialog)->currentIndex().row(), 126);
+    press(Qt::Key_Up);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Insert);
+    press(Qt::Key_Down, Qt::ControlModifier);
+
+    QStringList expected = before;
+    expected[123] = QStringLiteral("1235");
+    expected[125] = QString();
+    QCOMPARE(volumesOf(dialog), expected);
+    QCOMPARE(gridOf(dialog)->model()->rowCount(), 251);
+    QCOMPARE(volumesOf(dialog).constLast(), QStringLiteral("2500"));
+}
+
+void TestTankCalibrationDialog::emptyLevelIsRefused()
+{
+    TTankTable table = risingTable(2500);
+    RecordingDialog dialog(table);
+    showAt(dialog, 123);
+    press(Qt::Key_Delete);
+    clickButton(dialog, "btnOk");
+
+    QCOMPARE(dialog.errors, QStringList{"#1230: нет значения"});
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(table.Volumes[123], 1230);
+    QVERIFY(!table.Modified);
+    QCOMPARE(gridOf(dialog)->currentIndex().row(), 123);
+    QVERIFY(UserInput::focusIsIn(gridOf(dialog)));
+}
+
+void TestTankCalibrationDialog::errorKeepsDialogOpenAndMarksRow()
+{
+    TTankTable table = tableOf(30, {0, 100, 100, 300});
+    const TTankTable before = table;
+    RecordingDialog dialog(table);
+    showAt(dialog, 0);
+
+    clickButton(dialog, "btnOk");
+    QCOMPARE(dialog.errors, QStringList{"#20: Значение должно быть больше предыдущего"});
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(table.Volumes == before.Volumes);
+    CalibrationRows* rows = gridOf(dialog)->rows();
+    QCOMPARE(rows->errorRow(), 2);
+    QCOMPARE(gridOf(dialog)->currentIndex().row(), 2);
+    QCOMPARE(rows->index(2, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(128, 0, 0));
+    QCOMPARE(rows->index(2, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
+    QCOMPARE(rows->index(2, 1).data(Qt::ToolTipRole).toString(), dialog.errors.first());
+
+    // Saving again unchanged fails the same way; any edit drops the mark.
+    clickButton(dialog, "btnOk");
+    QCOMPARE(dialog.errors.size(), 2);
+    QCOMPARE(dialog.errors.at(1), dialog.errors.at(0));
+    gridOf(dialog)->setFocus();
+    type(QStringLiteral("abc"));
+    press(Qt::Key_Return);
+    QCOMPARE(rows->errorRow(), -1);
+    clickButton(dialog, "btnOk");
+    QCOMPARE(dialog.errors.last(), QStringLiteral("#20: Ошибка ввода"));
+
+    gridOf(dialog)->goToRow(2);
+    gridOf(dialog)->setFocus();
+    type(QStringLiteral("2 00"));
+    press(Qt::Key_Return);
+    clickButton(dialog, "btnOk");
+    QCOMPARE(dialog.errors.size(), 3);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QVERIFY(!dialog.isVisible());
+    QCOMPARE(table.Volumes[2], 200);
     QVERIFY(table.Modified);
-    QCOMPARE(table.Volumes[2], 250);
-    QCOMPARE(table.Volumes[3], 300);
-    QCOMPARE(table.Volumes[4], 999); // beyond the rows
 }
 
 void TestTankCalibrationDialog::unchangedTableKeepsModified_data()
@@ -163,15 +271,12 @@ void TestTankCalibrationDialog::unchangedTableKeepsModified_data()
 void TestTankCalibrationDialog::unchangedTableKeepsModified()
 {
     QFETCH(bool, modified);
-
-    TTankTable table = tableOf(5000, {});
-    for (int i = 0; i < TankTable::Points; ++i)
-        table.Volumes[size_t(i)] = i * 3;
+    TTankTable table = risingTable(5000);
     table.Modified = modified;
     const TTankTable before = table;
     RecordingDialog dialog(table);
-    dialog.show();
-    clickSave(dialog);
+    showAt(dialog, 0);
+    clickButton(dialog, "btnOk");
 
     QVERIFY(dialog.errors.isEmpty());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -185,147 +290,98 @@ void TestTankCalibrationDialog::noRowsSavesNothing()
     RecordingDialog dialog(table);
     dialog.show();
     QCOMPARE(dialog.rowCount(), 0);
-    clickSave(dialog);
+    clickButton(dialog, "btnOk");
 
     QVERIFY(dialog.errors.isEmpty());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!table.Modified);
     QCOMPARE(table.Volumes[0], 5);
-    QCOMPARE(table.Volumes[1], 1);
 }
 
-void TestTankCalibrationDialog::deletedLinesStoreZero()
+// A certificate every 50 mm in m³ with decimal commas, pasted from a spreadsheet.
+void TestTankCalibrationDialog::certificatePastesThroughThePreview()
 {
-    TTankTable table = tableOf(30, {1, 2, 3, 4});
+    TTankTable table = tableOf(200, {});
     RecordingDialog dialog(table);
-    dialog.show();
-    CalibrationEditor* editor = editorOf(dialog);
-    editor->setPlainText(QStringLiteral("1\n2"));
-    clickSave(dialog);
+    showAt(dialog, 7);
+    QApplication::clipboard()->setText(QStringLiteral("Уровень, мм\tОбъём, м³\n0\t0,000\n50\t0,1204\n100\t0,3400\n"
+                                                      "150\t0,6100\n200\t0,9000\n"));
+    QString summary;
+    insertWithFactor(this, QStringLiteral("1000"), &summary);
+    press(Qt::Key_V, Qt::ControlModifier);
 
+    QCOMPARE(summary, QStringLiteral("Уровни 0–200 мм, значений: 21; между точками источника (5) - линейная "
+                                     "интерполяция; округлено до целых: 9, наибольшая поправка 0,4; пропущено "
+                                     "строк заголовка: 1"));
+    const QStringList volumes = volumesOf(dialog);
+    QCOMPARE(volumes.size(), 21);
+    QCOMPARE(volumes.mid(0, 7), (QStringList{"0", "24", "48", "72", "96", "120", "164"}));
+    QCOMPARE(volumes.at(20), QStringLiteral("900"));
+    clickButton(dialog, "btnOk");
     QVERIFY(dialog.errors.isEmpty());
-    QCOMPARE(editor->lines(), (QStringList{"1", "2", " ", " "}));
-    QCOMPARE(table.Volumes[1], 2);
-    QCOMPARE(table.Volumes[2], 0);
-    QCOMPARE(table.Volumes[3], 0);
-    QVERIFY(table.Modified);
+    QCOMPARE(table.Volumes[5], 120);
+    QCOMPARE(table.Volumes[6], 164);
 }
 
-void TestTankCalibrationDialog::errorKeepsDialogOpenAndMarksLine()
+void TestTankCalibrationDialog::oneColumnPastesFromTheCurrentLevel()
 {
-    TTankTable table = tableOf(30, {0, 100, 100, 300});
-    const TTankTable before = table;
+    TTankTable table = risingTable(90);
     RecordingDialog dialog(table);
-    dialog.show();
-    CalibrationEditor* editor = editorOf(dialog);
-    QTextCursor caret(editor->document()->findBlockByNumber(0));
-    caret.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 5);
-    editor->setTextCursor(caret);
+    showAt(dialog, 8);
+    QApplication::clipboard()->setText(QStringLiteral("81,5\n92\n103\n"));
+    insertWithFactor(this, QStringLiteral("1"));
+    press(Qt::Key_V, Qt::ControlModifier);
 
-    clickSave(dialog);
-    QCOMPARE(dialog.errors, QStringList{"#20: Значение должно быть больше предыдущего"});
-    QVERIFY(dialog.isVisible());
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QVERIFY(table.Volumes == before.Volumes);
-    QVERIFY(!table.Modified);
-    QCOMPARE(editor->errorLine(), 2);
-    QCOMPARE(editor->textCursor().blockNumber(), 2);
-    QCOMPARE(editor->textCursor().positionInBlock(), 5);
-    QCOMPARE(editor->lineValue(1), 100);
+    // Level 110 is above Hmax: it is not pasted, nothing moves.
+    QCOMPARE(volumesOf(dialog).mid(7), (QStringList{"70", "82", "92"}));
+    QCOMPARE(volumesOf(dialog).size(), 10);
 
-    const QTextEdit::ExtraSelection mark = editor->extraSelections().first();
-    QCOMPARE(mark.format.background().color(), QColor(128, 0, 0));
-    QCOMPARE(mark.format.foreground().color(), QColor(Qt::white));
-    QVERIFY(mark.format.property(QTextFormat::FullWidthSelection).toBool());
-
-    // Any typing drops the mark and the stored values; the same text fails the same way.
-    QTest::keyClick(editor, Qt::Key_Space);
-    QCOMPARE(editor->errorLine(), -1);
-    QCOMPARE(editor->lineValue(1), 0);
-    clickSave(dialog);
-    QCOMPARE(dialog.errors.size(), 2);
-    QCOMPARE(dialog.errors.at(1), dialog.errors.at(0));
-    QCOMPARE(editor->errorLine(), 2);
-
-    replaceLine(editor, 2, QStringLiteral("200"));
-    QCOMPARE(editor->errorLine(), -1);
-    clickSave(dialog);
-    QCOMPARE(dialog.errors.size(), 2);
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(table.Volumes[2], 200);
+    // One value is put into the cell as typed, without a preview.
+    RecordingDialog single(table);
+    showAt(single, 7);
+    QApplication::clipboard()->setText(QStringLiteral("75"));
+    press(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(volumesOf(single).at(7), QStringLiteral("75"));
 }
 
-void TestTankCalibrationDialog::lineValuesMoveWithTheirLines()
+void TestTankCalibrationDialog::copyGivesTheSelectedRange()
 {
-    CalibrationEditor editor;
-    editor.setPlainText(QStringLiteral("10\n20\n30"));
-    editor.setLineValue(1, 20);
-    editor.setLineValue(2, 30);
-
-    QTextCursor(editor.document()).insertText(QStringLiteral("5\n"));
-    QCOMPARE(editor.lineValue(1), 0);
-    QCOMPARE(editor.lineValue(2), 20);
-    QCOMPARE(editor.lineValue(3), 30);
-
-    editor.clearLineInformation();
-    QCOMPARE(editor.lineValue(3), 0);
-}
-
-void TestTankCalibrationDialog::gutterCoversVisibleRowsOnly()
-{
-    TTankTable table = tableOf(3990, {});
+    TTankTable table = risingTable(3990);
     RecordingDialog dialog(table);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    CalibrationEditor* editor = editorOf(dialog);
-    QCOMPARE(dialog.rowCount(), 400);
-
-    editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum());
-    const CalibrationEditor::GutterRows rows = editor->gutterRows();
-    const int visible = (rows.bottom - rows.firstTop) / rows.lineHeight + 1;
-    QVERIFY(rows.firstRow > 0);
-    QVERIFY(visible < 100);
-    QVERIFY(rows.firstRow + visible >= 399);
-
-    // Each row's place in the gutter is where its line of text is drawn.
-    for (int row = rows.firstRow; row < 400; ++row) {
-        const QTextCursor at(editor->document()->findBlockByNumber(row));
-        QCOMPARE(editor->cursorRect(at).top(),
-                 rows.firstTop + (row - rows.firstRow) * rows.lineHeight);
-    }
+    showAt(dialog, 1230 / 10);
+    press(Qt::Key_Left);
+    press(Qt::Key_Right, Qt::ShiftModifier);
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    press(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1230\t1230\n1240\t1240\n"));
 }
 
-void TestTankCalibrationDialog::gutterLabelsOnlyRowsUpToHMax_data()
+void TestTankCalibrationDialog::exportThenImportGivesTheSameTable()
 {
-    QTest::addColumn<qint32>("hMax");
-    QTest::addColumn<bool>("labelled");
-
-    QTest::newRow("0: level 0 labelled") << 0 << true;
-    QTest::newRow("-5: one row, no label") << -5 << false;
-}
-
-void TestTankCalibrationDialog::gutterLabelsOnlyRowsUpToHMax()
-{
-    QFETCH(qint32, hMax);
-    QFETCH(bool, labelled);
-
-    TTankTable table = tableOf(hMax, {7});
+    QTemporaryDir folder;
+    TTankTable table = risingTable(1000);
+    table.Volumes[50] = 501;
     RecordingDialog dialog(table);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QWidget* gutter = editorOf(dialog)->gutter();
-    const QImage image = gutter->grab().toImage();
-    const QRgb face = gutter->palette().color(QPalette::Button).rgb();
-    int ink = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            ink += image.pixel(x, y) != face;
-    }
-    QCOMPARE(ink > 0, labelled);
-    QCOMPARE(editorOf(dialog)->lines(), QStringList{"      7"});
+    showAt(dialog, 0);
+    dialog.fileName = folder.filePath(QStringLiteral("tank1.csv"));
+    clickButton(dialog, "btnExport");
+    QFile file(dialog.fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray csv = file.readAll();
+    QVERIFY(csv.startsWith("0;0\r\n10;10\r\n"));
+    QVERIFY(csv.contains("\r\n500;501\r\n"));
+    QCOMPARE(csv.count('\n'), 101);
+
+    TTankTable other = tableOf(1000, {});
+    RecordingDialog second(other);
+    showAt(second, 0);
+    second.fileName = dialog.fileName;
+    insertWithFactor(this, QStringLiteral("1"));
+    clickButton(second, "btnImport");
+    QCOMPARE(volumesOf(second), volumesOf(dialog));
 }
 
-void TestTankCalibrationDialog::curveFollowsText()
+void TestTankCalibrationDialog::curveFollowsGrid()
 {
     TTankTable table = tableOf(20, {0, 10, 20});
     RecordingDialog dialog(table);
@@ -334,11 +390,11 @@ void TestTankCalibrationDialog::curveFollowsText()
     QCOMPARE(view->curve().points.at(2).volume, std::optional<qint32>(20));
     QCOMPARE(view->curve().failedRow, -1);
 
-    replaceLine(editorOf(dialog), 1, QStringLiteral("x"));
+    gridOf(dialog)->rows()->setVolume(1, QStringLiteral("x"));
     QCOMPARE(view->curve().points.at(1).volume, std::nullopt);
     QCOMPARE(view->curve().failedRow, 1);
 
-    replaceLine(editorOf(dialog), 1, QStringLiteral("25"));
+    gridOf(dialog)->rows()->setVolume(1, QStringLiteral("25"));
     QCOMPARE(view->curve().points.at(1).volume, std::optional<qint32>(25));
     QCOMPARE(view->curve().failedRow, 2);
 }
@@ -363,10 +419,12 @@ void TestTankCalibrationDialog::executeReportsHowItClosed()
     TTankTable table = tableOf(10, {0, 10});
     // As a user closes it: Esc to whatever has the focus, or a click on a button.
     UserInput::whenModal<TfmTankCalibration>(this, [how](TfmTankCalibration* dialog) {
-        replaceLine(editorOf(*dialog), 1, QStringLiteral("15"));
         QVERIFY(QTest::qWaitForWindowActive(dialog));
+        press(Qt::Key_Down);
+        type(QStringLiteral("15"));
+        press(Qt::Key_Return);
         if (how == QLatin1String("Esc"))
-            UserInput::press(Qt::Key_Escape);
+            press(Qt::Key_Escape);
         else
             UserInput::click(dialog->findChild<QPushButton*>(how));
     });

@@ -271,7 +271,7 @@ void TestConfigEditor::gridsShowTheRecordWithTwoLevelTitles()
     } grids[] = {
         {FEditor->fuelGrid(), {"#", " ", "Код", "Наименование"}, {}, -1, -1},
         {FEditor->tankGrid(),
-         {"#", " ", "Вид топлива", "Hmin", "Hmax", "Тип", "Порт", "Адрес", "H0", "Град. табл."},
+         {"#", " ", "Вид топлива", "Hmin, мм", "Hmax, мм", "Тип", "Порт", "Адрес", "H0, мм", "Град. табл."},
          QStringLiteral("Уровнемер"), 5, 8},
         {FEditor->pumpGrid(),
          {"#", " ", "Тип", "Порт", "Адрес", "1", "2", "3", "4", "5"}, QStringLiteral("Контроллер"), 2, 4},
@@ -294,6 +294,9 @@ void TestConfigEditor::gridsShowTheRecordWithTwoLevelTitles()
     QCOMPARE(FEditor->pumpGrid()->twoLevelHeader()->spanOf(7), std::make_pair(5, 9));
     QCOMPARE(FEditor->pumpGrid()->model()->headerData(7, Qt::Horizontal, RowTableModel::UpperTitleRole).toString(),
              QStringLiteral("Пистолет->Резервуар"));
+    // The level titles say what makes sense, Hmax that the table ends at 3990.
+    QVERIFY(FEditor->tankGrid()->model()->headerData(4, Qt::Horizontal, Qt::ToolTipRole).toString().contains(
+        QStringLiteral("3990")));
     // The widest values a cell holds are shown whole: the field's extremes, and on the current
     // row the calibration text beside its button.
     GridView* tankGrid = FEditor->tankGrid();

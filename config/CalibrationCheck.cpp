@@ -10,6 +10,7 @@ namespace {
 
 const QString InputError = QStringLiteral("Ошибка ввода");
 const QString NotIncreasing = QStringLiteral("Значение должно быть больше предыдущего");
+const QString NoValue = QStringLiteral("нет значения");
 
 QString lineAt(const QStringList& lines, int row)
 {
@@ -54,16 +55,18 @@ ParsedLine parseLine(const QString& line)
     return {ParsedLine::Number, value};
 }
 
-CalibrationCheck check(const QStringList& lines, int rowCount)
+template <typename RowAt>
+static CalibrationCheck checkRows(int rowCount, RowAt rowAt)
 {
     CalibrationCheck result;
-    qint32 previous = 0;
     for (int row = 0; row < rowCount; ++row) {
-        const ParsedLine parsed = parseLine(lineAt(lines, row));
+        const ParsedLine parsed = rowAt(row);
         QString reason;
-        if (parsed.kind == ParsedLine::Invalid)
+        if (parsed.kind == ParsedLine::Empty)
+            reason = NoValue;
+        else if (parsed.kind == ParsedLine::Invalid)
             reason = InputError;
-        else if (parsed.kind == ParsedLine::Number && row > 0 && parsed.value <= previous)
+        else if (row > 0 && parsed.value <= result.values.constLast())
             reason = NotIncreasing;
 
         if (!reason.isEmpty()) {
@@ -71,14 +74,20 @@ CalibrationCheck check(const QStringList& lines, int rowCount)
             result.message = QStringLiteral("#%1: %2").arg(row * TankTable::LevelStep).arg(reason);
             return result;
         }
-        if (parsed.kind == ParsedLine::Empty) {
-            result.values.append(std::nullopt);
-        } else {
-            result.values.append(parsed.value);
-            previous = parsed.value;
-        }
+        result.values.append(parsed.value);
     }
     return result;
+}
+
+CalibrationCheck check(const QStringList& lines, int rowCount)
+{
+    return checkRows(rowCount, [&](int row) { return parseLine(lineAt(lines, row)); });
+}
+
+CalibrationCheck check(const qint32* volumes, int rowCount)
+{
+    return checkRows(qMin(rowCount, TankTable::Points),
+                     [volumes](int row) { return ParsedLine{ParsedLine::Number, volumes[row]}; });
 }
 
 CalibrationCurve calibrationCurve(const QStringList& lines, int rowCount)

@@ -2,8 +2,6 @@
 
 #include "TankTables.h"
 
-#include <QLocale>
-
 namespace Calibration {
 
 int rowCount(qint32 hMax)
@@ -11,18 +9,6 @@ int rowCount(qint32 hMax)
     // Integer division truncates toward zero, so -9..-1 still give one row.
     const int rows = hMax / TankTable::LevelStep + 1;
     return qMin(rows, TankTable::Points);
-}
-
-int lastLabelledRow(int rowCount, qint32 hMax)
-{
-    if (hMax < 0)
-        return -1;
-    return qMin(rowCount - 1, hMax / TankTable::LevelStep);
-}
-
-QString volumeText(qint32 volume)
-{
-    return QStringLiteral("%1").arg(volume, 7);
 }
 
 QString groupedNumber(qint64 value, const QString& groupSeparator)
@@ -36,16 +22,6 @@ QString groupedNumber(qint64 value, const QString& groupSeparator)
         grouped += digits.at(i);
     }
     return grouped;
-}
-
-QString levelLabel(int level, const QString& groupSeparator)
-{
-    return groupedNumber(level, groupSeparator).rightJustified(5, QLatin1Char(' '));
-}
-
-QString levelLabel(int level)
-{
-    return levelLabel(level, QLocale::system().groupSeparator());
 }
 
 QString caption(qint32 number)

@@ -1,6 +1,6 @@
 #pragma once
-// The check that "Сохранить" runs over the editor's lines, and the parsed rows the
-// calibration curve is drawn from. No widgets here.
+// The check that "Сохранить" runs over the editor's rows, the same check over a stored
+// table, and the parsed rows the calibration curve is drawn from.
 
 #include <QString>
 #include <QStringList>
@@ -22,9 +22,9 @@ struct ParsedLine {
 ParsedLine parseLine(const QString& line);
 
 struct CalibrationCheck {
-    // One entry per row checked: the value stored for it, or nothing for an empty row.
-    // On a failure it ends just before the failing row.
-    QVector<std::optional<qint32>> values;
+    // One entry per row checked: the value stored for it. On a failure it ends just
+    // before the failing row.
+    QVector<qint32> values;
     int failedRow = -1;
     // "#<level>: <reason>" for the failing row.
     QString message;
@@ -32,10 +32,12 @@ struct CalibrationCheck {
     bool passed() const { return failedRow < 0; }
 };
 
-// Rows 0 to rowCount - 1 of lines (missing lines count as empty): every non-empty row
-// must be a number greater than the last accepted one, which starts at 0; row 0 is not
-// compared. Stops at the first failing row.
+// Rows 0 to rowCount - 1 of lines (missing lines count as empty): every row is up to the
+// tank's Hmax, so none may be empty ("нет значения"), and each must be a number greater
+// than the one before; row 0 is not compared. Stops at the first failing row.
 CalibrationCheck check(const QStringList& lines, int rowCount);
+// The same over rows 0 to rowCount - 1 of a stored table, whose values are all numbers.
+CalibrationCheck check(const qint32* volumes, int rowCount);
 
 struct CurvePoint {
     int level = 0;
