@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QString>
 
+#include <optional>
+
 class SettingsFile {
 public:
     static constexpr int DefaultPort = 1;
@@ -31,6 +33,9 @@ public:
     bool isDemoPort() const;
     // "legacy_oper_psw" of section "conn", as its bytes; ConfigFile::DefaultLegacyOperPsw when missing.
     QByteArray legacyOperPassword() const;
+    // Any key of any section as its bytes; nullopt when missing. For the settings of other
+    // parts of the program ("[archive]").
+    std::optional<QByteArray> entry(const QByteArray& section, const QByteArray& key) const;
     // Section "ports": "COM<n>" keys mapped to device paths; only meaningful on POSIX systems.
     QMap<int, QString> devicePaths() const;
 

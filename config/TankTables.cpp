@@ -13,6 +13,12 @@ QByteArray TTankTable::toBytes() const
     return bytes;
 }
 
+void TTankTable::setVolumes(const char* bytes)
+{
+    for (int j = 0; j < TankTable::Points; ++j)
+        Volumes[size_t(j)] = qFromLittleEndian<qint32>(bytes + 4 * j);
+}
+
 TTankTables::TTankTables()
 {
     Reset();
@@ -40,8 +46,7 @@ void TTankTables::ReadTankTable(TTerminal& terminal, int index)
                           .arg(TankTable::Bytes));
     }
     TTankTable& table = FTables[size_t(index)];
-    for (int j = 0; j < TankTable::Points; ++j)
-        table.Volumes[size_t(j)] = qFromLittleEndian<qint32>(bytes.constData() + 4 * j);
+    table.setVolumes(bytes.constData());
     table.Loaded = true;
 }
 

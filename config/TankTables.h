@@ -35,6 +35,8 @@ struct TTankTable {
 
     // The table as it sits in "tanks.tbl".
     QByteArray toBytes() const;
+    // Volumes from TankTable::Bytes bytes of "tanks.tbl"; the flags stay as they are.
+    void setVolumes(const char* bytes);
 };
 
 class TTankTables {

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev qt6-svg-dev \
-  libqt6svg6 libpugixml-dev libgl-dev xvfb xauth fonts-dejavu-core twm qt6-translations-l10n
+  libqt6svg6 libpugixml-dev libgit2-dev libgl-dev xvfb xauth fonts-dejavu-core twm qt6-translations-l10n
 [ "${1:-}" = --packages-only ] && exit 0
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
