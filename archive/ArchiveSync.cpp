@@ -206,8 +206,10 @@ bool push(git_repository* repo, const QString& remote)
 
 namespace ArchiveSync {
 
-int unsentVersions(const StationArchive& archive)
+int unsentVersions(const StationArchive& archive, const QString& remote)
 {
+    if (remote.isEmpty())
+        return 0;
     const Git::Repository repo = archive.openRepository();
     const std::optional<git_oid> head = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
     if (!head)

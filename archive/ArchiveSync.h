@@ -10,8 +10,9 @@
 
 namespace ArchiveSync {
 
-// Versions recorded here and not yet on the remote (as of the last fetch or push).
-int unsentVersions(const StationArchive& archive);
+// Versions recorded here and not yet on the remote (as of the last fetch or push); 0 when
+// there is no remote.
+int unsentVersions(const StationArchive& archive, const QString& remote);
 
 // Fetches from remote and merges into the archive. Raises ArchiveFailure with the remote's
 // message when it cannot be reached.
