@@ -1,6 +1,7 @@
 #include "StationArchive.h"
 
 #include "ArchiveCommits.h"
+#include "ArchivePacking.h"
 #include "ConfigImage.h"
 #include "WindowsText.h"
 
@@ -172,6 +173,11 @@ StationArchive::Recorded StationArchive::record(const TTerminalConfig& config, c
         return true;
     });
     return result;
+}
+
+void StationArchive::pack() const
+{
+    ArchivePacking::packIfDue(openRepository().get());
 }
 
 QList<ArchivedStation> StationArchive::stations() const

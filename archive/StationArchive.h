@@ -70,6 +70,10 @@ public:
     Recorded record(const TTerminalConfig& config, const TTankTables& tables, const QString& title,
                     const QStringList& differences, const QDateTime& when = QDateTime::currentDateTime()) const;
 
+    // Packs the versions' objects when enough have gathered (ArchivePacking); takes long
+    // enough to be done off the user's path, after the work that recorded them. Never fails.
+    void pack() const;
+
     // Every station, by folder name.
     QList<ArchivedStation> stations() const;
     // The folder of a station given by its folder or its name as read; empty when none.

@@ -1,6 +1,7 @@
 // The archive on its own: versions in, history and contents out, folders for any name, a
 // damaged repository told, one archive shared by programs writing at once, backups taken in.
 
+#include "ArchivePacking.h"
 #include "ArchiveSync.h"
 #include "BackupMigration.h"
 #include "BackupStore.h"
@@ -200,6 +201,35 @@ private slots:
         first.waitForFinished();
         second.waitForFinished();
         QCOMPARE(StationArchive(path, kAuthor).history(QStringLiteral("АЗС_12")).size(), 2 * perProgram);
+    }
+
+    void packedVersionsReadAsBefore()
+    {
+        const QString path = folder(QStringLiteral("packed"));
+        const StationArchive archive(path, kAuthor);
+        DemoStation demo;
+        QStringList ids;
+        for (int i = 0; i < ArchivePacking::PackEvery; ++i) {
+            demo.config.tanks[0].hmin = qint16(i + 1);
+            ids.prepend(archive.record(demo.config, demo.tables, QStringLiteral("Запись %1").arg(i), {},
+                                       QDateTime::currentDateTime().addSecs(i)).id);
+        }
+        auto looseObjects = [&] {
+            int count = 0;
+            const QDir objects(path + QStringLiteral("/objects"));
+            for (const QString& prefix : objects.entryList({QStringLiteral("??")}, QDir::Dirs | QDir::NoDotAndDotDot))
+                count += int(QDir(objects.filePath(prefix)).entryList(QDir::Files).size());
+            return count;
+        };
+        QVERIFY(looseObjects() > 0);
+        archive.pack();
+        QCOMPARE(looseObjects(), 0);
+        const QList<StationVersion> history = archive.history(QStringLiteral("АЗС_12"));
+        QCOMPARE(history.size(), ArchivePacking::PackEvery);
+        for (int i = 0; i < history.size(); ++i)
+            QCOMPARE(history[i].id, ids[i]);
+        QCOMPARE(archive.content(QStringLiteral("АЗС_12"), ids.last()).config.tanks[0].hmin, 1);
+        QVERIFY(archive.content(QStringLiteral("АЗС_12"), ids.first()).tables[0].Volumes == demo.tables[0].Volumes);
     }
 
     void backupsBecomeVersionsOnce()
