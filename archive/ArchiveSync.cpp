@@ -1,6 +1,7 @@
 #include "ArchiveSync.h"
 
 #include "ArchiveCommits.h"
+#include "RussianCount.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,16 +58,23 @@ git_remote_callbacks callbacks(Exchange& exchange)
     return result;
 }
 
+// ssh://, https://, or user@host:path; anything else is a folder (C:\\ included).
+bool isUrl(const QString& remote)
+{
+    return remote.contains(QStringLiteral("://")) || (remote.indexOf(QLatin1Char(':')) > 1 && !QFileInfo(remote).isAbsolute());
+}
+
 // A folder is taken as it is written; git wants its full path.
 QString remoteUrl(const QString& remote)
 {
-    const bool isUrl = remote.contains(QStringLiteral("://")) || (remote.contains(QLatin1Char(':')) && !QFileInfo(remote).isAbsolute()
-                                                                   && remote.indexOf(QLatin1Char(':')) > 1);
-    return isUrl ? remote : QFileInfo(remote).absoluteFilePath();
+    return isUrl(remote) ? remote : QFileInfo(remote).absoluteFilePath();
 }
 
 Git::Remote originFor(git_repository* repo, const QString& remote)
 {
+    // git would call a missing folder an unknown protocol.
+    if (!isUrl(remote) && !QFileInfo(remote).isDir())
+        throw ArchiveFailure(QStringLiteral("Архив станций, %1: папки нет (общий диск не подключён?)").arg(remoteContext(remote)));
     const QByteArray url = remoteUrl(remote).toUtf8();
     git_remote* found = nullptr;
     int code = git_remote_lookup(&found, repo, kRemoteName);
@@ -250,12 +258,9 @@ QString unsentText(int count)
 {
     if (count <= 0)
         return {};
-    const int tens = count % 100 / 10;
-    const int ones = count % 10;
-    const QString word = tens == 1 || ones == 0 || ones >= 5 ? QStringLiteral("версий не отправлено")
-                         : ones == 1                        ? QStringLiteral("версия не отправлена")
-                                                            : QStringLiteral("версии не отправлены");
-    return QStringLiteral("Архив: %1 %2").arg(count).arg(word);
+    return QStringLiteral("Архив: ")
+           + russianCount(count, QStringLiteral("версия не отправлена"), QStringLiteral("версии не отправлены"),
+                          QStringLiteral("версий не отправлено"));
 }
 
 } // namespace ArchiveSync

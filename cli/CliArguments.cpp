@@ -28,6 +28,24 @@ int milliseconds(const QString& text)
     return ms;
 }
 
+// history [STATION] and archive sync: no line, no file.
+CliArguments archiveCommand(CliArguments result, const QStringList& positional, const QString& output)
+{
+    const bool history = result.command == CliArguments::Command::History;
+    const QString name = history ? QStringLiteral("history") : QStringLiteral("archive");
+    if (result.port != 0 || !result.device.isEmpty() || result.demo || result.timeoutMs || !output.isEmpty()
+        || result.dryRun || result.noBackup || !result.verify)
+        throw UsageError(QStringLiteral("%1 не обращается к контроллеру и не пишет файлов: параметры не нужны").arg(name));
+    if (!history && positional != QStringList{QStringLiteral("sync")})
+        throw UsageError(positional.isEmpty() ? QStringLiteral("archive: не указано действие sync")
+                                              : QStringLiteral("archive: неизвестное действие \"%1\"").arg(positional.join(QLatin1Char(' '))));
+    if (history && positional.size() > 1)
+        throw UsageError(QStringLiteral("history: лишний аргумент \"%1\"").arg(positional.at(1)));
+    if (history)
+        result.station = positional.value(0);
+    return result;
+}
+
 } // namespace
 
 CliArguments CliArguments::parse(const QStringList& arguments)
@@ -76,7 +94,7 @@ CliArguments CliArguments::parse(const QStringList& arguments)
     }
 
     if (positional.isEmpty())
-        throw UsageError(QStringLiteral("не указана команда: read, write, show или diff"));
+        throw UsageError(QStringLiteral("не указана команда: read, write, show, diff, history или archive sync"));
     const QString command = positional.takeFirst();
     if (command == QLatin1String("read"))
         result.command = Command::Read;
@@ -86,6 +104,10 @@ CliArguments CliArguments::parse(const QStringList& arguments)
         result.command = Command::Show;
     else if (command == QLatin1String("diff"))
         result.command = Command::Diff;
+    else if (command == QLatin1String("history"))
+        result.command = Command::History;
+    else if (command == QLatin1String("archive"))
+        result.command = Command::ArchiveSync;
     else
         throw UsageError(QStringLiteral("неизвестная команда \"%1\"").arg(command));
 
@@ -97,6 +119,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
         throw UsageError(QStringLiteral("--no-verify относится только к команде write"));
     if ((result.dryRun || result.noBackup) && result.command != Command::Write)
         throw UsageError(QStringLiteral("--dry-run и --no-backup относятся только к команде write"));
+    if (result.command == Command::History || result.command == Command::ArchiveSync)
+        return archiveCommand(result, positional, output);
     if (result.command == Command::Read) {
         if (output.isEmpty())
             throw UsageError(QStringLiteral("read: не указан файл -o ФАЙЛ.cfg"));
@@ -151,6 +175,8 @@ QString CliArguments::helpText(const QString& settingsPath)
         "  tolv-conf-cli show  ФАЙЛ.cfg\n"
         "  tolv-conf-cli diff  A.cfg B.cfg\n"
         "  tolv-conf-cli diff  ФАЙЛ.cfg %1 [--timeout МС]\n"
+        "  tolv-conf-cli history [СТАНЦИЯ]\n"
+        "  tolv-conf-cli archive sync\n"
         "  tolv-conf-cli --help\n"
         "\n"
         "Команды:\n"
@@ -161,16 +187,18 @@ QString CliArguments::helpText(const QString& settingsPath)
         "  write  Загружает ФАЙЛ.cfg и записывает в контроллер конфигурацию, команду\n"
         "         \"reload\", затем таблицы, которые есть в файле, — те же команды в том же\n"
         "         порядке, что и загрузка файла в окне и \"Загрузить в контроллер\".\n"
-        "         Сначала считывает то, что запись заменит, сохраняет это в папку\n"
-        "         резервных копий (строка \"Резервная копия: ПУТЬ\" в потоке ошибок)\n"
-        "         и печатает в поток ошибок, что запись изменит.\n"
+        "         Сначала считывает то, что запись заменит, сохраняет это версией в\n"
+        "         архив станций (строка \"Версия архива: НОМЕР\" в потоке ошибок) и\n"
+        "         печатает в поток ошибок, что запись изменит. После проверенной записи\n"
+        "         в архив идёт и то, что контроллер хранит теперь, и архив отправляется\n"
+        "         в общий (remote=), если он задан.\n"
         "         Каждый записанный файл читается обратно и сравнивается с записанным;\n"
         "         несовпавшие блоки пишутся ещё раз, и если они снова не совпали, запись\n"
         "         прекращается (после конфигурации — без \"reload\").\n"
         "         --no-verify  пропускает эту проверку;\n"
         "         --dry-run    только напечатать различия (в стандартный вывод),\n"
         "                      ничего не записывая;\n"
-        "         --no-backup  не сохранять резервную копию.\n"
+        "         --no-backup  не сохранять в архив то, что было в контроллере.\n"
         "         Файл, значения которого не помещаются в свои поля (или таблицы\n"
         "         которого имеют пропуски), не записывается: ошибки выводятся в поток\n"
         "         ошибок; --force записывает его как есть (лишние старшие биты отброшены).\n"
@@ -181,6 +209,14 @@ QString CliArguments::helpText(const QString& settingsPath)
         "  diff   Печатает различия между A.cfg и B.cfg, или между ФАЙЛ.cfg и\n"
         "         контроллером, по строке на различие, теми же словами, что окно\n"
         "         перед записью. Код завершения: 0 — различий нет, 1 — есть, 2 — ошибка.\n"
+        "  history  Без аргумента — станции архива, по строке на станцию: папка, имя,\n"
+        "         число версий, дата последней. С СТАНЦИЕЙ (папка или имя) — её версии,\n"
+        "         новые сверху: номер версии, дата, автор, первая строка описания.\n"
+        "  archive sync  Забирает из общего архива (remote= в разделе [archive] файла\n"
+        "         настроек) версии других и отправляет свои. Код 0 — архивы совпадают,\n"
+        "         1 — общий архив недоступен (его сообщение в потоке ошибок).\n"
+        "  Вместо ФАЙЛА.cfg команды show и diff принимают версию архива СТАНЦИЯ@НОМЕР\n"
+        "  (номер из history, достаточно первых знаков; СТАНЦИЯ@ — последняя версия).\n"
         "\n"
         "Порт (линия 9600 8N1):\n"
         "  --port N       Порт COMN, как в окне \"Связь\": устройство берётся из раздела\n"

@@ -1,12 +1,13 @@
 // tolv-conf-cli: read, write and show the controller's configuration without a window.
 
-#include "BackupStore.h"
 #include "CliArguments.h"
+#include "CliOutput.h"
 #include "ConfigDiff.h"
 #include "ConfigFile.h"
 #include "ConfigReport.h"
 #include "ControllerBaseline.h"
 #include "Failure.h"
+#include "HistoryCommands.h"
 #include "InterruptSignals.h"
 #include "PortNames.h"
 #include "SettingsFile.h"
@@ -25,6 +26,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -33,19 +35,12 @@ enum ExitStatus { Success = 0, Failed = 1, BadUsage = 2, Stopped = 130 };
 // diff answers as diff(1) does.
 enum DiffStatus { Same = 0, Different = 1, DiffFailed = 2 };
 
-const char kName[] = "tolv-conf-cli";
-
-void printTo(FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
+const char* const kName = CliOutput::ProgramName;
+using CliOutput::printTo;
 
 int fail(const QString& message, int status = Failed)
 {
-    printTo(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(kName), message));
-    return status;
+    return CliOutput::fail(message, status);
 }
 
 // The window's settings file, so that both programs share its port and its "ports" section.
@@ -155,6 +150,12 @@ struct CfgContent {
 // Values of the file that did not fit their fields are told on standard error, and returned.
 QStringList load(CfgContent& station, const QString& fileName, const SettingsFile& settings)
 {
+    if (HistoryCommands::isVersion(fileName)) {
+        StationData version = HistoryCommands::load(fileName, settings);
+        station.config = version.config;
+        station.tables = version.tables;
+        return {};
+    }
     const QStringList problems =
         TConfigDocument::fromFile(fileName).Apply(station.config, station.tables, settings.legacyOperPassword());
     for (const QString& problem : problems)
@@ -164,6 +165,8 @@ QStringList load(CfgContent& station, const QString& fileName, const SettingsFil
 
 QString inFile(const QString& fileName)
 {
+    if (HistoryCommands::isVersion(fileName))
+        return QStringLiteral("версии %1").arg(fileName);
     return QStringLiteral("файле %1").arg(QFileInfo(fileName).fileName());
 }
 
@@ -185,7 +188,8 @@ int diffFiles(const CliArguments& arguments, const SettingsFile& settings)
         return fail(failure.message(), DiffFailed);
     }
     return printDifferences(ConfigDiff::compare(before.config, before.tables, after.config, after.tables,
-                                                {inFile(arguments.file), inFile(arguments.secondFile), true}));
+                                                {inFile(arguments.file), inFile(arguments.secondFile),
+                                                 !HistoryCommands::isVersion(arguments.file)}));
 }
 
 int run(const CliArguments& arguments)
@@ -193,6 +197,8 @@ int run(const CliArguments& arguments)
     const SettingsFile settings(windowSettingsPath());
     if (!settings.problem().isEmpty())
         printTo(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(kName), settings.problem()));
+    if (arguments.command == CliArguments::Command::History || arguments.command == CliArguments::Command::ArchiveSync)
+        return HistoryCommands::run(arguments, settings);
     const bool diff = arguments.command == CliArguments::Command::Diff;
     if (diff && !arguments.secondFile.isEmpty())
         return diffFiles(arguments, settings);
@@ -247,8 +253,12 @@ int run(const CliArguments& arguments)
     });
     const bool reading = arguments.command == CliArguments::Command::Read;
     TControllerBaseline controller;
+    std::optional<CliArchive> archive;
+    // The tables the write sends; it clears their Modified as it goes.
+    const TTankTables sent = ConfigDiff::written(file.tables);
     int status = Success;
     if (reading) {
+        archive.emplace(settings);
         operation.addReadConfig(file.config);
         operation.addSaveToFile(arguments.file, file.config, file.tables);
     } else if (diff) {
@@ -260,13 +270,14 @@ int run(const CliArguments& arguments)
                                                           {inFile(arguments.file), QStringLiteral("контроллере"), true}));
         });
     } else {
-        // What the write overwrites is read first: kept as a backup, and compared.
+        // What the write overwrites is read first: kept in the archive, and compared.
         controller.addReads(operation, file.tables);
-        if (!arguments.noBackup && !arguments.dryRun)
-            operation.addStep(QStringLiteral("Резервная копия"), [&] {
+        if (!arguments.dryRun)
+            archive.emplace(settings);
+        if (!arguments.noBackup && archive)
+            operation.addStep(QStringLiteral("Архив"), [&] {
                 progress.finish();
-                const QString backup = BackupStore().save(controller.config(), controller.tables());
-                printTo(stderr, QStringLiteral("Резервная копия: %1\n").arg(QDir::toNativeSeparators(backup)));
+                archive->recordBefore(controller.config(), controller.tables());
             });
         // What a write changes goes with its progress; only --dry-run asks for it as output.
         operation.addStep(QStringLiteral("Сравнение"), [&] {
@@ -289,6 +300,13 @@ int run(const CliArguments& arguments)
         if (!failure.written().isEmpty())
             text += QLatin1Char('\n') + failure.written();
         return fail(text, failure.interrupted() ? int(Stopped) : diff ? int(DiffFailed) : int(Failed));
+    }
+    if (archive) {
+        if (reading)
+            archive->recordRead(file.config, file.tables);
+        else
+            archive->recordAfter(controller.config(), controller.tables(), file.config, sent);
+        archive->send();
     }
     return status;
 }

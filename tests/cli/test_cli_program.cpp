@@ -1,5 +1,6 @@
 // tolv-conf-cli run as a program against the simulated controller: what it leaves on the
 // controller and in the file, and how it fails and says so.
+#include "CliRun.h"
 #include "ConfigFile.h"
 #include "ConfigImage.h"
 #include "SimulatedLine.h"
@@ -23,22 +24,7 @@ namespace {
 
 const QString kTimeout = QString::number(SimulatedLine::kTestTimeoutMs);
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QString err;
-
-    QString lastErrorLine() const { return err.trimmed().split(QLatin1Char('\n')).last(); }
-    // The line that names the program: the failure; a failed write adds lines after it.
-    QString failureLine() const
-    {
-        const QStringList lines = err.split(QLatin1Char('\n'));
-        for (const QString& line : lines)
-            if (line.startsWith(QLatin1String("tolv-conf-cli: ")))
-                return line;
-        return QString();
-    }
-};
+using Run = CliRun;
 
 // The home of every run, so that the user's real settings and demo controller stay out of reach.
 const QTemporaryDir& userHome()
@@ -49,40 +35,26 @@ const QTemporaryDir& userHome()
 
 QProcessEnvironment withUserHome()
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), userHome().path());
-    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
-    environment.remove(QStringLiteral("XDG_DATA_HOME"));
-    return environment;
+    return homeEnvironment(userHome().path());
 }
 
-// The backups of the programs run here, in that home's data folder.
-QString backupsFolder()
-{
-    return userHome().filePath(QStringLiteral(".local/share/tolv-conf/backups"));
-}
-
-QStringList backups()
-{
-    return QDir(backupsFolder()).entryList({QStringLiteral("*.cfg")}, QDir::Files);
-}
 
 Run runProgram(const QString& program, const QStringList& arguments, int timeoutMs = 30000)
 {
-    QProcess process;
-    process.setProcessEnvironment(withUserHome());
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            QString::fromLocal8Bit(process.readAllStandardError())};
+    return runInHome(userHome().path(), program, arguments, timeoutMs);
 }
 
 Run runCli(const QStringList& arguments)
 {
     return runProgram(QStringLiteral(TOLV_CLI_PATH), arguments);
+}
+
+// The versions of the demo station in that home's archive, newest first, one line each.
+QList<QByteArray> versions()
+{
+    QList<QByteArray> lines = runCli({"history", "АЗС_12"}).out.split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
 }
 
 // The image as the tool writes it back: the records' bytes, the unused bytes zero.
@@ -124,13 +96,15 @@ void changeHmax(const QString& from, const QString& to, qint16 hmax)
     ConfigFile::WriteToFile(to, config, tables);
 }
 
-QString backupNamedIn(const QString& err)
+// The ids of the "Версия архива: ID" lines, in the order told.
+QStringList versionsNamedIn(const QString& err)
 {
-    const QString prefix = QStringLiteral("Резервная копия: ");
+    const QString prefix = QStringLiteral("Версия архива: ");
+    QStringList ids;
     for (const QString& line : err.split(QLatin1Char('\n')))
         if (line.startsWith(prefix))
-            return line.mid(prefix.size());
-    return QString();
+            ids.append(line.mid(prefix.size()));
+    return ids;
 }
 
 } // namespace
@@ -153,7 +127,7 @@ private slots:
     void demoReadGivesTheSeededStation();
     void helpNamesTheSettingsFile_data();
     void helpNamesTheSettingsFile();
-    void writeKeepsBackupShowingTheOneChange();
+    void writeKeepsVersionsShowingTheOneChange();
     void dryRunSendsNoWrite();
     void noBackup();
     void diffExitStatus_data();
@@ -517,11 +491,14 @@ void TestCliProgram::helpNamesTheSettingsFile()
              run.out.constData());
 }
 
-void TestCliProgram::writeKeepsBackupShowingTheOneChange()
+void TestCliProgram::writeKeepsVersionsShowingTheOneChange()
 {
     SimulatedLine line;
     const QString held = FDir.filePath(QStringLiteral("held.cfg"));
-    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
+    const Run read = runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held});
+    QVERIFY(read.status == 0);
+    const QStringList readVersion = versionsNamedIn(read.err);
+    QCOMPARE(readVersion.size(), 1);
     const QString edited = FDir.filePath(QStringLiteral("edited.cfg"));
     changeHmax(held, edited, 2600);
     const QString change = QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2600");
@@ -529,17 +506,23 @@ void TestCliProgram::writeKeepsBackupShowingTheOneChange()
     const Run write = runCli({"write", edited, "--device", line.device(), "--timeout", kTimeout});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     QVERIFY2(write.err.split(QLatin1Char('\n')).contains(change), qPrintable(write.err));
-    const QString backup = backupNamedIn(write.err);
-    QVERIFY2(QFile::exists(backup), qPrintable(write.err));
-    QCOMPARE(QFileInfo(backup).absolutePath(), QFileInfo(backupsFolder()).absoluteFilePath());
+    // What the controller held is the version the read left; what it holds now is a new one.
+    const QStringList written = versionsNamedIn(write.err);
+    QCOMPARE(written.size(), 2);
+    QCOMPARE(written[0], readVersion[0]);
+    QVERIFY(written[1] != written[0]);
+    const QList<QByteArray> history = versions();
+    QVERIFY2(history.value(0).startsWith(written[1].toUtf8()) && history.value(0).contains("Запись в контроллер: "),
+             history.value(0).constData());
 
-    // The backup is what the controller held, and differs from it now by the one change.
-    const Run same = runCli({"diff", held, backup});
+    const Run same = runCli({"diff", held, QStringLiteral("АЗС_12@") + written[0]});
     QVERIFY2(same.status == 0, same.out.constData());
     QCOMPARE(same.out, QByteArray("нет различий\n"));
-    const Run now = runCli({"diff", backup, "--device", line.device(), "--timeout", kTimeout});
-    QCOMPARE(now.status, 1);
-    QCOMPARE(QString::fromUtf8(now.out), change + QLatin1Char('\n'));
+    const Run now = runCli({"diff", QStringLiteral("АЗС_12@") + written[1], "--device", line.device(), "--timeout", kTimeout});
+    QCOMPARE(now.status, 0);
+    const Run change2 = runCli({"diff", QStringLiteral("АЗС_12@") + written[0], QStringLiteral("АЗС_12@") + written[1]});
+    QCOMPARE(change2.status, 1);
+    QVERIFY2(change2.out.startsWith((change + QLatin1Char('\n')).toUtf8()), change2.out.constData());
 }
 
 void TestCliProgram::dryRunSendsNoWrite()
@@ -550,7 +533,7 @@ void TestCliProgram::dryRunSendsNoWrite()
     QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
     const QString edited = FDir.filePath(QStringLiteral("dry-edited.cfg"));
     changeHmax(held, edited, 2400);
-    const QStringList before = backups();
+    const QList<QByteArray> before = versions();
     sim.clearCommands();
 
     const Run dry = runCli({"write", edited, "--dry-run", "--device", line.device(), "--timeout", kTimeout});
@@ -558,7 +541,8 @@ void TestCliProgram::dryRunSendsNoWrite()
     QVERIFY(dry.out.startsWith("Резервуары, Р#1, Hmax: 2500 → 2400\n"));
     QCOMPARE(countOf(sim.commands(), "wrfile"), 0);
     QVERIFY(!sim.commands().contains("reload"));
-    QCOMPARE(backups(), before);
+    QVERIFY(versionsNamedIn(dry.err).isEmpty());
+    QCOMPARE(versions(), before);
 }
 
 void TestCliProgram::noBackup()
@@ -566,11 +550,10 @@ void TestCliProgram::noBackup()
     SimulatedLine line;
     const QString held = FDir.filePath(QStringLiteral("nb.cfg"));
     QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
-    const QStringList before = backups();
     const Run write = runCli({"write", held, "--no-backup", "--device", line.device(), "--timeout", kTimeout});
     QVERIFY2(write.status == 0, qPrintable(write.err));
-    QVERIFY(backupNamedIn(write.err).isEmpty());
-    QCOMPARE(backups(), before);
+    // Only what the controller holds after the write.
+    QCOMPARE(versionsNamedIn(write.err).size(), 1);
     QCOMPARE(line.simulator().reloadCount(), 1);
 }
 
