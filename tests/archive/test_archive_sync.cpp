@@ -2,10 +2,12 @@
 // remote, as a team shares one on a server.
 
 #include "ArchiveSync.h"
+#include "BackgroundSync.h"
 #include "DemoStation.h"
 #include "StationArchive.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -160,6 +162,36 @@ private slots:
         const StationArchive boris = home(QStringLiteral("b"), kBoris);
         ArchiveSync::pull(boris, FRemote);
         QCOMPARE(boris.history(kStation).first().id, recorded.id);
+    }
+
+    void backgroundSyncRetriesUntilTheRemoteIsBack()
+    {
+        const StationArchive anna = home(QStringLiteral("a"), kAnna);
+        DemoStation demo;
+        anna.record(demo.config, demo.tables, QStringLiteral("Считано из контроллера"), {});
+        const QString away = FRemote + QStringLiteral(".away");
+        QVERIFY(QDir().rename(FRemote, away));
+
+        BackgroundSync sync(anna, FRemote);
+        QSignalSpy statuses(&sync, &BackgroundSync::statusChanged);
+        sync.send();
+        QTRY_COMPARE(statuses.size(), 1);
+        QCOMPARE(sync.status(), QStringLiteral("Архив: 1 версия не отправлена"));
+        QVERIFY(sync.failure().contains(FRemote));
+
+        QVERIFY(QDir().rename(away, FRemote));
+        sync.setRetryMs(10);
+        sync.send(); // the retry timer was set long before; this one goes at once
+        QTRY_COMPARE(statuses.size(), 2);
+        QCOMPARE(sync.status(), QString());
+        QCOMPARE(sync.failure(), QString());
+
+        const StationArchive boris = home(QStringLiteral("b"), kBoris);
+        BackgroundSync pulling(boris, FRemote);
+        QSignalSpy pulled(&pulling, &BackgroundSync::pulled);
+        pulling.pull();
+        QTRY_COMPARE(pulled.size(), 1);
+        QCOMPARE(boris.history(kStation).size(), 1);
     }
 
     void remoteAskingForAPasswordFailsWithoutAPrompt()
