@@ -121,15 +121,10 @@ Git::Tree parentTree(git_commit* child)
     return treeOf(parent);
 }
 
-bool sameEntry(const git_oid* a, const git_oid* b)
-{
-    return a == b || (a && b && git_oid_equal(a, b));
-}
-
-} // namespace
-
-void forEachVersion(git_repository* repo, const git_oid& start, const std::optional<git_oid>& hide,
-                    const std::function<bool(git_commit*, const QStringList& changed)>& visit)
+// Commits with one parent or none, newest first, with their root tree and their parent's
+// (null for the first commit); visit returns false to stop.
+void forEachOfOneParent(git_repository* repo, const git_oid& start, const std::optional<git_oid>& hide,
+                        const std::function<bool(git_commit*, const git_tree*, const git_tree*)>& visit)
 {
     const Git::RevWalk walker = walk(repo, start, hide);
     git_oid id;
@@ -139,37 +134,42 @@ void forEachVersion(git_repository* repo, const git_oid& start, const std::optio
             continue;
         const Git::Tree tree = treeOf(current.get());
         const Git::Tree before = parentTree(current.get());
-        QStringList changed;
-        for (size_t i = 0; i < git_tree_entrycount(tree.get()); ++i) {
-            const git_tree_entry* entry = git_tree_entry_byindex(tree.get(), i);
-            const QString name = QString::fromUtf8(git_tree_entry_name(entry));
-            if (!before || !sameEntry(git_tree_entry_id(entry), folderIn(before.get(), name)))
-                changed.append(name);
-        }
-        if (!visit(current.get(), changed))
+        if (!visit(current.get(), tree.get(), before.get()))
             return;
     }
+}
+
+} // namespace
+
+bool same(const git_oid* a, const git_oid* b)
+{
+    return a == b || (a && b && git_oid_equal(a, b));
+}
+
+void forEachVersion(git_repository* repo, const git_oid& start, const std::optional<git_oid>& hide,
+                    const std::function<bool(git_commit*, const QStringList& changed)>& visit)
+{
+    forEachOfOneParent(repo, start, hide, [&](git_commit* current, const git_tree* tree, const git_tree* before) {
+        QStringList changed;
+        for (size_t i = 0; i < git_tree_entrycount(tree); ++i) {
+            const git_tree_entry* entry = git_tree_entry_byindex(tree, i);
+            const QString name = QString::fromUtf8(git_tree_entry_name(entry));
+            if (!before || !same(git_tree_entry_id(entry), folderIn(before, name)))
+                changed.append(name);
+        }
+        return visit(current, changed);
+    });
 }
 
 void forEachVersionOf(git_repository* repo, const git_oid& start, const QString& folder,
                       const std::function<bool(git_commit*)>& visit)
 {
-    const Git::RevWalk walker = walk(repo, start, std::nullopt);
-    git_oid id;
-    while (git_revwalk_next(&id, walker.get()) == 0) {
-        const Git::Commit current = commit(repo, id);
-        if (git_commit_parentcount(current.get()) > 1)
-            continue;
-        const Git::Tree tree = treeOf(current.get());
-        const git_oid* now = folderIn(tree.get(), folder);
-        if (!now)
-            continue;
-        const Git::Tree before = parentTree(current.get());
-        if (before && sameEntry(now, folderIn(before.get(), folder)))
-            continue;
-        if (!visit(current.get()))
-            return;
-    }
+    forEachOfOneParent(repo, start, std::nullopt, [&](git_commit* current, const git_tree* tree, const git_tree* before) {
+        const git_oid* now = folderIn(tree, folder);
+        if (!now || (before && same(now, folderIn(before, folder))))
+            return true;
+        return visit(current);
+    });
 }
 
 } // namespace ArchiveCommits

@@ -34,6 +34,9 @@ bool advance(git_repository* repo, const git_oid& id, const std::optional<git_oi
 // when the branch stays busy.
 void retried(const std::function<bool()>& attempt);
 
+// Both null, or both the same id.
+bool same(const git_oid* a, const git_oid* b);
+
 // Calls visit for each commit reachable from start but not from hide, newest first, with the
 // folders it changed; merges (which only take one side's versions) are passed by. visit
 // returns false to stop.

@@ -131,11 +131,6 @@ qint64 versionTime(git_repository* repo, const git_oid& tip, const git_oid& base
     return time;
 }
 
-bool same(const git_oid* a, const git_oid* b)
-{
-    return a == b || (a && b && git_oid_equal(a, b));
-}
-
 // Station by station: a folder changed on one side takes that side's files; one changed on
 // both takes the files of the newer version. The files of one version stay together.
 git_oid mergedTree(git_repository* repo, const git_oid& ours, const git_oid& theirs, const git_oid& base)
@@ -152,9 +147,9 @@ git_oid mergedTree(git_repository* repo, const git_oid& ours, const git_oid& the
         const git_oid* theirFiles = git_tree_entry_id(entry);
         const git_oid* ourFiles = ArchiveCommits::folderIn(ourTree.get(), folder);
         const git_oid* baseFiles = ArchiveCommits::folderIn(baseTree.get(), folder);
-        if (same(theirFiles, baseFiles) || same(theirFiles, ourFiles))
+        if (ArchiveCommits::same(theirFiles, baseFiles) || ArchiveCommits::same(theirFiles, ourFiles))
             continue;
-        const bool bothChanged = ourFiles && !same(ourFiles, baseFiles);
+        const bool bothChanged = ourFiles && !ArchiveCommits::same(ourFiles, baseFiles);
         if (bothChanged
             && versionTime(repo, ours, base, folder, *ourFiles) >= versionTime(repo, theirs, base, folder, *theirFiles))
             continue;
