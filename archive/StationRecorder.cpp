@@ -51,22 +51,15 @@ StationRecorder::Outcome StationRecorder::recordRead(const TTerminalConfig& conf
 }
 
 StationRecorder::Outcome StationRecorder::recordWrite(const TTerminalConfig& before, const TTankTables& beforeTables,
-                                                      const TTerminalConfig& written, const TTankTables& sent)
+                                                      const TTerminalConfig& after, const TTankTables& afterTables)
 {
-    TTankTables afterTables = beforeTables;
-    for (int i = 0; i < TTankTables::Count; ++i) {
-        if (sent[i].Modified) {
-            afterTables[i].Volumes = sent[i].Volumes;
-            afterTables[i].Loaded = true;
-        }
-    }
-    const QStringList differences = ConfigDiff::compare(before, beforeTables, written, afterTables,
+    const QStringList differences = ConfigDiff::compare(before, beforeTables, after, afterTables,
                                                         {QStringLiteral("контроллере"), QStringLiteral("контроллере после записи")})
                                         .lines;
     const QString title = QStringLiteral("Запись в контроллер: ")
                           + russianCount(int(differences.size()), QStringLiteral("изменение"), QStringLiteral("изменения"),
                                          QStringLiteral("изменений"));
-    return record(written, afterTables, title, differences, false);
+    return record(after, afterTables, title, differences, false);
 }
 
 StationRecorder::Outcome StationRecorder::record(const TTerminalConfig& config, const TTankTables& tables, const QString& title,

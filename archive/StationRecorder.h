@@ -33,10 +33,10 @@ public:
     // what the controller held before a write, which is kept in a backup file when the
     // archive cannot take it.
     Outcome recordRead(const TTerminalConfig& config, const TTankTables& tables, bool beforeWrite = false);
-    // "Запись в контроллер: N изменений" with the differences: what the controller holds
-    // after a verified write of written and of the Modified ones of sent, over what it held.
-    Outcome recordWrite(const TTerminalConfig& before, const TTankTables& beforeTables, const TTerminalConfig& written,
-                        const TTankTables& sent);
+    // "Запись в контроллер: N изменений" with the differences: after is what the controller
+    // holds after a verified write (its tables read before, with the written ones in place).
+    Outcome recordWrite(const TTerminalConfig& before, const TTankTables& beforeTables, const TTerminalConfig& after,
+                        const TTankTables& afterTables);
 
 private:
     Outcome record(const TTerminalConfig& config, const TTankTables& tables, const QString& title, const QStringList& body,

@@ -138,10 +138,10 @@ void CliArchive::recordBefore(const TTerminalConfig& config, const TTankTables& 
     tell(FRecorder.recordRead(config, tables, true));
 }
 
-void CliArchive::recordAfter(const TTerminalConfig& before, const TTankTables& beforeTables, const TTerminalConfig& config,
-                             const TTankTables& sent)
+void CliArchive::recordAfter(const TTerminalConfig& before, const TTankTables& beforeTables, const TTerminalConfig& after,
+                             const TTankTables& afterTables)
 {
-    tell(FRecorder.recordWrite(before, beforeTables, config, sent));
+    tell(FRecorder.recordWrite(before, beforeTables, after, afterTables));
 }
 
 void CliArchive::send()

@@ -32,9 +32,9 @@ public:
     void recordRead(const TTerminalConfig& config, const TTankTables& tables);
     // What the controller held before a write; a backup file when the archive cannot take it.
     void recordBefore(const TTerminalConfig& config, const TTankTables& tables);
-    // After a verified write of config and of the Modified ones of sent over before.
-    void recordAfter(const TTerminalConfig& before, const TTankTables& beforeTables, const TTerminalConfig& config,
-                     const TTankTables& sent);
+    // After a verified write: what the controller held and what it holds now.
+    void recordAfter(const TTerminalConfig& before, const TTankTables& beforeTables, const TTerminalConfig& after,
+                     const TTankTables& afterTables);
     // Pulls and pushes when the settings name a remote, then packs.
     void send();
 

@@ -302,10 +302,13 @@ int run(const CliArguments& arguments)
         return fail(text, failure.interrupted() ? int(Stopped) : diff ? int(DiffFailed) : int(Failed));
     }
     if (archive) {
-        if (reading)
+        if (reading) {
             archive->recordRead(file.config, file.tables);
-        else
-            archive->recordAfter(controller.config(), controller.tables(), file.config, sent);
+        } else {
+            TControllerBaseline after = controller;
+            after.setWritten(file.config, sent);
+            archive->recordAfter(controller.config(), controller.tables(), after.config(), after.tables());
+        }
         archive->send();
     }
     return status;

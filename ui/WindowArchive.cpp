@@ -47,10 +47,10 @@ QString WindowArchive::recordBeforeWrite(const TTerminalConfig& config, const TT
     return noted(FRecorder.recordRead(config, tables, true));
 }
 
-QString WindowArchive::recordWrite(const TTerminalConfig& before, const TTankTables& beforeTables, const TTerminalConfig& written,
-                                   const TTankTables& sent)
+QString WindowArchive::recordWrite(const TTerminalConfig& before, const TTankTables& beforeTables, const TTerminalConfig& after,
+                                   const TTankTables& afterTables)
 {
-    return noted(FRecorder.recordWrite(before, beforeTables, written, sent));
+    return noted(FRecorder.recordWrite(before, beforeTables, after, afterTables));
 }
 
 void WindowArchive::showHistory(const StationHistoryDialog::EditorContent& editor)

@@ -26,8 +26,8 @@ public:
     QString recordRead(const TTerminalConfig& config, const TTankTables& tables);
     // What the controller held; a backup file when the archive cannot take it.
     QString recordBeforeWrite(const TTerminalConfig& config, const TTankTables& tables);
-    QString recordWrite(const TTerminalConfig& before, const TTankTables& beforeTables, const TTerminalConfig& written,
-                        const TTankTables& sent);
+    QString recordWrite(const TTerminalConfig& before, const TTankTables& beforeTables, const TTerminalConfig& after,
+                        const TTankTables& afterTables);
 
     // "История станций", modal; editor gives what the editor holds.
     void showHistory(const StationHistoryDialog::EditorContent& editor);

@@ -42,7 +42,6 @@ private slots:
         written.config.tanks[0].hmax = 2600;
         written.config.tanks[2].hmin = 5;
         written.tables[0].Volumes[3] += 1;
-        written.tables[0].Modified = true;
         const auto write = recorder.recordWrite(changed.config, changed.tables, written.config, written.tables);
         const StationVersion newest = recorder.archive()->history(QStringLiteral("АЗС_12")).first();
         QCOMPARE(newest.id, write.id);
