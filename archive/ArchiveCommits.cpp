@@ -98,12 +98,13 @@ void retried(const std::function<bool()>& attempt)
 
 namespace {
 
-Git::RevWalk walk(git_repository* repo, const git_oid& start, const std::optional<git_oid>& hide)
+// Sorting by time reads every commit before the first comes out; unsorted streams them.
+Git::RevWalk walk(git_repository* repo, const git_oid& start, const std::optional<git_oid>& hide, bool byTime = true)
 {
     git_revwalk* walker = nullptr;
     Git::check(git_revwalk_new(&walker, repo), QStringLiteral("история"));
     Git::RevWalk owned(walker);
-    git_revwalk_sorting(walker, GIT_SORT_TIME);
+    git_revwalk_sorting(walker, byTime ? GIT_SORT_TIME : GIT_SORT_NONE);
     Git::check(git_revwalk_push(walker, &start), QStringLiteral("история"));
     if (hide)
         Git::check(git_revwalk_hide(walker, &*hide), QStringLiteral("история"));
@@ -123,10 +124,10 @@ Git::Tree parentTree(git_commit* child)
 
 // Commits with one parent or none, newest first, with their root tree and their parent's
 // (null for the first commit); visit returns false to stop.
-void forEachOfOneParent(git_repository* repo, const git_oid& start, const std::optional<git_oid>& hide,
+void forEachOfOneParent(git_repository* repo, const git_oid& start, const std::optional<git_oid>& hide, bool byTime,
                         const std::function<bool(git_commit*, const git_tree*, const git_tree*)>& visit)
 {
-    const Git::RevWalk walker = walk(repo, start, hide);
+    const Git::RevWalk walker = walk(repo, start, hide, byTime);
     git_oid id;
     while (git_revwalk_next(&id, walker.get()) == 0) {
         const Git::Commit current = commit(repo, id);
@@ -149,7 +150,7 @@ bool same(const git_oid* a, const git_oid* b)
 void forEachVersion(git_repository* repo, const git_oid& start, const std::optional<git_oid>& hide,
                     const std::function<bool(git_commit*, const QStringList& changed)>& visit)
 {
-    forEachOfOneParent(repo, start, hide, [&](git_commit* current, const git_tree* tree, const git_tree* before) {
+    forEachOfOneParent(repo, start, hide, true, [&](git_commit* current, const git_tree* tree, const git_tree* before) {
         QStringList changed;
         for (size_t i = 0; i < git_tree_entrycount(tree); ++i) {
             const git_tree_entry* entry = git_tree_entry_byindex(tree, i);
@@ -164,12 +165,27 @@ void forEachVersion(git_repository* repo, const git_oid& start, const std::optio
 void forEachVersionOf(git_repository* repo, const git_oid& start, const QString& folder,
                       const std::function<bool(git_commit*)>& visit)
 {
-    forEachOfOneParent(repo, start, std::nullopt, [&](git_commit* current, const git_tree* tree, const git_tree* before) {
+    forEachOfOneParent(repo, start, std::nullopt, true, [&](git_commit* current, const git_tree* tree, const git_tree* before) {
         const git_oid* now = folderIn(tree, folder);
         if (!now || (before && same(now, folderIn(before, folder))))
             return true;
         return visit(current);
     });
+}
+
+Git::Commit versionWith(git_repository* repo, const git_oid& start, const std::optional<git_oid>& hide, const QString& folder,
+                        const git_oid& files)
+{
+    Git::Commit found;
+    forEachOfOneParent(repo, start, hide, false, [&](git_commit* current, const git_tree* tree, const git_tree* before) {
+        if (!same(folderIn(tree, folder), &files) || (before && same(folderIn(before, folder), &files)))
+            return true;
+        git_commit* copy = nullptr;
+        Git::check(git_commit_dup(&copy, current), QStringLiteral("история"));
+        found.reset(copy);
+        return false;
+    });
+    return found;
 }
 
 } // namespace ArchiveCommits

@@ -47,4 +47,10 @@ void forEachVersion(git_repository* repo, const git_oid& start, const std::optio
 void forEachVersionOf(git_repository* repo, const git_oid& start, const QString& folder,
                       const std::function<bool(git_commit*)>& visit);
 
+// The version that gave the folder these files: the commit of one parent that holds them in
+// the folder while its parent does not. Walks without sorting, so it costs no more than the
+// commits between start and that version. Null when there is none (short of hide).
+Git::Commit versionWith(git_repository* repo, const git_oid& start, const std::optional<git_oid>& hide, const QString& folder,
+                        const git_oid& files);
+
 } // namespace ArchiveCommits

@@ -116,19 +116,8 @@ void fetch(git_repository* repo, const QString& remote)
 // looking no further back than base.
 qint64 versionTime(git_repository* repo, const git_oid& tip, const git_oid& base, const QString& folder, const git_oid& files)
 {
-    qint64 time = 0;
-    ArchiveCommits::forEachVersion(repo, tip, base, [&](git_commit* commit, const QStringList& changed) {
-        if (!changed.contains(folder))
-            return true;
-        const Git::Tree tree = ArchiveCommits::treeOf(commit);
-        const git_oid* id = ArchiveCommits::folderIn(tree.get(), folder);
-        if (id && git_oid_equal(id, &files)) {
-            time = git_commit_author(commit)->when.time;
-            return false;
-        }
-        return true;
-    });
-    return time;
+    const Git::Commit version = ArchiveCommits::versionWith(repo, tip, base, folder, files);
+    return version ? git_commit_author(version.get())->when.time : 0;
 }
 
 // Station by station: a folder changed on one side takes that side's files; one changed on

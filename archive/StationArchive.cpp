@@ -156,10 +156,8 @@ StationArchive::Recorded StationArchive::record(const TTerminalConfig& config, c
             root = ArchiveCommits::treeOf(ArchiveCommits::commit(repo.get(), *parent).get());
         const git_oid* newest = root ? ArchiveCommits::folderIn(root.get(), result.folder) : nullptr;
         if (newest && git_oid_equal(newest, &station)) {
-            ArchiveCommits::forEachVersionOf(repo.get(), *parent, result.folder, [&](git_commit* commit) {
-                result.id = Git::toHex(*git_commit_id(commit));
-                return false;
-            });
+            if (const Git::Commit same = ArchiveCommits::versionWith(repo.get(), *parent, std::nullopt, result.folder, station))
+                result.id = Git::toHex(*git_commit_id(same.get()));
             result.added = false;
             return true;
         }
@@ -246,7 +244,14 @@ StationVersion StationArchive::version(const QString& folder, const QString& id)
     const Git::Repository repo = openRepository();
     StationVersion found;
     const std::optional<git_oid> head = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
-    if (head) {
+    if (head && id.isEmpty()) {
+        // The newest version is the one that gave the folder the files it holds now.
+        const Git::Tree root = ArchiveCommits::treeOf(ArchiveCommits::commit(repo.get(), *head).get());
+        if (const git_oid* files = ArchiveCommits::folderIn(root.get(), folder)) {
+            if (const Git::Commit newest = ArchiveCommits::versionWith(repo.get(), *head, std::nullopt, folder, *files))
+                found = versionOf(newest.get());
+        }
+    } else if (head) {
         ArchiveCommits::forEachVersionOf(repo.get(), *head, folder, [&](git_commit* commit) {
             const StationVersion version = versionOf(commit);
             if (!version.id.startsWith(id, Qt::CaseInsensitive))
@@ -254,7 +259,7 @@ StationVersion StationArchive::version(const QString& folder, const QString& id)
             if (!found.id.isEmpty())
                 throw ArchiveFailure(QStringLiteral("Архив станций: версий %1@%2 несколько, укажите больше знаков").arg(folder, id));
             found = version;
-            return !id.isEmpty();
+            return true;
         });
     }
     if (found.id.isEmpty())
@@ -265,14 +270,19 @@ StationVersion StationArchive::version(const QString& folder, const QString& id)
 
 StationData StationArchive::content(const QString& folder, const QString& id) const
 {
-    const StationVersion found = version(folder, id);
     const Git::Repository repo = openRepository();
-    git_oid commitId;
-    Git::check(git_oid_fromstr(&commitId, found.id.toLatin1().constData()), kContext);
-    const Git::Tree root = ArchiveCommits::treeOf(ArchiveCommits::commit(repo.get(), commitId).get());
-    const git_oid* folderId = ArchiveCommits::folderIn(root.get(), folder);
+    std::optional<git_oid> commitId = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
+    QString name = QStringLiteral("%1@").arg(folder);
+    if (!id.isEmpty()) {
+        const StationVersion found = version(folder, id);
+        name += found.shortId();
+        commitId.emplace();
+        Git::check(git_oid_fromstr(&*commitId, found.id.toLatin1().constData()), kContext);
+    }
+    // The newest version's files are those the folder holds now.
+    const Git::Tree root = commitId ? ArchiveCommits::treeOf(ArchiveCommits::commit(repo.get(), *commitId).get()) : Git::Tree();
+    const git_oid* folderId = root ? ArchiveCommits::folderIn(root.get(), folder) : nullptr;
     if (!folderId)
-        throw ArchiveFailure(QStringLiteral("Архив станций: в версии %1 нет станции %2").arg(found.shortId(), folder));
-    return StationFiles::toStation(filesOf(repo.get(), subtree(repo.get(), *folderId).get()),
-                                   QStringLiteral("%1@%2").arg(folder, found.shortId()));
+        throw ArchiveFailure(QStringLiteral("Архив станций: станции %1 нет").arg(folder));
+    return StationFiles::toStation(filesOf(repo.get(), subtree(repo.get(), *folderId).get()), name);
 }

@@ -31,23 +31,41 @@ StationRecorder::StationRecorder(ArchiveSettings settings, QString backupFolder)
     }
 }
 
-StationRecorder::Outcome StationRecorder::recordRead(const TTerminalConfig& config, const TTankTables& tables, bool beforeWrite)
+std::optional<StationData> StationRecorder::newest(const TTerminalConfig& config) const
 {
-    QStringList differences;
-    if (FArchive) {
-        try {
-            const QString folder = StationFiles::folderFor(TTerminalConfig::GetShortString(config.azsinfo.name));
-            if (!FArchive->history(folder).isEmpty()) {
-                const StationData newest = FArchive->content(folder, {});
-                differences = ConfigDiff::compare(newest.config, newest.tables, config, tables,
-                                                  {QStringLiteral("архиве"), QStringLiteral("контроллере")})
-                                  .lines;
-            }
-        } catch (const Failure&) {
-            // The version goes in without its differences; record() reports a broken archive.
+    if (!FArchive)
+        return std::nullopt;
+    try {
+        const QString folder = FArchive->findStation(StationFiles::folderFor(TTerminalConfig::GetShortString(config.azsinfo.name)));
+        if (!folder.isEmpty())
+            return FArchive->content(folder, {});
+    } catch (const Failure&) {
+        // record() reports a broken archive.
+    }
+    return std::nullopt;
+}
+
+TTankTables StationRecorder::withKnownTables(const TTerminalConfig& config, const TTankTables& tables,
+                                             const std::optional<StationData>& newest)
+{
+    TTankTables known = tables;
+    for (int i = 0; newest && i < TTankTables::Count; ++i) {
+        if (config.tanks[i].active != 0 && !known[i].Loaded && newest->tables[i].Loaded) {
+            known[i].Volumes = newest->tables[i].Volumes;
+            known[i].Loaded = true;
         }
     }
-    return record(config, tables, kReadTitle, differences, beforeWrite);
+    return known;
+}
+
+StationRecorder::Outcome StationRecorder::recordRead(const TTerminalConfig& config, const TTankTables& tables, bool beforeWrite)
+{
+    const std::optional<StationData> last = newest(config);
+    const TTankTables known = withKnownTables(config, tables, last);
+    const QStringList differences =
+        last ? ConfigDiff::compare(last->config, last->tables, config, known, {QStringLiteral("архиве"), QStringLiteral("контроллере")}).lines
+             : QStringList();
+    return record(config, known, kReadTitle, differences, beforeWrite);
 }
 
 StationRecorder::Outcome StationRecorder::recordWrite(const TTerminalConfig& before, const TTankTables& beforeTables,
@@ -59,7 +77,7 @@ StationRecorder::Outcome StationRecorder::recordWrite(const TTerminalConfig& bef
     const QString title = QStringLiteral("Запись в контроллер: ")
                           + russianCount(int(differences.size()), QStringLiteral("изменение"), QStringLiteral("изменения"),
                                          QStringLiteral("изменений"));
-    return record(after, afterTables, title, differences, false);
+    return record(after, withKnownTables(after, afterTables, newest(after)), title, differences, false);
 }
 
 StationRecorder::Outcome StationRecorder::record(const TTerminalConfig& config, const TTankTables& tables, const QString& title,

@@ -31,7 +31,9 @@ public:
 
     // "Считано из контроллера", with what changed since the station's newest version; also
     // what the controller held before a write, which is kept in a backup file when the
-    // archive cannot take it.
+    // archive cannot take it. The tables of active tanks that were not read (the window reads
+    // them only when needed) are those of the station's newest version, so that a read
+    // without tables neither loses them nor makes a version of its own.
     Outcome recordRead(const TTerminalConfig& config, const TTankTables& tables, bool beforeWrite = false);
     // "Запись в контроллер: N изменений" with the differences: after is what the controller
     // holds after a verified write (its tables read before, with the written ones in place).
@@ -39,6 +41,9 @@ public:
                         const TTankTables& afterTables);
 
 private:
+    std::optional<StationData> newest(const TTerminalConfig& config) const;
+    static TTankTables withKnownTables(const TTerminalConfig& config, const TTankTables& tables,
+                                       const std::optional<StationData>& newest);
     Outcome record(const TTerminalConfig& config, const TTankTables& tables, const QString& title, const QStringList& body,
                    bool backupOnFailure);
 

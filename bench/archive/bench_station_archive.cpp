@@ -2,9 +2,8 @@
 // history of a station with 1,000 versions (goal < 0.2 s), and the disk taken by 100 versions
 // of the demo station (goal < 2 MB).
 #include "ArchivePacking.h"
-#include "ConfigDiff.h"
 #include "DemoStation.h"
-#include "StationArchive.h"
+#include "StationRecorder.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -26,16 +25,15 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The write of one changed value, as the program records it: the differences, then the commit.
-double addVersion(const StationArchive& archive, DemoStation& station, int step)
+// The write of one changed value, as the program records it: the station's newest version
+// read back for the tables the write did not touch, the differences, then the commit.
+double addVersion(StationRecorder& recorder, DemoStation& station, int step)
 {
     const DemoStation before = station;
     station.config.tanks[step % 4].hmin = qint16(step % 30000 + 1);
     QElapsedTimer timer;
     timer.start();
-    const QStringList differences = ConfigDiff::compare(before.config, before.tables, station.config, station.tables, {}).lines;
-    archive.record(station.config, station.tables, QStringLiteral("Запись в контроллер: %1 изменение").arg(differences.size()),
-                   differences, QDateTime::currentDateTime().addSecs(step));
+    recorder.recordWrite(before.config, before.tables, station.config, station.tables);
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -67,21 +65,23 @@ int main(int argc, char* argv[])
 
     const QString small = dir.filePath(QStringLiteral("hundred"));
     {
-        const StationArchive archive(small, kAuthor);
+        StationRecorder recorder(ArchiveSettings{small, QString(), kAuthor}, dir.filePath(QStringLiteral("no-backups")));
         DemoStation station;
         for (int i = 0; i < 100; ++i) {
-            addVersion(archive, station, i);
-            archive.pack();
+            addVersion(recorder, station, i);
+            recorder.archive()->pack();
         }
     }
     const DiskUse use = diskUse(small);
 
-    const StationArchive archive(dir.filePath(QStringLiteral("thousand")), kAuthor);
+    StationRecorder recorder(ArchiveSettings{dir.filePath(QStringLiteral("thousand")), QString(), kAuthor},
+                             dir.filePath(QStringLiteral("no-backups")));
+    const StationArchive& archive = *recorder.archive();
     DemoStation station;
     std::vector<double> adds;
     std::vector<double> packs;
     for (int i = 0; i < 1050; ++i) {
-        const double add = addVersion(archive, station, i);
+        const double add = addVersion(recorder, station, i);
         if (i >= 1000)
             adds.push_back(add);
         QElapsedTimer timer;

@@ -31,8 +31,10 @@ private slots:
         QVERIFY(read.added);
         QCOMPARE(read.text(), QStringLiteral("Версия архива: ") + read.id.left(8));
 
-        // The same station read again: no version; read changed: one with what changed.
+        // The same station read again, its tables too or not: no version; read changed: one
+        // with what changed.
         QVERIFY(!recorder.recordRead(held.config, held.tables, true).added);
+        QVERIFY(!recorder.recordRead(held.config, TTankTables()).added);
         DemoStation changed;
         changed.config.tanks[1].hmin = 77;
         QVERIFY(recorder.recordRead(changed.config, changed.tables).added);
