@@ -15,12 +15,12 @@ QString text(const SettingsFile& settings, const char* key)
 
 } // namespace
 
-ArchiveSettings ArchiveSettings::from(const SettingsFile& settings)
+ArchiveSettings ArchiveSettings::from(const SettingsFile& settings, const QString& defaultFolder)
 {
     ArchiveSettings result;
     result.folder = text(settings, "folder");
     if (result.folder.isEmpty())
-        result.folder = StationArchive::defaultFolder();
+        result.folder = defaultFolder;
     else if (result.folder.startsWith(QLatin1String("~/")))
         result.folder = QDir::home().filePath(result.folder.mid(2));
     result.remote = text(settings, "remote");

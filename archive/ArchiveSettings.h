@@ -14,5 +14,5 @@ struct ArchiveSettings {
     QString remote;
     ArchiveAuthor author;
 
-    static ArchiveSettings from(const SettingsFile& settings);
+    static ArchiveSettings from(const SettingsFile& settings, const QString& defaultFolder = StationArchive::defaultFolder());
 };

@@ -114,6 +114,8 @@ void StationHistoryDialog::fillStations()
     } catch (const Failure& failure) {
         showFailure(failure.message());
     }
+    if (!lvStations->currentItem() && lvStations->count() > 0)
+        lvStations->setCurrentRow(0);
     filterStations();
 }
 

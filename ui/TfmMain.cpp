@@ -1,5 +1,6 @@
 #include "TfmMain.h"
 
+#include "ArchiveSettings.h"
 #include "BackupStore.h"
 #include "ConfigDiff.h"
 #include "ConfigEditor.h"
@@ -19,6 +20,7 @@
 #include "TfmTankCalibration.h"
 #include "TransferProgress.h"
 #include "UiFonts.h"
+#include "WindowArchive.h"
 #include "WriteConfirmation.h"
 
 #include <QAction>
@@ -217,7 +219,7 @@ void TfmMain::createActions()
                          QKeySequence(Qt::CTRL | Qt::Key_R));
     acIcWrite = newAction(this, "acIcWrite", QStringLiteral("Загрузить в контроллер"), "write-controller",
                           QKeySequence(Qt::CTRL | Qt::Key_U));
-    acBackups = newAction(this, "acBackups", QStringLiteral("Резервные копии…"), "backups");
+    acHistory = newAction(this, "acHistory", QStringLiteral("История станций"), "backups");
 
     connect(acLoadFromFile, &QAction::triggered, this, &TfmMain::acLoadFromFileExecute);
     connect(acWriteToFile, &QAction::triggered, this, &TfmMain::acWriteToFileExecute);
@@ -233,7 +235,7 @@ void TfmMain::createActions()
     acConfig->setMenu(connectionMenu);
     connect(acDemoReset, &QAction::triggered, this, &TfmMain::acDemoResetExecute);
 #endif
-    connect(acBackups, &QAction::triggered, this, &TfmMain::acBackupsExecute);
+    connect(acHistory, &QAction::triggered, this, &TfmMain::acHistoryExecute);
 }
 
 void TfmMain::createToolBar()
@@ -262,7 +264,7 @@ void TfmMain::createToolBar()
     addButton(acIcRead);
     addButton(acIcWrite);
     ToolBar1->addWidget(newSeparator());
-    addButton(acBackups);
+    addButton(acHistory);
 }
 
 void TfmMain::createPages()
@@ -381,7 +383,7 @@ void TfmMain::Timer1Timer()
 void TfmMain::UpdateActions()
 {
     const bool enabled = !FBusy && tsConfig && pc->currentWidget() == tsConfig;
-    for (QAction* action : {acIcRead, acIcWrite, acWriteToFile, acLoadFromFile, acBackups})
+    for (QAction* action : {acIcRead, acIcWrite, acWriteToFile, acLoadFromFile, acHistory})
         action->setEnabled(enabled);
     // Its OK closes the port, which would cut a transfer half-way.
     acConfig->setEnabled(!FBusy);
@@ -557,7 +559,8 @@ void TfmMain::acIcReadExecute()
     });
     // A failed read has emptied the editor: nothing in it is worth keeping.
     setUnsaved(false);
-    reportDone(read ? QStringLiteral("Считано из контроллера %1, %2").arg(FTerminal->PortName(), now())
+    reportDone(read ? QStringLiteral("Считано из контроллера %1, %2; %3")
+                          .arg(FTerminal->PortName(), now(), archive().recordRead(*FConfig, *FTankTables))
                     : QStringLiteral("Редактор пуст: чтение из контроллера %1 не удалось, %2").arg(FTerminal->PortName(), now()));
 }
 
@@ -579,31 +582,32 @@ void TfmMain::acIcWriteExecute()
     if (!compared || !FConfirmWrite(differences))
         return;
     runBusy([&] {
-        QString backup;
-        QString backupNote;
+        QString held;
+        TControllerBaseline before;
         try {
             runStation([&](TStationOperation& operation) {
-                operation.addStep(QStringLiteral("Резервная копия"), [&] {
+                operation.addStep(QStringLiteral("Архив"), [&] {
                     // The port closed while the question was open: it may be another controller now.
                     if (!FBaseline->valid())
                         throw Failure(QStringLiteral("Связь с контроллером прерывалась, запись не выполнена. "
                                                      "Повторите запись, чтобы сравнить с тем, что в нём сейчас."));
-                    backup = BackupStore(FBackupFolder).save(FBaseline->config(), FBaseline->tables());
-                    backupNote = QStringLiteral("резервная копия: %1").arg(QFileInfo(backup).fileName());
-                    reportDone(backupNote, QDir::toNativeSeparators(backup));
+                    before = *FBaseline;
+                    held = archive().recordBeforeWrite(before.config(), before.tables());
+                    reportDone(QStringLiteral("было в контроллере: %1").arg(held));
                 });
                 operation.addWrite(*FConfig, *FTankTables);
             });
         } catch (const Failure&) {
             // Half a write leaves the controller holding neither the baseline nor the editor.
-            if (!backup.isEmpty())
+            if (!held.isEmpty())
                 FBaseline->invalidate();
             throw;
         }
         FBaseline->setWritten(*FConfig, toWrite);
         setUnsaved(false);
-        reportDone(QStringLiteral("Записано в контроллер и проверено, %1; %2").arg(now(), backupNote),
-                   QDir::toNativeSeparators(backup));
+        const QString version = archive().recordWrite(before.config(), before.tables(), FBaseline->config(), FBaseline->tables());
+        reportDone(QStringLiteral("Записано в контроллер и проверено, %1; %2").arg(now(), version),
+                   QStringLiteral("Было в контроллере: %1").arg(held));
     });
 }
 
@@ -662,14 +666,44 @@ void TfmMain::acLoadFromFileExecute()
         loadFile(fileName);
 }
 
-void TfmMain::acBackupsExecute()
+WindowArchive& TfmMain::archive()
 {
-    if (!mayDiscardEdits(QStringLiteral("Загрузить без них")))
+    if (!FArchive) {
+        // Beside the backups folder unless the settings say otherwise: tests move both at once.
+        const QString beside = QFileInfo(FBackupFolder).dir().filePath(QStringLiteral("archive"));
+        FArchive = new WindowArchive(ArchiveSettings::from(SettingsFile(FSettingsPath), beside), FBackupFolder, this);
+        statusBar()->addPermanentWidget(FArchive->statusLabel());
+        connect(FArchive, &WindowArchive::openRequested, this, [this](const StationData& station, const QString& name) {
+            openVersion(station, name);
+        });
+        connect(FArchive, &WindowArchive::writeRequested, this, [this](const StationData& station, const QString& name) {
+            openVersion(station, name);
+            acIcWriteExecute();
+        });
+    }
+    return *FArchive;
+}
+
+void TfmMain::acHistoryExecute()
+{
+    if (!mayDiscardEdits(QStringLiteral("Открыть без них")))
         return;
-    QDir().mkpath(FBackupFolder);
-    const QString fileName = FChooseFile(FileDialogKind::Load, FBackupFolder);
-    if (!fileName.isEmpty())
-        loadFile(fileName);
+    archive().showHistory([this] {
+        tsConfig->ControlsToConfig();
+        return StationData{*FConfig, *FTankTables};
+    });
+}
+
+void TfmMain::openVersion(const StationData& station, const QString& name)
+{
+    runBusy([&] {
+        tsConfig->ClearConfig();
+        *FConfig = station.config;
+        *FTankTables = station.tables;
+        tsConfig->ConfigToControls();
+        setUnsaved(false);
+        reportDone(QStringLiteral("Открыта версия архива %1, %2").arg(name, now()));
+    });
 }
 
 void TfmMain::loadFile(const QString& fileName)

@@ -27,6 +27,9 @@ class TTerminal;
 class TTerminalConfig;
 class TStationOperation;
 
+class WindowArchive;
+struct StationData;
+
 class TfmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -68,7 +71,9 @@ public:
     using WriteQuestion = std::function<bool(const ConfigDifferences& differences)>;
     void setWriteConfirmation(WriteQuestion confirmation);
 
-    // Where the copies of what the controller held before a write go; tests choose their own.
+    // Where the copies of what the controller held before a write go when the archive cannot
+    // take them; the archive lies beside it unless the settings say otherwise. Tests choose
+    // their own.
     void setBackupFolder(const QString& folder);
     const QString& backupFolder() const { return FBackupFolder; }
 
@@ -95,7 +100,7 @@ public slots:
     void acWriteToFileExecute();
     void acLoadFromFileExecute();
     void acDemoResetExecute();
-    void acBackupsExecute();
+    void acHistoryExecute();
     void DBGridEh1Columns10EditButtonClick(int tankIndex, int hmax);
 
 protected:
@@ -114,6 +119,10 @@ private:
     void ReadFromController();
     QString chooseFile(FileDialogKind kind);
     void loadFile(const QString& fileName);
+    // A version of the archive put in the editor, as a loaded file is.
+    void openVersion(const StationData& station, const QString& name);
+    // Opened at first use, when tests have chosen their folders.
+    WindowArchive& archive();
     void saveFile(const QString& fileName);
     // False when there is unsaved work and the user keeps it.
     bool mayDiscardEdits(const QString& proceed);
@@ -152,6 +161,7 @@ private:
     Question FAsk;
     WriteQuestion FConfirmWrite;
     QString FBackupFolder;
+    WindowArchive* FArchive = nullptr;
     QList<QByteArray> FWaitingLines;
 
     QAction* acLoadFromFile;
@@ -160,7 +170,7 @@ private:
     QAction* acIcRead;
     QAction* acIcWrite;
     QAction* acDemoReset = nullptr;
-    QAction* acBackups;
+    QAction* acHistory;
     QToolBar* ToolBar1;
     QTabWidget* pc;
     TConfigEditor* tsConfig = nullptr;

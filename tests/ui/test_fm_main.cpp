@@ -31,7 +31,7 @@
 
 namespace {
 
-const QStringList kDataActions{"acIcRead", "acIcWrite", "acWriteToFile", "acLoadFromFile", "acBackups"};
+const QStringList kDataActions{"acIcRead", "acIcWrite", "acWriteToFile", "acLoadFromFile", "acHistory"};
 
 // Counts what a window's terminal reports, and what the status bar showed at each report.
 struct PortWatch {

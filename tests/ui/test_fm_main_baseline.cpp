@@ -10,17 +10,22 @@
 #include "EditorTestSupport.h"
 #include "SimulatedLine.h"
 #include "SimulatedStation.h"
+#include "StationArchive.h"
+#include "StationHistoryDialog.h"
 #include "TTerminal.h"
 #include "TankTables.h"
 #include "TestFiles.h"
 #include "TfmMain.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -45,6 +50,7 @@ class TestFmMainBaseline : public QObject {
     TConfigEditor& editor() { return FWindow->editor(); }
     QString backupsFolder() const { return FDir.filePath(QStringLiteral("backups")); }
     QStringList backups() const { return QDir(backupsFolder()).entryList({QStringLiteral("*.cfg")}, QDir::Files); }
+    QString archiveFolder() const { return FDir.filePath(QStringLiteral("archive")); }
     QString statusText() const { return FWindow->findChild<QLabel*>(QStringLiteral("StatusDone"))->text(); }
 
     // Types the value into tank 1's Hmax cell as a user does: the cell, then the keys to
@@ -78,6 +84,7 @@ private slots:
         const QString settings = FDir.filePath(QStringLiteral("tolv_conf.ini"));
         FStation = std::make_unique<SimulatedStation>(settings);
         QDir(backupsFolder()).removeRecursively();
+        QDir(archiveFolder()).removeRecursively();
 
         FShown.clear();
         FQuestions.clear();
@@ -134,17 +141,20 @@ private slots:
         QVERIFY(simulator().commands().value(0).startsWith("wrfile config 0 "));
         QCOMPARE(commandsStarting("wrfile config ").size(), 29);
 
-        QCOMPARE(backups().size(), 1);
-        TTerminalConfig backup;
-        TTankTables backupTables;
-        TConfigDocument::fromFile(QDir(backupsFolder()).filePath(backups().first()))
-            .Apply(backup, backupTables, ConfigFile::DefaultLegacyOperPsw);
+        // The archive holds what the controller held (the version of the read) and what it holds now.
+        QVERIFY(backups().isEmpty());
+        const StationArchive archive(archiveFolder());
+        const QList<StationVersion> versions = archive.history(QStringLiteral("АЗС_12"));
+        QCOMPARE(versions.size(), 2);
+        QCOMPARE(versions[0].title, QStringLiteral("Запись в контроллер: 1 изменение"));
+        QCOMPARE(versions[0].body, QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2400"));
         TTerminalConfig before;
         ConfigImage::toConfig(held, before);
-        QVERIFY(ConfigDiff::compare(backup, backupTables, before, TTankTables(), {QString(), QString(), true}).none());
+        QCOMPARE(ConfigImage::fromConfig(archive.content(QStringLiteral("АЗС_12"), versions[1].id).config),
+                 ConfigImage::fromConfig(before));
 
         QVERIFY2(statusText().startsWith(QStringLiteral("Записано в контроллер и проверено, ")), qPrintable(statusText()));
-        QVERIFY2(statusText().contains(backups().first()), qPrintable(statusText()));
+        QVERIFY2(statusText().endsWith(QStringLiteral("версия архива ") + versions[0].shortId()), qPrintable(statusText()));
         QCOMPARE(window().windowTitle(), QStringLiteral("tolv-conf v1.1"));
     }
 
@@ -284,16 +294,25 @@ private slots:
         QCOMPARE(editor().tankTable()->rowCount(), 16);
     }
 
-    void backupsActionLoadsLikeAFile()
+    void historyOpensAVersionLikeAFile()
     {
         window().acIcReadExecute();
+        typeHmax(QStringLiteral("2400"));
         window().acIcWriteExecute();
-        QCOMPARE(backups().size(), 1);
-        FChosenFile = QDir(backupsFolder()).filePath(backups().first());
-        window().acBackupsExecute();
-        QCOMPARE(FAskedFolders, QStringList{backupsFolder()});
-        QVERIFY(statusText().startsWith(QStringLiteral("Загружено из файла %1, ").arg(backups().first())));
+        // The version of the read, before the edit.
+        UserInput::whenModal<StationHistoryDialog>(this, [](StationHistoryDialog* dialog) {
+            auto* versions = dialog->findChild<QTreeWidget*>(QStringLiteral("tvVersions"));
+            QWidget* viewport = versions->viewport();
+            UserInput::click(viewport, versions->visualItemRect(versions->topLevelItem(1)).center());
+            UserInput::click(dialog->findChild<QPushButton*>(QStringLiteral("btnOpen")));
+        });
+        window().acHistoryExecute();
+        QVERIFY2(statusText().startsWith(QStringLiteral("Открыта версия архива АЗС_12@")), qPrintable(statusText()));
         QCOMPARE(editor().tankTable()->rowCount(), 16);
+        // Written back, it undoes the edit; the question comes as for any write.
+        FConfirm = false;
+        window().acIcWriteExecute();
+        QCOMPARE(FConfirmations.last().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 2400 → 2500")});
     }
 };
 

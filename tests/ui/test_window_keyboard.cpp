@@ -289,7 +289,7 @@ private slots:
                                     QStringLiteral("Сохранить конфигурацию в файл (Ctrl+S)"), QStringLiteral("Связь"),
                                     QStringLiteral("Считать из контроллера (Ctrl+R)"),
                                     QStringLiteral("Загрузить в контроллер (Ctrl+U)"),
-                                    QStringLiteral("Резервные копии…")}));
+                                    QStringLiteral("История станций")}));
     }
 
     void textFieldsRefuseWhatWindows1251CannotHold()
