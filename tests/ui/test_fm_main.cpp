@@ -7,6 +7,7 @@
 #include "SimulatedLine.h"
 #include "TestFiles.h"
 #include "TfmConn.h"
+#include "StationHistoryDialog.h"
 #include "TfmMain.h"
 #include "TTerminal.h"
 #include "UserInput.h"
@@ -299,6 +300,8 @@ private slots:
         QCOMPARE(enabledAtDisplay, kDataActions);
         QVERIFY(connection->isEnabled());
 
+        // "История станций" is a modal dialog: closed as soon as it shows.
+        UserInput::whenModal<StationHistoryDialog>(this, [](StationHistoryDialog* dialog) { dialog->reject(); });
         for (const QString& name : kDataActions) {
             action(*window, name)->trigger();
             QCOMPARE(enabledDataActions(*window), kDataActions);
