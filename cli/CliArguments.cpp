@@ -1,6 +1,7 @@
 #include "CliArguments.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -8,6 +9,33 @@ bool takesValue(const QString& option)
 {
     return option == QLatin1String("--port") || option == QLatin1String("--device") || option == QLatin1String("-o")
            || option == QLatin1String("--output") || option == QLatin1String("--timeout");
+}
+
+bool isFlag(const QString& option)
+{
+    static const QStringList flags{QStringLiteral("--demo"), QStringLiteral("--dry-run"), QStringLiteral("--no-backup"),
+                                   QStringLiteral("--no-verify"), QStringLiteral("--force")};
+    return flags.contains(option);
+}
+
+// An unset variable in a script ("--device $DEV") must not fall back to another line or file.
+QString path(const QString& option, const QString& value)
+{
+    if (value.isEmpty())
+        throw UsageError(QStringLiteral("%1: пустое значение").arg(option));
+    return value;
+}
+
+// The bytes as they were given: ASCII as it stands, every other byte as \xNN.
+QString escaped(const QByteArray& bytes)
+{
+    QString text;
+    for (const char byte : bytes) {
+        const uchar code = uchar(byte);
+        text += code >= 0x20 && code < 0x7F ? QString(QLatin1Char(byte))
+                                            : QStringLiteral("\\x") + QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }
+    return text;
 }
 
 int portNumber(const QString& text)
@@ -53,13 +81,24 @@ CliArguments CliArguments::parse(const QStringList& arguments)
     CliArguments result;
     QStringList positional;
     QString output;
+    bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         QString option = arguments.at(i);
+        if (optionsEnded) {
+            positional.append(option);
+            continue;
+        }
+        if (option == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
         QString value;
         const qsizetype equals = option.indexOf(QLatin1Char('='));
         if (option.startsWith(QLatin1String("--")) && equals > 0) {
             value = option.mid(equals + 1);
             option.truncate(equals);
+            if (isFlag(option))
+                throw UsageError(QStringLiteral("%1 не принимает значения").arg(option));
         } else if (takesValue(option)) {
             if (i + 1 >= arguments.size())
                 throw UsageError(QStringLiteral("%1 без значения").arg(option));
@@ -70,7 +109,7 @@ CliArguments CliArguments::parse(const QStringList& arguments)
         if (option == QLatin1String("--port"))
             result.port = portNumber(value);
         else if (option == QLatin1String("--device"))
-            result.device = value;
+            result.device = path(option, value);
 #ifndef Q_OS_WIN
         else if (option == QLatin1String("--demo"))
             result.demo = true;
@@ -78,19 +117,21 @@ CliArguments CliArguments::parse(const QStringList& arguments)
         else if (option == QLatin1String("--timeout"))
             result.timeoutMs = milliseconds(value);
         else if (option == QLatin1String("-o") || option == QLatin1String("--output"))
-            output = value;
+            output = path(option, value);
         else if (option == QLatin1String("--dry-run"))
             result.dryRun = true;
         else if (option == QLatin1String("--no-backup"))
             result.noBackup = true;
         else if (option == QLatin1String("--no-verify"))
             result.verify = false;
+        else if (option == QLatin1String("--changed-only"))
+            result.changedOnly = true;
         else if (option == QLatin1String("--force"))
             result.force = true;
         else if (option.startsWith(QLatin1Char('-')) && option.size() > 1)
             throw UsageError(QStringLiteral("неизвестный параметр %1").arg(option));
         else
-            positional.append(option);
+            positional.append(path(QStringLiteral("имя файла"), option));
     }
 
     if (positional.isEmpty())
@@ -117,8 +158,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
         throw UsageError(QStringLiteral("--port, --device и --demo вместе не указываются"));
     if (!result.verify && result.command != Command::Write)
         throw UsageError(QStringLiteral("--no-verify относится только к команде write"));
-    if ((result.dryRun || result.noBackup) && result.command != Command::Write)
-        throw UsageError(QStringLiteral("--dry-run и --no-backup относятся только к команде write"));
+    if ((result.dryRun || result.noBackup || result.changedOnly) && result.command != Command::Write)
+        throw UsageError(QStringLiteral("--dry-run, --no-backup и --changed-only относятся только к команде write"));
     if (result.command == Command::History || result.command == Command::ArchiveSync)
         return archiveCommand(result, positional, output);
     if (result.command == Command::Read) {
@@ -152,6 +193,24 @@ CliArguments CliArguments::parse(const QStringList& arguments)
     return result;
 }
 
+QStringList CliArguments::fromArgv(int argc, const char* const* argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        const QString argument = QFile::decodeName(bytes);
+        // The name would reach the system as other bytes: another file, or one shared with
+        // another name alike.
+        if (QFile::encodeName(argument) != bytes) {
+            throw UsageError(QStringLiteral("\"%1\" - не в кодировке имён файлов системы: файл с таким именем не "
+                                            "открыть, не изменив имени")
+                                 .arg(escaped(bytes)));
+        }
+        arguments.append(argument);
+    }
+    return arguments;
+}
+
 QString CliArguments::helpText(const QString& settingsPath)
 {
 #ifndef Q_OS_WIN
@@ -171,7 +230,7 @@ QString CliArguments::helpText(const QString& settingsPath)
         "Использование:\n"
         "  tolv-conf-cli read  %1 [--timeout МС] -o ФАЙЛ.cfg\n"
         "  tolv-conf-cli write ФАЙЛ.cfg %1 [--timeout МС] [--no-verify]\n"
-        "                      [--force] [--dry-run] [--no-backup]\n"
+        "                      [--force] [--dry-run] [--no-backup] [--changed-only]\n"
         "  tolv-conf-cli show  ФАЙЛ.cfg\n"
         "  tolv-conf-cli diff  A.cfg B.cfg\n"
         "  tolv-conf-cli diff  ФАЙЛ.cfg %1 [--timeout МС]\n"
@@ -185,8 +244,9 @@ QString CliArguments::helpText(const QString& settingsPath)
         "         в окне \"Считать из контроллера\" и затем сохранение. Существующий файл\n"
         "         заменяется; при ошибке он остаётся прежним.\n"
         "  write  Загружает ФАЙЛ.cfg и записывает в контроллер конфигурацию, команду\n"
-        "         \"reload\", затем таблицы, которые есть в файле, — те же команды в том же\n"
-        "         порядке, что и загрузка файла в окне и \"Загрузить в контроллер\".\n"
+        "         \"reload\", затем таблицы файла, которые отличаются от таблиц\n"
+        "         контроллера, — те же команды в том же порядке, что и загрузка файла\n"
+        "         в окне и \"Загрузить в контроллер\".\n"
         "         Сначала считывает то, что запись заменит, сохраняет это версией в\n"
         "         архив станций (строка \"Версия архива: НОМЕР\" в потоке ошибок) и\n"
         "         печатает в поток ошибок, что запись изменит. После проверенной записи\n"
@@ -198,7 +258,10 @@ QString CliArguments::helpText(const QString& settingsPath)
         "         --no-verify  пропускает эту проверку;\n"
         "         --dry-run    только напечатать различия (в стандартный вывод),\n"
         "                      ничего не записывая;\n"
-        "         --no-backup  не сохранять в архив то, что было в контроллере.\n"
+        "         --no-backup  не сохранять в архив то, что было в контроллере;\n"
+        "         --changed-only  записать только те блоки конфигурации по 32 байта,\n"
+        "                      которые отличаются от считанных из контроллера (вся\n"
+        "                      конфигурация всё равно читается обратно).\n"
         "         Файл, значения которого не помещаются в свои поля (или таблицы\n"
         "         которого имеют пропуски), не записывается: ошибки выводятся в поток\n"
         "         ошибок; --force записывает его как есть (лишние старшие биты отброшены).\n"
@@ -236,11 +299,21 @@ QString CliArguments::helpText(const QString& settingsPath)
         "\n"
         "Вывод:\n"
         "  Стандартный вывод несёт только запрошенные данные (show, diff, write --dry-run).\n"
-        "  Ход обмена — число выполненных команд из общего числа — выводится в\n"
-        "  стандартный поток ошибок.\n"
-        "  Ошибка — строка в потоке ошибок с тем же текстом, что показывает окно\n"
-        "  (\"Таймаут\", \"Порт закрыт\", ошибка порта, ошибка файла); у записи за ней\n"
-        "  следует строка о том, что дошло до контроллера и что он теперь хранит.\n"
+        "  Ход обмена — строки \"Ход: ЭТАП, команда N из M\" в потоке ошибок: на\n"
+        "  терминале одна обновляемая строка, иначе строка на этап.\n"
+        "  Строки результата, на которые могут опираться сценарии (их вид не меняется):\n"
+        "    Версия архива: НОМЕР         read, write: версия в архиве станций (у write —\n"
+        "                                 прежнее содержимое, затем записанное);\n"
+        "    tolv-conf-cli: ТЕКСТ         ошибка, с тем же текстом, что показывает окно\n"
+        "                                 (\"Таймаут\", \"Порт закрыт\", ошибка порта или\n"
+        "                                 файла), или значение файла, не поместившееся\n"
+        "                                 в своё поле;\n"
+        "    Дошло до контроллера: ...    после ошибки записи: что дошло до контроллера\n"
+        "                                 и что он теперь хранит;\n"
+        "    строки различий              diff, write --dry-run (стандартный вывод) и\n"
+        "                                 write (поток ошибок), по строке на различие.\n"
+        "  Аргумент \"--\" завершает параметры: следующие за ним — имена файлов, даже\n"
+        "  начинающиеся с \"-\".\n"
         "  Ctrl-C (и сигналы SIGTERM, SIGHUP) прерывает текущую команду сразу и сообщает,\n"
         "  что успело записаться.\n"
         "\n"

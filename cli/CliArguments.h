@@ -31,9 +31,14 @@ struct CliArguments {
     bool dryRun = false;
     // write: no version of what the controller held goes to the archive.
     bool noBackup = false;
+    // write: only the chunks of the configuration that differ from the controller's.
+    bool changedOnly = false;
 
-    // Raises UsageError naming what is wrong.
+    // Raises UsageError naming what is wrong. "--" ends the options.
     static CliArguments parse(const QStringList& arguments);
+    // The program's arguments (past its name) as the system's file-name encoding reads them;
+    // raises UsageError for one whose bytes that encoding cannot carry back unchanged.
+    static QStringList fromArgv(int argc, const char* const* argv);
     // Names the settings file in use.
     static QString helpText(const QString& settingsPath);
 };

@@ -1,20 +1,13 @@
 #pragma once
-// What tolv-conf-cli prints: text in the terminal's encoding, failures named by the program.
+// How tolv-conf-cli names itself in its failures.
+
+#include "ProgressPrinter.h"
 
 #include <QString>
-
-#include <cstdio>
 
 namespace CliOutput {
 
 inline constexpr char ProgramName[] = "tolv-conf-cli";
-
-inline void printTo(FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
 
 // "tolv-conf-cli: message" on standard error; returns status.
 inline int fail(const QString& message, int status)

@@ -8,7 +8,6 @@
 
 #include <QFileInfo>
 
-using CliOutput::printTo;
 
 namespace {
 

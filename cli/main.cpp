@@ -5,29 +5,25 @@
 #include "ConfigDiff.h"
 #include "ConfigFile.h"
 #include "ConfigReport.h"
-#include "ControllerBaseline.h"
 #include "Failure.h"
 #include "HistoryCommands.h"
 #include "InterruptSignals.h"
+#include "PortChoice.h"
 #include "PortNames.h"
+#include "ProgressPrinter.h"
 #include "SettingsFile.h"
-#include "StationOperation.h"
 #include "SettingsLocation.h"
+#include "StationSession.h"
 #include "TTerminal.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
-#ifndef Q_OS_WIN
-#include "DemoController.h"
-#endif
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
-#include <memory>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -36,7 +32,6 @@ enum ExitStatus { Success = 0, Failed = 1, BadUsage = 2, Stopped = 130 };
 enum DiffStatus { Same = 0, Different = 1, DiffFailed = 2 };
 
 const char* const kName = CliOutput::ProgramName;
-using CliOutput::printTo;
 
 int fail(const QString& message, int status = Failed)
 {
@@ -50,70 +45,17 @@ QString windowSettingsPath()
     return SettingsLocation::find(SettingsFile::pathForProgram(window));
 }
 
-// Live on a terminal; otherwise one line per phase, to keep logs short.
-class ProgressPrinter {
-public:
-    ProgressPrinter() : FLive(isatty(STDERR_FILENO)) {}
-    ~ProgressPrinter() { finish(); }
-
-    void operator()(const Station::Progress& progress)
-    {
-        const QString text = QStringLiteral("%1: команда %2 из %3").arg(progress.phase).arg(progress.done).arg(progress.total);
-        if (FLive) {
-            printTo(stderr, QLatin1Char('\r') + text + QStringLiteral("\x1b[K"));
-            FPending = true;
-            return;
-        }
-        // A phase is printed when its last command has ended.
-        if (progress.phase != FPhase && FDone > 0 && !FPrinted)
-            printTo(stderr, FLastText + QLatin1Char('\n'));
-        if (progress.phase != FPhase)
-            FPrinted = false;
-        FPhase = progress.phase;
-        FLastText = text;
-        FDone = progress.done;
-        if (progress.done == progress.total && !FPrinted) {
-            printTo(stderr, text + QLatin1Char('\n'));
-            FPrinted = true;
-        }
-    }
-
-    void finish()
-    {
-        if (FPending)
-            printTo(stderr, QStringLiteral("\n"));
-        FPending = false;
-    }
-
-private:
-    bool FLive;
-    bool FPending = false;
-    QString FPhase;
-    QString FLastText;
-    int FDone = 0;
-    bool FPrinted = false;
-};
-
-#ifndef Q_OS_WIN
-// --demo, or no line given and the window's choice is the demo controller.
-bool usesDemo(const CliArguments& arguments, const SettingsFile& settings)
-{
-    return arguments.demo || (arguments.port == 0 && arguments.device.isEmpty() && settings.isDemoPort());
-}
-#endif
-
-void connectTerminal(TTerminal& terminal, const CliArguments& arguments, const SettingsFile& settings)
+// --device names the line itself; otherwise --port, --demo or the window's choice does.
+void connectTerminal(PortChoice& ports, TTerminal& terminal, const CliArguments& arguments, const SettingsFile& settings)
 {
     if (!arguments.device.isEmpty()) {
         const QString device = arguments.device;
         terminal.SetComPort(defaultComNumber(device));
         terminal.SetDeviceResolver([device](int) { return device; });
     } else {
-        terminal.SetComPort(arguments.port != 0 ? arguments.port : settings.port());
-#ifndef Q_OS_WIN
-        const QMap<int, QString> mapped = settings.devicePaths();
-        terminal.SetDeviceResolver([mapped](int comPort) { return mapped.value(comPort, defaultDevicePath(comPort)); });
-#endif
+        ports.load(settings, arguments.demo);
+        if (arguments.port != 0)
+            ports.choose(false, arguments.port);
     }
     if (arguments.timeoutMs > 0)
         terminal.SetCommandTimeoutMs(arguments.timeoutMs);
@@ -129,12 +71,10 @@ QString failureText(const QString& message, const TTerminal& terminal, const Cli
     return message;
 }
 
-QString lineName(const TTerminal& terminal, const CliArguments& arguments)
+QString lineName(const TTerminal& terminal, const PortChoice& ports, const CliArguments& arguments)
 {
-#ifndef Q_OS_WIN
-    if (terminal.PortName() == DemoController::portName())
+    if (ports.onDemo())
         return terminal.PortName();
-#endif
     if (!arguments.device.isEmpty())
         return arguments.device;
     const QString device = terminal.DevicePath();
@@ -148,6 +88,13 @@ struct CfgContent {
 };
 
 // Values of the file that did not fit their fields are told on standard error, and returned.
+QStringList tellProblems(const QString& fileName, const QStringList& problems)
+{
+    for (const QString& problem : problems)
+        printTo(stderr, QStringLiteral("%1: %2: %3\n").arg(QLatin1String(kName), fileName, problem));
+    return problems;
+}
+
 QStringList load(CfgContent& station, const QString& fileName, const SettingsFile& settings)
 {
     if (HistoryCommands::isVersion(fileName)) {
@@ -156,11 +103,8 @@ QStringList load(CfgContent& station, const QString& fileName, const SettingsFil
         station.tables = version.tables;
         return {};
     }
-    const QStringList problems =
-        TConfigDocument::fromFile(fileName).Apply(station.config, station.tables, settings.legacyOperPassword());
-    for (const QString& problem : problems)
-        printTo(stderr, QStringLiteral("%1: %2: %3\n").arg(QLatin1String(kName), fileName, problem));
-    return problems;
+    return tellProblems(fileName, TConfigDocument::fromFile(fileName).Apply(station.config, station.tables,
+                                                                          settings.legacyOperPassword()));
 }
 
 QString inFile(const QString& fileName)
@@ -192,6 +136,115 @@ int diffFiles(const CliArguments& arguments, const SettingsFile& settings)
                                                  !HistoryCommands::isVersion(arguments.file)}));
 }
 
+// read, write and diff against the controller, through one station session.
+int runOnController(const CliArguments& arguments, const SettingsFile& settings)
+{
+    const bool diff = arguments.command == CliArguments::Command::Diff;
+    // The terminal lets go of the line before a demo controller stops with the port choice.
+    std::optional<PortChoice> ports;
+    TTerminal terminal;
+    ports.emplace(terminal);
+    // The signal ends the command that waits for the controller at once; between commands
+    // the next progress report sees it.
+    const InterruptSignals interruptions([&terminal](const QString& reason) { terminal.Abort(reason); });
+    ProgressPrinter progress;
+    StationSession session(terminal, [&](const Station::Progress& report) {
+        progress(report);
+        if (terminal.AbortReason().isEmpty() && !InterruptSignals::reason().isEmpty())
+            terminal.Abort(InterruptSignals::reason());
+    });
+    if (arguments.command != CliArguments::Command::Read) {
+        QStringList problems;
+        try {
+            if (HistoryCommands::isVersion(arguments.file)) {
+                StationData version = HistoryCommands::load(arguments.file, settings);
+                session.config() = version.config;
+                session.tables() = version.tables;
+            } else {
+                problems = tellProblems(arguments.file, session.load(arguments.file, settings.legacyOperPassword()));
+            }
+        } catch (const Failure& failure) {
+            return fail(failure.message(), diff ? int(DiffFailed) : int(Failed));
+        }
+        if (arguments.command == CliArguments::Command::Write && !problems.isEmpty() && !arguments.force) {
+            return fail(QStringLiteral("в контроллер ничего не отправлено: значения файла %1 не помещаются в свои "
+                                       "поля (см. выше); --force - записать как есть")
+                            .arg(arguments.file));
+        }
+    }
+    try {
+        connectTerminal(*ports, terminal, arguments, settings);
+        ports->prepareOpen();
+    } catch (const Failure& failure) {
+        return fail(failure.message());
+    }
+
+    const bool writing = arguments.command == CliArguments::Command::Write && !arguments.dryRun;
+    const QString what = writing ? QStringLiteral("запись в контроллер") : QStringLiteral("чтение из контроллера");
+    const auto failed = [&](const QString& cause, const QString& written) {
+        progress.finish();
+        QString text = QStringLiteral("%1 (%2): %3")
+                           .arg(what, lineName(terminal, *ports, arguments), failureText(cause, terminal, arguments));
+        if (!written.isEmpty())
+            text += QLatin1Char('\n') + written;
+        // A signal during a file's open or write ends it without the terminal's abort.
+        const bool interrupted = !terminal.AbortReason().isEmpty() || !InterruptSignals::reason().isEmpty();
+        return fail(text, interrupted ? int(Stopped) : diff ? int(DiffFailed) : int(Failed));
+    };
+    try {
+        if (arguments.command == CliArguments::Command::Read) {
+            session.read();
+            QString missing;
+            // The file needs every active tank's table: one that cannot be read fails the read.
+            const bool saved = session.saveToFile(arguments.file, [&](const QStringList& tanks, const QString& cause) {
+                missing = QStringLiteral("%1: %2").arg(tanks.first(), cause);
+                return false;
+            });
+            if (!saved)
+                return failed(missing, QString());
+            CliArchive archive(settings);
+            archive.recordRead(session.config(), session.tables());
+            archive.send();
+            return Success;
+        }
+        if (diff) {
+            session.readBaseline();
+            progress.finish();
+            return printDifferences(ConfigDiff::compare(session.config(), session.tables(), session.baseline().config(),
+                                                        session.baseline().tables(),
+                                                        {inFile(arguments.file), QStringLiteral("контроллере"), true}));
+        }
+        Station::WriteOptions options;
+        options.verify = arguments.verify;
+        options.changedOnly = arguments.changedOnly;
+        // The archive keeps what the write overwrites, in place of a backup file.
+        options.backup = false;
+        const StationWritePlan plan = session.prepareWrite(options, inFile(arguments.file));
+        progress.finish();
+        const TControllerBaseline before = session.baseline();
+        std::optional<CliArchive> archive;
+        if (!arguments.dryRun) {
+            archive.emplace(settings);
+            if (!arguments.noBackup)
+                archive->recordBefore(before.config(), before.tables());
+        }
+        // What a write changes goes with its progress; only --dry-run asks for it as output.
+        printDifferences(plan.differences(), arguments.dryRun ? stdout : stderr);
+        if (archive) {
+            session.write(plan);
+            archive->recordAfter(before.config(), before.tables(), session.baseline().config(),
+                                 session.baseline().tables());
+            archive->send();
+        }
+    } catch (const TStationFailure& failure) {
+        return failed(failure.cause(), failure.written());
+    } catch (const Failure& failure) {
+        // The file could not be written (the archive never fails a read or a write).
+        return failed(failure.message(), QString());
+    }
+    return Success;
+}
+
 int run(const CliArguments& arguments)
 {
     const SettingsFile settings(windowSettingsPath());
@@ -202,116 +255,17 @@ int run(const CliArguments& arguments)
     const bool diff = arguments.command == CliArguments::Command::Diff;
     if (diff && !arguments.secondFile.isEmpty())
         return diffFiles(arguments, settings);
-    CfgContent file;
-    if (arguments.command != CliArguments::Command::Read) {
-        QStringList problems;
-        try {
-            problems = load(file, arguments.file, settings);
-        } catch (const Failure& failure) {
-            return fail(failure.message(), diff ? int(DiffFailed) : int(Failed));
-        }
-        if (arguments.command == CliArguments::Command::Write && !problems.isEmpty() && !arguments.force) {
-            return fail(QStringLiteral("в контроллер ничего не отправлено: значения файла %1 не помещаются в свои "
-                                       "поля (см. выше); --force - записать как есть")
-                            .arg(arguments.file));
-        }
-    }
     if (arguments.command == CliArguments::Command::Show) {
+        CfgContent file;
+        try {
+            load(file, arguments.file, settings);
+        } catch (const Failure& failure) {
+            return fail(failure.message());
+        }
         printTo(stdout, ConfigReport::text(file.config));
         return Success;
     }
-
-#ifndef Q_OS_WIN
-    // Outlives the terminal, which must let go of the line before the simulator stops.
-    std::unique_ptr<DemoController> demo;
-    QString demoDevice;
-    if (usesDemo(arguments, settings)) {
-        demo = std::make_unique<DemoController>();
-        try {
-            demoDevice = demo->start();
-        } catch (const std::exception& failure) {
-            return fail(QString::fromUtf8(failure.what()));
-        }
-    }
-#endif
-    TTerminal terminal;
-    connectTerminal(terminal, arguments, settings);
-#ifndef Q_OS_WIN
-    if (demo) {
-        terminal.SetPortName(DemoController::portName());
-        terminal.SetDeviceResolver([demoDevice](int) { return demoDevice; });
-    }
-#endif
-    // The signal ends the command that waits for the controller at once; between commands
-    // the next progress report sees it.
-    const InterruptSignals interruptions([&terminal](const QString& reason) { terminal.Abort(reason); });
-    ProgressPrinter progress;
-    TStationOperation operation(terminal, [&](const Station::Progress& report) {
-        progress(report);
-        if (terminal.AbortReason().isEmpty() && !InterruptSignals::reason().isEmpty())
-            terminal.Abort(InterruptSignals::reason());
-    });
-    const bool reading = arguments.command == CliArguments::Command::Read;
-    TControllerBaseline controller;
-    std::optional<CliArchive> archive;
-    // The tables the write sends; it clears their Modified as it goes.
-    const TTankTables sent = ConfigDiff::written(file.tables);
-    int status = Success;
-    if (reading) {
-        archive.emplace(settings);
-        operation.addReadConfig(file.config);
-        operation.addSaveToFile(arguments.file, file.config, file.tables);
-    } else if (diff) {
-        controller.addReads(operation, file.tables);
-        operation.addStep(QStringLiteral("Сравнение"), [&] {
-            progress.finish();
-            status = printDifferences(ConfigDiff::compare(file.config, file.tables, controller.config(),
-                                                          controller.tables(),
-                                                          {inFile(arguments.file), QStringLiteral("контроллере"), true}));
-        });
-    } else {
-        // What the write overwrites is read first: kept in the archive, and compared.
-        controller.addReads(operation, file.tables);
-        if (!arguments.dryRun)
-            archive.emplace(settings);
-        if (!arguments.noBackup && archive)
-            operation.addStep(QStringLiteral("Архив"), [&] {
-                progress.finish();
-                archive->recordBefore(controller.config(), controller.tables());
-            });
-        // What a write changes goes with its progress; only --dry-run asks for it as output.
-        operation.addStep(QStringLiteral("Сравнение"), [&] {
-            progress.finish();
-            printDifferences(ConfigDiff::compare(controller.config(), controller.tables(), file.config, file.tables,
-                                                 {QStringLiteral("контроллере"), inFile(arguments.file)}),
-                             arguments.dryRun ? stdout : stderr);
-        });
-        if (!arguments.dryRun)
-            operation.addWrite(file.config, file.tables, Station::WriteOptions{arguments.verify});
-    }
-    const bool writing = arguments.command == CliArguments::Command::Write && !arguments.dryRun;
-    const QString what = writing ? QStringLiteral("запись в контроллер") : QStringLiteral("чтение из контроллера");
-    try {
-        operation.run();
-    } catch (const TStationFailure& failure) {
-        progress.finish();
-        const QString cause = failureText(failure.cause(), terminal, arguments);
-        QString text = QStringLiteral("%1 (%2): %3").arg(what, lineName(terminal, arguments), cause);
-        if (!failure.written().isEmpty())
-            text += QLatin1Char('\n') + failure.written();
-        return fail(text, failure.interrupted() ? int(Stopped) : diff ? int(DiffFailed) : int(Failed));
-    }
-    if (archive) {
-        if (reading) {
-            archive->recordRead(file.config, file.tables);
-        } else {
-            TControllerBaseline after = controller;
-            after.setWritten(file.config, sent);
-            archive->recordAfter(controller.config(), controller.tables(), after.config(), after.tables());
-        }
-        archive->send();
-    }
-    return status;
+    return runOnController(arguments, settings);
 }
 
 } // namespace
@@ -323,7 +277,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QLatin1String(SettingsLocation::ApplicationName));
     CliArguments arguments;
     try {
-        arguments = CliArguments::parse(app.arguments().mid(1));
+        arguments = CliArguments::parse(CliArguments::fromArgv(argc, argv));
     } catch (const UsageError& error) {
         return fail(error.message() + QStringLiteral(" (см. %1 --help)").arg(QLatin1String(kName)), BadUsage);
     }

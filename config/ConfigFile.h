@@ -1,6 +1,7 @@
 #pragma once
 // The ".cfg" file: the record and the tables of its active tanks as XML, texts kept as
-// Windows-1251 bytes. Loading accepts the older layout (gprs, http, admin).
+// Windows-1251 bytes. Loading accepts the older layout (gprs, http, admin) and a file in
+// UTF-8 (ConfigFileEncoding).
 
 #include <QByteArray>
 #include <QString>
@@ -11,10 +12,14 @@ namespace pugi {
 class xml_document;
 }
 class TTankTables;
-class TTerminal;
 class TTerminalConfig;
 
 namespace ConfigFile {
+
+// A full station's file is under 100 KB; a larger file than this is refused unread.
+constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
+// Lines of a load's report; those past it are counted in a last line "и ещё N".
+constexpr qsizetype MaxListedProblems = 100;
 
 // Operator password of older-layout files, which carry none, unless the settings say otherwise.
 inline const QByteArray DefaultLegacyOperPsw = QByteArrayLiteral("370524");
@@ -23,11 +28,8 @@ inline const QByteArray DefaultLegacyOperPsw = QByteArrayLiteral("370524");
 // written without one.
 QByteArray toXml(const TTerminalConfig& config, const TTankTables& tables);
 
-// Reads the tables of active tanks not yet Loaded from the controller, then replaces the
-// file whole (SafeFile::replace). A table that cannot be read fails the save with
-// "Р#<number>: <failure>" and no file is written; a failed write leaves the file as it was.
-void SaveToFile(const QString& fileName, const TTerminalConfig& config, TTankTables& tables, TTerminal& terminal);
-// toXml into the file, through a temporary beside it; a failed write leaves the file as it was.
+// toXml into the file, replaced whole through a temporary beside it (SafeFile::replace); a
+// failed write leaves the file as it was.
 void WriteToFile(const QString& fileName, const TTerminalConfig& config, const TTankTables& tables);
 
 } // namespace ConfigFile
@@ -35,8 +37,9 @@ void WriteToFile(const QString& fileName, const TTerminalConfig& config, const T
 // A ".cfg" document read and checked in full, before anything is changed.
 class TConfigDocument {
 public:
-    // Raises Failure naming the file when it cannot be read, the line and column when it is
-    // not well-formed XML, and "не файл конфигурации" when its top element holds none of the
+    // Raises Failure naming the file when it cannot be read, is larger than MaxFileBytes or
+    // declares an encoding it cannot be read in, the line and column when it is not
+    // well-formed XML, and "не файл конфигурации" when its top element holds none of the
     // configuration's sections (of either layout).
     static TConfigDocument fromFile(const QString& fileName);
     // The same for bytes already in memory; sourceName names them in the failure.
@@ -50,12 +53,15 @@ public:
     // azsinfo and printer keep their values where the document has no such element.
     // Numbers keep the low-order bits of their field and texts are cut to their field, as
     // files rely on; the result names, one Russian line each, every value that did not fit,
-    // was no integer or was cut, and every level up to a tank's hmax that its table leaves
-    // without a point. Empty when everything fits.
+    // was no integer, was cut or held a character Windows-1251 lacks, and every level up to a
+    // tank's hmax that its table leaves without a point; past MaxListedProblems lines, the
+    // rest are counted in a last line. Empty when everything fits.
     QStringList Apply(TTerminalConfig& config, TTankTables& tables, const QByteArray& legacyOperPsw) const;
 
 private:
     TConfigDocument();
     void checkIsConfiguration(const QString& sourceName) const;
     std::unique_ptr<pugi::xml_document> FDocument;
+    // Texts are UTF-8 and turned into Windows-1251 as they are read.
+    bool FUtf8 = false;
 };

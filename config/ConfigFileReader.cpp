@@ -1,7 +1,9 @@
 #include "ConfigFile.h"
 
+#include "ConfigFileEncoding.h"
 #include "Failure.h"
 #include "LowBits.h"
+#include "SystemError.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
 #include "WindowsText.h"
@@ -20,8 +22,8 @@ namespace {
 
 using namespace ConfigLayout;
 
-// utf8 forced: the texts are Windows-1251 whatever the declaration names, and a Latin-1
-// declaration must not have them converted.
+// utf8 forced: the bytes are Windows-1251 or UTF-8 as ConfigFileEncoding found them, and a
+// Latin-1 declaration must not have them converted.
 constexpr unsigned ParseOptions = pugi::parse_default;
 constexpr pugi::xml_encoding ParseEncoding = pugi::encoding_utf8;
 
@@ -137,6 +139,8 @@ QString levelRanges(const QList<int>& levels)
 // width, texts cut to their field) and notes every value that did not survive that whole.
 class DocumentReader {
 public:
+    explicit DocumentReader(bool utf8) : FUtf8(utf8) {}
+
     // The default when absent; otherwise the value's low bits, -1 for a text that is no integer.
     template <typename T>
     T number(pugi::xml_node node, const char* name, qint64 absent, const Place& place)
@@ -153,7 +157,7 @@ public:
             const T stored = lowBits<T>(-1);
             note(place, name,
                  QStringLiteral("\"%1\" - не целое число, записано %2")
-                     .arg(fromWindows1251(a.value()), QString::number(qint64(stored))));
+                     .arg(ConfigFileEncoding::display(a.value(), FUtf8), QString::number(qint64(stored))));
             return stored;
         }
         const T stored = lowBits<T>(value);
@@ -170,9 +174,13 @@ public:
     void text(pugi::xml_node node, const char* name, const QByteArray& absent, TShortString<N>& field, const Place& place)
     {
         const pugi::xml_attribute a = attribute(node, name);
-        const QByteArray value = a ? QByteArray(a.value()) : absent;
+        QString unfit;
+        const QByteArray value = a ? ConfigFileEncoding::toWindows1251(a.value(), FUtf8, unfit) : absent;
         TTerminalConfig::SetShortString(value, field);
-        if (value.size() > N) {
+        if (!unfit.isEmpty()) {
+            note(place, name, QStringLiteral("в Windows-1251 нет символов \"%1\", записано \"%2\"")
+                                  .arg(unfit, fromWindows1251(TTerminalConfig::GetShortString(field))));
+        } else if (value.size() > N) {
             note(place, name, QStringLiteral("текст обрезан до длины поля %1, записано \"%2\"")
                                   .arg(N)
                                   .arg(fromWindows1251(TTerminalConfig::GetShortString(field))));
@@ -187,20 +195,36 @@ public:
             if (!filled[size_t(j)])
                 missing.append(TankTable::LevelStep * j);
         if (missing.size() == 1)
-            FProblems.append(QStringLiteral("%1: нет точки для уровня %2").arg(place.text()).arg(missing.first()));
+            add(QStringLiteral("%1: нет точки для уровня %2").arg(place.text()).arg(missing.first()));
         else if (!missing.isEmpty())
-            FProblems.append(QStringLiteral("%1: нет точек для уровней %2").arg(place.text(), levelRanges(missing)));
+            add(QStringLiteral("%1: нет точек для уровней %2").arg(place.text(), levelRanges(missing)));
     }
 
-    QStringList problems() const { return FProblems; }
+    QStringList problems() const
+    {
+        if (FNotListed == 0)
+            return FProblems;
+        return FProblems + QStringList{QStringLiteral("и ещё %1").arg(FNotListed)};
+    }
 
 private:
     void note(const Place& place, const char* name, const QString& what)
     {
-        FProblems.append(QStringLiteral("%1, %2: %3").arg(place.text(), QLatin1String(name), what));
+        add(QStringLiteral("%1, %2: %3").arg(place.text(), QLatin1String(name), what));
     }
 
+    // A file of millions of bad values must not print millions of lines.
+    void add(const QString& problem)
+    {
+        if (FProblems.size() < ConfigFile::MaxListedProblems)
+            FProblems.append(problem);
+        else
+            ++FNotListed;
+    }
+
+    bool FUtf8;
     QStringList FProblems;
+    qint64 FNotListed = 0;
 };
 
 template <typename Visit>
@@ -403,6 +427,14 @@ QString nativeName(const QString& fileName)
     return QDir::toNativeSeparators(fileName);
 }
 
+// Far beyond any station's file: refused before a parser spends memory on it.
+Failure tooLarge(const QString& sourceName)
+{
+    return Failure(QStringLiteral("Файл \"%1\" больше %2 МБ - это не файл конфигурации станции")
+                       .arg(sourceName)
+                       .arg(ConfigFile::MaxFileBytes / (1024 * 1024)));
+}
+
 } // namespace
 
 TConfigDocument::TConfigDocument() : FDocument(std::make_unique<pugi::xml_document>()) {}
@@ -412,41 +444,38 @@ TConfigDocument::~TConfigDocument() = default;
 
 TConfigDocument TConfigDocument::fromFile(const QString& fileName)
 {
-    // pugixml would take a folder or a device for a file of endless length.
+    // A folder or a device would be read as a file of endless length.
     const QFileInfo info(fileName);
     if (info.exists() && !info.isFile())
         throw Failure(QStringLiteral("Не удалось открыть файл \"%1\": это не обычный файл").arg(nativeName(fileName)));
-    TConfigDocument document;
-    // pugixml reads the file itself: one buffer, parsed in place.
-#ifdef Q_OS_WIN
-    const pugi::xml_parse_result result = document.FDocument->load_file(
-        reinterpret_cast<const wchar_t*>(fileName.utf16()), ParseOptions, ParseEncoding);
-#else
-    const pugi::xml_parse_result result =
-        document.FDocument->load_file(QFile::encodeName(fileName).constData(), ParseOptions, ParseEncoding);
-#endif
-    if (result) {
-        document.checkIsConfiguration(nativeName(fileName));
-        return document;
-    }
-    // Failed: read it again to name the cause and the position of a syntax error.
+    if (info.size() > ConfigFile::MaxFileBytes)
+        throw tooLarge(nativeName(fileName));
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(nativeName(fileName), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(QStringLiteral("Не удалось прочитать файл \"%1\": %2").arg(nativeName(fileName), file.errorString()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw Failure(QStringLiteral("Не удалось открыть файл \"%1\": %2")
+                          .arg(nativeName(fileName), SystemError::fromQt(file.errorString())));
+    }
+    // One byte past the bound tells a file that grew since it was looked at.
+    const QByteArray bytes = file.read(ConfigFile::MaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        throw Failure(QStringLiteral("Не удалось прочитать файл \"%1\": %2")
+                          .arg(nativeName(fileName), SystemError::fromQt(file.errorString())));
+    }
     return fromBytes(bytes, nativeName(fileName));
 }
 
 TConfigDocument TConfigDocument::fromBytes(const QByteArray& bytes, const QString& sourceName)
 {
+    if (bytes.size() > ConfigFile::MaxFileBytes)
+        throw tooLarge(sourceName);
+    const ConfigFileEncoding::Source source = ConfigFileEncoding::decode(bytes, sourceName);
     TConfigDocument document;
-    const pugi::xml_parse_result result =
-        document.FDocument->load_buffer(bytes.constData(), size_t(bytes.size()), ParseOptions, ParseEncoding);
+    document.FUtf8 = source.utf8;
+    const pugi::xml_parse_result result = document.FDocument->load_buffer(
+        source.bytes.constData(), size_t(source.bytes.size()), ParseOptions, ParseEncoding);
     if (!result) {
-        const qsizetype offset = qBound(qsizetype(0), qsizetype(result.offset), bytes.size());
-        const QByteArray before = QByteArray::fromRawData(bytes.constData(), offset);
+        const qsizetype offset = qBound(qsizetype(0), qsizetype(result.offset), source.bytes.size());
+        const QByteArray before = QByteArray::fromRawData(source.bytes.constData(), offset);
         const qsizetype line = before.count('\n') + 1;
         const qsizetype column = offset - (before.lastIndexOf('\n') + 1) + 1;
         throw Failure(QStringLiteral("Файл \"%1\" не является правильным XML: строка %2, позиция %3: %4")
@@ -469,7 +498,7 @@ QStringList TConfigDocument::Apply(TTerminalConfig& config, TTankTables& tables,
     tables.Reset();
     const pugi::xml_node top = FDocument->document_element();
 
-    DocumentReader reader;
+    DocumentReader reader(FUtf8);
     readAzsInfo(reader, child(top, "azsinfo"), config.azsinfo);
     readFuels(reader, child(top, "fuels"), config);
     readTanks(reader, child(top, "tanks"), config, tables);

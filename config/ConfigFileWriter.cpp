@@ -1,6 +1,5 @@
 #include "ConfigFile.h"
 
-#include "Failure.h"
 #include "SafeFile.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
@@ -157,20 +156,6 @@ QByteArray toXml(const TTerminalConfig& config, const TTankTables& tables)
     ByteArrayWriter writer(out);
     saveXml(config, tables, writer);
     return out;
-}
-
-void SaveToFile(const QString& fileName, const TTerminalConfig& config, TTankTables& tables, TTerminal& terminal)
-{
-    for (int i = 0; i < TankCount; ++i) {
-        if (config.tanks[i].active == 0)
-            continue;
-        try {
-            tables.EnsureLoaded(terminal, i);
-        } catch (const Failure& failure) {
-            throw Failure(QStringLiteral("Р#%1: %2").arg(tables[i].Number).arg(failure.message()));
-        }
-    }
-    WriteToFile(fileName, config, tables);
 }
 
 void WriteToFile(const QString& fileName, const TTerminalConfig& config, const TTankTables& tables)

@@ -1,6 +1,7 @@
 #include "SafeFile.h"
 
 #include "Failure.h"
+#include "SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,11 +9,11 @@
 #include <QSaveFile>
 
 #include <cerrno>
-#include <cstring>
 
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -28,6 +29,39 @@ bool syncToDisk(QFileDevice& file)
 #endif
 }
 
+// A FIFO waits in open for a reader and in write for it to read, a device may stall: a signal
+// must end either. The program's handlers do not restart calls, but Qt's files retry them, so
+// the device is written by the system's calls, which give up at the signal. Returns the
+// failure's text, or nothing.
+QString writeToDevice(const QString& path, const QByteArray& bytes)
+{
+#ifdef Q_OS_WIN
+    QFile device(path);
+    if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return SystemError::fromQt(device.errorString());
+    try {
+        SafeFile::writeAll(device, bytes);
+    } catch (const Failure& failure) {
+        return failure.message();
+    }
+    return QString();
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return SystemError::text(errno);
+    QString failure;
+    for (qsizetype written = 0; written < bytes.size() && failure.isEmpty();) {
+        const ssize_t count = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (count < 0)
+            failure = SystemError::text(errno);
+        else
+            written += count;
+    }
+    ::close(fd);
+    return failure;
+#endif
+}
+
 } // namespace
 
 namespace SafeFile {
@@ -38,7 +72,7 @@ void writeAll(QIODevice& device, const QByteArray& bytes)
     while (written < bytes.size()) {
         const qint64 count = device.write(bytes.constData() + written, bytes.size() - written);
         if (count <= 0)
-            throw Failure(device.errorString());
+            throw Failure(SystemError::fromQt(device.errorString()));
         written += count;
     }
 }
@@ -58,10 +92,9 @@ void replace(const QString& path, const QByteArray& bytes, const QString& failur
     const QFileInfo info(path);
     const QString target = info.exists() ? info.canonicalFilePath() : path;
     if (info.exists() && !info.isFile() && !info.isDir()) {
-        QFile device(target);
-        if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw fail(device.errorString());
-        writeAllTo(device);
+        const QString failure = writeToDevice(target, bytes);
+        if (!failure.isEmpty())
+            throw fail(failure);
         return;
     }
 
@@ -69,14 +102,14 @@ void replace(const QString& path, const QByteArray& bytes, const QString& failur
     // save file's own commit renames even when the flush of a buffered last write failed.
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw fail(file.errorString());
+        throw fail(SystemError::fromQt(file.errorString()));
     writeAllTo(file);
     if (!file.flush())
-        throw fail(file.errorString());
+        throw fail(SystemError::fromQt(file.errorString()));
     if (!syncToDisk(file))
-        throw fail(QString::fromLocal8Bit(std::strerror(errno)));
+        throw fail(SystemError::text(errno));
     if (!file.commit())
-        throw fail(file.errorString());
+        throw fail(SystemError::fromQt(file.errorString()));
 }
 
 } // namespace SafeFile

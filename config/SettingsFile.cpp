@@ -3,12 +3,14 @@
 #include "ConfigFile.h"
 #include "Failure.h"
 #include "SafeFile.h"
+#include "SystemError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,6 +24,7 @@ const QByteArray kPortsSection = QByteArrayLiteral("ports");
 const QByteArray kPortKey = QByteArrayLiteral("port");
 const QByteArray kDemoPortValue = QByteArrayLiteral("demo");
 const QByteArray kLegacyOperPasswordKey = QByteArrayLiteral("legacy_oper_psw");
+const QByteArray kRecentSection = QByteArrayLiteral("recent");
 const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
 struct Line {
@@ -159,36 +162,37 @@ std::pair<int, int> sectionBody(const std::vector<Line>& lines, const QByteArray
     return {header, end};
 }
 
-QByteArray withPortValue(const QByteArray& content, const QByteArray& number)
+QByteArray withValue(const QByteArray& content, const QByteArray& value)
 {
     qsizetype valueStart = content.indexOf('=') + 1;
     while (valueStart < content.size() && (content[valueStart] == ' ' || content[valueStart] == '\t'))
         ++valueStart;
-    return content.left(valueStart) + number;
+    return content.left(valueStart) + value;
 }
 
-QByteArray editedPort(const QByteArray& text, const QByteArray& number)
+// The text with key of section set to value; the key, and the section, added when missing.
+QByteArray editedValue(const QByteArray& text, const QByteArray& section, const QByteArray& key, const QByteArray& value)
 {
     std::vector<Line> lines = splitLines(text);
     const QByteArray eol = lineEnding(lines);
     const std::vector<Entry> entries = parse(lines);
 
-    if (const Entry* entry = find(entries, kConnSection, kPortKey)) {
-        lines[entry->line].content = withPortValue(lines[entry->line].content, number);
+    if (const Entry* entry = find(entries, section, key)) {
+        lines[entry->line].content = withValue(lines[entry->line].content, value);
         return joinLines(lines);
     }
-    const Line portLine{kPortKey + '=' + number, eol};
-    const auto [header, end] = sectionBody(lines, kConnSection);
+    const Line newLine{key + '=' + value, eol};
+    const auto [header, end] = sectionBody(lines, section);
     if (header >= 0) {
         if (end == int(lines.size()) && end > 0 && lines[end - 1].ending.isEmpty())
             lines[end - 1].ending = eol;
-        lines.insert(lines.begin() + end, portLine);
+        lines.insert(lines.begin() + end, newLine);
         return joinLines(lines);
     }
     if (!lines.empty() && lines.back().ending.isEmpty())
         lines.back().ending = eol;
-    lines.push_back({'[' + kConnSection + ']', eol});
-    lines.push_back(portLine);
+    lines.push_back({'[' + section + ']', eol});
+    lines.push_back(newLine);
     return joinLines(lines);
 }
 
@@ -211,10 +215,10 @@ FileText readSettingsText(const QString& path)
         return {{}, QStringLiteral("файл больше %1 байт").arg(SettingsFile::MaxBytes)};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {{}, file.errorString()};
+        return {{}, SystemError::fromQt(file.errorString())};
     FileText read{file.read(SettingsFile::MaxBytes + 1), {}};
     if (file.error() != QFileDevice::NoError)
-        return {{}, file.errorString()};
+        return {{}, SystemError::fromQt(file.errorString())};
     if (read.text.size() > SettingsFile::MaxBytes)
         return {{}, QStringLiteral("файл больше %1 байт").arg(SettingsFile::MaxBytes)};
     return read;
@@ -288,14 +292,39 @@ void SettingsFile::writeDemoPort()
     writePortValue(kDemoPortValue);
 }
 
+QStringList SettingsFile::recentFiles() const
+{
+    QStringList files;
+    for (int i = 1; i <= RecentFileCount; ++i) {
+        const QByteArray path = value(FText, kRecentSection, "file" + QByteArray::number(i)).value_or(QByteArray());
+        if (!path.isEmpty())
+            files << QString::fromUtf8(path);
+    }
+    return files;
+}
+
+void SettingsFile::writeRecentFiles(const QStringList& files)
+{
+    write([&files](QByteArray text) {
+        for (int i = 1; i <= RecentFileCount; ++i)
+            text = editedValue(text, kRecentSection, "file" + QByteArray::number(i), files.value(i - 1).toUtf8());
+        return text;
+    });
+}
+
 void SettingsFile::writePortValue(const QByteArray& value)
+{
+    write([&value](const QByteArray& text) { return editedValue(text, kConnSection, kPortKey, value); });
+}
+
+void SettingsFile::write(const std::function<QByteArray(const QByteArray& text)>& edit)
 {
     const QString heading = QStringLiteral("Не удалось записать файл настроек %1");
     // The file on disk now, not the copy read at start: the engineer may have edited it since.
     const FileText current = readSettingsText(FPath);
     if (!current.reason.isEmpty())
         throw Failure(QStringLiteral("%1: %2").arg(heading.arg(QDir::toNativeSeparators(FPath)), current.reason));
-    const QByteArray edited = editedPort(current.text, value);
+    const QByteArray edited = edit(current.text);
     // The user's own file is created with its folder on the first "OK".
     QDir().mkpath(QFileInfo(FPath).absolutePath());
     SafeFile::replace(FPath, edited, heading);

@@ -1,17 +1,22 @@
 #pragma once
 // The program's settings file, an INI text that the engineer may edit by hand; where it lies
 // is SettingsLocation's business. Reading never fails; writing rewrites only the "port" line
-// and keeps every other byte.
+// or the section "recent" and keeps every other byte.
 
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #include <optional>
 
 class SettingsFile {
 public:
     static constexpr int DefaultPort = 1;
+    // The files the window offers under "Недавние файлы".
+    static constexpr int RecentFileCount = 8;
     // A larger file is not read: it is not one the program or an engineer wrote.
     static constexpr qint64 MaxBytes = 1024 * 1024;
 
@@ -45,8 +50,15 @@ public:
     void writePort(int port);
     void writeDemoPort();
 
+    // Section "recent", keys "file1" to "file8": the files last loaded or saved, newest first.
+    QStringList recentFiles() const;
+    // Raises Failure as writePort does.
+    void writeRecentFiles(const QStringList& files);
+
 private:
     void writePortValue(const QByteArray& value);
+    // The file on disk as edit makes it, replaced whole.
+    void write(const std::function<QByteArray(const QByteArray& text)>& edit);
 
     QString FPath;
     QByteArray FText;

@@ -1,8 +1,5 @@
 #include "TankTables.h"
 
-#include "Failure.h"
-#include "TTerminal.h"
-
 #include <QtEndian>
 
 QByteArray TTankTable::toBytes() const
@@ -13,10 +10,11 @@ QByteArray TTankTable::toBytes() const
     return bytes;
 }
 
-void TTankTable::setVolumes(const char* bytes)
+void TTankTable::setBytes(const QByteArray& bytes)
 {
+    Q_ASSERT(bytes.size() == TankTable::Bytes);
     for (int j = 0; j < TankTable::Points; ++j)
-        Volumes[size_t(j)] = qFromLittleEndian<qint32>(bytes + 4 * j);
+        Volumes[size_t(j)] = qFromLittleEndian<qint32>(bytes.constData() + 4 * j);
 }
 
 TTankTables::TTankTables()
@@ -33,25 +31,4 @@ void TTankTables::Reset()
         table.Modified = false;
         table.Volumes.fill(0);
     }
-}
-
-void TTankTables::ReadTankTable(TTerminal& terminal, int index)
-{
-    QByteArray bytes;
-    terminal.ReadFile(TankTable::FileName, TankTable::Bytes * index, TankTable::Bytes, bytes);
-    // Zeros in place of missing volumes would pass for a calibration.
-    if (bytes.size() != TankTable::Bytes) {
-        throw Failure(QStringLiteral("таблица градуировки: контроллер вернул %1 байт из %2")
-                          .arg(bytes.size())
-                          .arg(TankTable::Bytes));
-    }
-    TTankTable& table = FTables[size_t(index)];
-    table.setVolumes(bytes.constData());
-    table.Loaded = true;
-}
-
-void TTankTables::EnsureLoaded(TTerminal& terminal, int index)
-{
-    if (!FTables[size_t(index)].Loaded)
-        ReadTankTable(terminal, index);
 }

@@ -1,13 +1,11 @@
 #pragma once
-// The cache of the 16 tanks' calibration tables, read from the controller file "tanks.tbl"
-// when first needed. The station layer writes the changed ones back.
+// The cache of the 16 tanks' calibration tables, as they sit in the controller file
+// "tanks.tbl". The station layer reads them when first needed and writes the changed ones back.
 
 #include "TTerminalConfig.h"
 
 #include <QByteArray>
 #include <array>
-
-class TTerminal;
 
 namespace TankTable {
 
@@ -35,8 +33,8 @@ struct TTankTable {
 
     // The table as it sits in "tanks.tbl".
     QByteArray toBytes() const;
-    // Volumes from TankTable::Bytes bytes of "tanks.tbl"; the flags stay as they are.
-    void setVolumes(const char* bytes);
+    // Volumes from the table as it sits in "tanks.tbl": exactly TankTable::Bytes bytes.
+    void setBytes(const QByteArray& bytes);
 };
 
 class TTankTables {
@@ -50,13 +48,6 @@ public:
 
     // Every entry: Number index + 1, not Loaded, not Modified, zero volumes; HMax kept.
     void Reset();
-
-    // Reads the table of tank index from the controller and sets Loaded. A reply of other
-    // than TankTable::Bytes bytes fails the read. A failure is raised and leaves the entry as
-    // it was, so a table that could not be read is read again when next needed.
-    void ReadTankTable(TTerminal& terminal, int index);
-    // ReadTankTable unless the entry is Loaded already.
-    void EnsureLoaded(TTerminal& terminal, int index);
 
 private:
     std::array<TTankTable, Count> FTables;

@@ -59,11 +59,11 @@ void ControllerShell::load()
     }
     if (!m_files.contains(Sim::ConfigFile)) {
         m_files.insert(Sim::ConfigFile, StationSeed::configImage());
-        store(Sim::ConfigFile);
+        store(Sim::ConfigFile, m_files.value(Sim::ConfigFile));
     }
     if (!m_files.contains(Sim::TankTablesFile)) {
         m_files.insert(Sim::TankTablesFile, StationSeed::tankTables(m_files.value(Sim::ConfigFile)));
-        store(Sim::TankTablesFile);
+        store(Sim::TankTablesFile, m_files.value(Sim::TankTablesFile));
     }
 }
 
@@ -122,15 +122,18 @@ ShellReply ControllerShell::writeFile(const QList<QByteArray>& words)
         return errorReply(BadHex);
 
     const QByteArray data = QByteArray::fromHex(words[3]);
-    QByteArray& content = m_files[words[1]];
+    QByteArray content = m_files.value(words[1]);
     // A file grows by what is written at its end, not by a gap.
     if (offset > content.size())
         return errorReply(BadArguments);
     if (content.size() < offset + data.size())
         content.resize(offset + data.size(), '\0');
     content.replace(offset, data.size(), data);
-    if (!store(words[1]))
+    // What cannot be kept is refused, as a controller whose memory fails refuses it: its
+    // next read still shows the old bytes.
+    if (!store(words[1], content))
         return errorReply("ERROR: cannot store file");
+    m_files.insert(words[1], content);
     return {};
 }
 
@@ -143,10 +146,10 @@ void ControllerShell::setFile(const QByteArray& name, const QByteArray& content)
 {
     load();
     m_files.insert(name, content);
-    store(name);
+    store(name, content);
 }
 
-bool ControllerShell::store(const QByteArray& name)
+bool ControllerShell::store(const QByteArray& name, const QByteArray& content)
 {
     if (m_stateDir.isEmpty())
         return true;
@@ -155,7 +158,7 @@ bool ControllerShell::store(const QByteArray& name)
         return false;
     }
     QSaveFile f(QDir(m_stateDir).filePath(QFile::decodeName(name)));
-    if (f.open(QIODevice::WriteOnly) && f.write(m_files.value(name)) >= 0 && f.commit())
+    if (f.open(QIODevice::WriteOnly) && f.write(content) >= 0 && f.commit())
         return true;
     qWarning("tolv-sim: cannot store %s: %s", qPrintable(f.fileName()), qPrintable(f.errorString()));
     return false;

@@ -34,7 +34,7 @@ public:
 private:
     ShellReply readFile(const QList<QByteArray>& words) const;
     ShellReply writeFile(const QList<QByteArray>& words);
-    bool store(const QByteArray& name);
+    bool store(const QByteArray& name, const QByteArray& content);
     static bool isFileName(const QByteArray& name);
 
     QString m_stateDir;

@@ -53,6 +53,13 @@ DemoController::~DemoController()
 
 QString DemoController::start()
 {
+    const QString device = startLine();
+    checkStateFiles();
+    return device;
+}
+
+QString DemoController::startLine()
+{
     if (m_started)
         return m_simulator.devicePath();
     if (!QDir().mkpath(QFileInfo(m_stateDir).absolutePath()))
@@ -80,10 +87,29 @@ QString DemoController::devicePath() const
     return m_started ? m_simulator.devicePath() : QString();
 }
 
+void DemoController::checkStateFiles() const
+{
+    const struct {
+        const char* name;
+        qint64 bytes;
+    } files[] = {{Sim::ConfigFile, Sim::ConfigImageBytes}, {Sim::TankTablesFile, Sim::TankTablesBytes}};
+    for (const auto& file : files) {
+        const QFileInfo info(QDir(m_stateDir).filePath(QLatin1String(file.name)));
+        // A missing file is seeded; one of another size would be served as a station that is none.
+        if (info.exists() && info.size() != file.bytes) {
+            fail(QStringLiteral("файл %1 повреждён: %2 байт вместо %3. \"Сбросить демо-контроллер\" вернёт "
+                                "станцию-пример")
+                     .arg(QDir::toNativeSeparators(info.filePath()))
+                     .arg(info.size())
+                     .arg(file.bytes));
+        }
+    }
+}
+
 void DemoController::reset()
 {
-    // Held by this program before the files are replaced.
-    start();
+    // Held by this program before the files are replaced; the files need not be sound.
+    startLine();
     const QByteArray config = StationSeed::configImage();
     m_simulator.setFile(Sim::ConfigFile, config);
     m_simulator.setFile(Sim::TankTablesFile, StationSeed::tankTables(config));

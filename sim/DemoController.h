@@ -24,7 +24,8 @@ public:
 
     // Starts the simulator unless it runs; returns the device to open. Throws
     // std::runtime_error with a text for the user (UTF-8) when another program runs the demo
-    // controller or no pty can be had.
+    // controller, no pty can be had, or a file of the state folder has a size the
+    // controller's file cannot have (reset mends it).
     QString start();
     // Empty until started.
     QString devicePath() const;
@@ -34,6 +35,9 @@ public:
     void reset();
 
 private:
+    QString startLine();
+    void checkStateFiles() const;
+
     QString m_stateDir;
     QLockFile m_lock;
     ControllerSimulator m_simulator;

@@ -5,14 +5,18 @@
 void TControllerBaseline::invalidate()
 {
     FValid = false;
+    ++FGeneration;
+    FImage.clear();
     FTables.Reset();
 }
 
-void TControllerBaseline::setConfig(const TTerminalConfig& config)
+void TControllerBaseline::setConfig(const TTerminalConfig& config, const QByteArray& image)
 {
     FConfig = config;
+    FImage = image;
     FTables.Reset();
     FValid = true;
+    ++FGeneration;
 }
 
 void TControllerBaseline::setTable(int index, const TTankTable& table)
@@ -23,23 +27,38 @@ void TControllerBaseline::setTable(int index, const TTankTable& table)
     FTables[index].Loaded = true;
 }
 
-void TControllerBaseline::setWritten(const TTerminalConfig& config, const TTankTables& written)
+void TControllerBaseline::setWritten(const TTerminalConfig& config, const TTankTables& written, const QByteArray& image)
 {
     FConfig = config;
+    FImage = image;
     FValid = true;
     for (int i = 0; i < TTankTables::Count; ++i)
         if (written[i].Modified)
             setTable(i, written[i]);
 }
 
+TTankTables TControllerBaseline::differing(const TTankTables& toWrite) const
+{
+    TTankTables result = toWrite;
+    for (int i = 0; i < TTankTables::Count; ++i) {
+        if (toWrite[i].Modified && FTables[i].Loaded && FTables[i].Volumes == toWrite[i].Volumes) {
+            result[i].Loaded = false;
+            result[i].Modified = false;
+        }
+    }
+    return result;
+}
+
 void TControllerBaseline::addReads(TStationOperation& operation, const TTankTables& toWrite)
 {
     if (!FValid) {
         FTables.Reset();
-        // A short reply leaves the rest as a fresh record: zeros, as nothing was read there.
         FConfig = TTerminalConfig();
-        operation.addReadConfig(FConfig);
-        operation.addStep(QStringLiteral("Сравнение"), [this] { FValid = true; });
+        operation.addReadConfig(FConfig, &FImage);
+        operation.addStep(QStringLiteral("Сравнение"), [this] {
+            FValid = true;
+            ++FGeneration;
+        });
     }
     operation.addReadTables(FTables, [this, &toWrite] {
         QList<int> missing;

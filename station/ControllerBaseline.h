@@ -6,31 +6,46 @@
 #include "TTerminalConfig.h"
 #include "TankTables.h"
 
+#include <QByteArray>
+
 class TStationOperation;
 
 class TControllerBaseline {
 public:
     bool valid() const { return FValid; }
+    // Changes whenever the baseline stops standing for what it stood for: a write prepared
+    // against one generation may not go ahead against another.
+    int generation() const { return FGeneration; }
     // The port closed: the next write reads the controller again first.
     void invalidate();
 
-    // The configuration just read from the controller; the tables read before it no longer count.
-    void setConfig(const TTerminalConfig& config);
+    // The configuration just read from the controller, with the bytes it sent when known;
+    // the tables read before it no longer count.
+    void setConfig(const TTerminalConfig& config, const QByteArray& image = QByteArray());
     // A table just read from (or written to) the controller, while the baseline is valid.
     void setTable(int index, const TTankTable& table);
-    // What a verified write left on the controller: the record and the tables it sent.
-    void setWritten(const TTerminalConfig& config, const TTankTables& written);
+    // What a write left on the controller: the record and the tables it sent (Modified), and
+    // the image when it was read back (empty: not known).
+    void setWritten(const TTerminalConfig& config, const TTankTables& written, const QByteArray& image = QByteArray());
 
     // Adds the reads that complete the baseline before a write of toWrite: the configuration
     // when the baseline is not valid, then each table toWrite changes that it does not hold.
     // toWrite must live until the operation has run.
     void addReads(TStationOperation& operation, const TTankTables& toWrite);
 
+    // toWrite without the tables this baseline holds byte for byte the same.
+    TTankTables differing(const TTankTables& toWrite) const;
+
     const TTerminalConfig& config() const { return FConfig; }
     const TTankTables& tables() const { return FTables; }
+    // "config" as the controller holds it, read or read back since the line opened; empty
+    // when not known.
+    const QByteArray& image() const { return FImage; }
 
 private:
     bool FValid = false;
+    int FGeneration = 0;
     TTerminalConfig FConfig;
+    QByteArray FImage;
     TTankTables FTables;
 };

@@ -1,6 +1,5 @@
 #include "StationOperation.h"
 
-#include "ConfigFile.h"
 #include "ConfigImage.h"
 #include "StationContext.h"
 #include "TTerminal.h"
@@ -15,24 +14,35 @@ using Context = TStationOperation::Context;
 void readTable(Context& context, TTankTables& tables, int index)
 {
     context.begin(QStringLiteral("Чтение таблицы Р#%1").arg(tables[index].Number), TankTable::FileName);
-    tables.ReadTankTable(context.terminal(), index);
+    QByteArray bytes;
+    context.terminal().ReadFile(TankTable::FileName, TankTable::Bytes * index, TankTable::Bytes, bytes);
+    // Zeros in place of missing volumes would pass for a calibration; the entry stays as it
+    // was, so a table that could not be read is read again when next needed.
+    if (bytes.size() != TankTable::Bytes) {
+        throw Failure(QStringLiteral("таблица градуировки: контроллер вернул %1 байт из %2")
+                          .arg(bytes.size())
+                          .arg(TankTable::Bytes));
+    }
+    tables[index].setBytes(bytes);
+    tables[index].Loaded = true;
     context.commandDone();
 }
 
 class ReadConfig : public TStationOperation::Step {
 public:
-    explicit ReadConfig(TTerminalConfig& config) : FConfig(config) {}
+    ReadConfig(TTerminalConfig& config, QByteArray* image) : FConfig(config), FImage(image) {}
     int commands() const override { return FDone ? 0 : 1; }
     void run(Context& context) override
     {
         context.begin(QStringLiteral("Чтение конфигурации"), ConfigImage::FileName);
-        context.terminal().ReadConfig(FConfig);
+        context.terminal().ReadConfig(FConfig, FImage);
         FDone = true;
         context.commandDone();
     }
 
 private:
     TTerminalConfig& FConfig;
+    QByteArray* FImage;
     bool FDone = false;
 };
 
@@ -46,49 +56,16 @@ public:
         FStarted = true;
         FRemaining = int(indexes.size());
         for (int index : indexes) {
-            FCurrent = index;
             readTable(context, FTables, index);
             --FRemaining;
         }
     }
-    // The table being read, or read last.
-    int current() const { return FCurrent; }
 
 private:
     TTankTables& FTables;
     Station::TableList FIndexes;
     bool FStarted = false;
     int FRemaining = 0;
-    int FCurrent = -1;
-};
-
-class SaveToFile : public TStationOperation::Step {
-public:
-    SaveToFile(QString fileName, const TTerminalConfig& config, TTankTables& tables)
-        : FFileName(std::move(fileName)), FConfig(config), FTables(tables), FRead(tables, [this] {
-              return Station::activeTablesNotLoaded(FConfig, FTables);
-          })
-    {
-    }
-    int commands() const override { return FRead.commands(); }
-    void run(Context& context) override
-    {
-        try {
-            FRead.run(context);
-        } catch (const Failure& failure) {
-            // The file needs every active tank's table; say which one could not be had.
-            throw Failure(QStringLiteral("Р#%1: %2").arg(FRead.current() + 1).arg(failure.message()));
-        }
-        context.begin(QStringLiteral("Сохранение файла"), QByteArray());
-        // Every table it needs is loaded now, so the save asks the controller nothing.
-        ConfigFile::SaveToFile(FFileName, FConfig, FTables, context.terminal());
-    }
-
-private:
-    const QString FFileName;
-    const TTerminalConfig& FConfig;
-    TTankTables& FTables;
-    ReadTables FRead;
 };
 
 class OwnStep : public TStationOperation::Step {
@@ -122,6 +99,19 @@ QList<int> modifiedTables(const TTankTables& tables)
         if (tables[i].Modified)
             result.append(i);
     return result;
+}
+
+WritePart wholeWrite(const TTankTables& tables)
+{
+    return WritePart{chunksOf(ConfigLayout::ImageSize), modifiedTables(tables)};
+}
+
+QList<int> chunksOf(int bytes)
+{
+    QList<int> chunks;
+    for (int chunk = 0; chunk < Line::WriteCommandsFor(bytes); ++chunk)
+        chunks.append(chunk);
+    return chunks;
 }
 
 QList<int> activeTablesNotLoaded(const TTerminalConfig& config, const TTankTables& tables)
@@ -190,9 +180,9 @@ void TStationOperation::add(std::unique_ptr<Step> step)
     FSteps.push_back(std::move(step));
 }
 
-void TStationOperation::addReadConfig(TTerminalConfig& config)
+void TStationOperation::addReadConfig(TTerminalConfig& config, QByteArray* image)
 {
-    add(std::make_unique<ReadConfig>(config));
+    add(std::make_unique<ReadConfig>(config, image));
 }
 
 void TStationOperation::addReadTables(TTankTables& tables, Station::TableList indexes)
@@ -202,12 +192,13 @@ void TStationOperation::addReadTables(TTankTables& tables, Station::TableList in
 
 void TStationOperation::addWrite(const TTerminalConfig& config, TTankTables& tables, WriteOptions options)
 {
-    add(std::make_unique<VerifiedWrite>(config, tables, options));
+    addWrite(config, tables, Station::wholeWrite(tables), options);
 }
 
-void TStationOperation::addSaveToFile(const QString& fileName, const TTerminalConfig& config, TTankTables& tables)
+void TStationOperation::addWrite(const TTerminalConfig& config, TTankTables& tables, const Station::WritePart& part,
+                                 WriteOptions options)
 {
-    add(std::make_unique<SaveToFile>(fileName, config, tables));
+    add(std::make_unique<VerifiedWrite>(config, tables, part, options));
 }
 
 void TStationOperation::addStep(const QString& phase, std::function<void()> work)

@@ -1,7 +1,6 @@
 #pragma once
-// Whole-station operations on the controller, for the window and the command-line program
-// alike: read the configuration and the tables, write them with a read-back of every file,
-// save them to a ".cfg" file. An operation is a plan of steps run in order on one terminal,
+// The engine of the station session (StationSession): read the configuration and the
+// tables, write them with a read-back of every file. An operation is a plan of steps run in order on one terminal,
 // with one progress (phase, file, commands done of the total) and, when it fails, one
 // statement of what reached the controller. Callers only present what it reports.
 //
@@ -37,7 +36,27 @@ using ProgressHandler = std::function<void(const Progress& progress)>;
 struct WriteOptions {
     // Read every written file back before going on; off only on the engineer's request.
     bool verify = true;
+    // Send only the 32-byte chunks of "config" that differ from a fresh image of the
+    // controller; the image is always read back whole then, whatever verify says.
+    bool changedOnly = false;
+    // Leave out a table that is byte for byte what the controller holds.
+    bool skipIdenticalTables = true;
+    // Copy what the controller held to the backups folder before writing.
+    bool backup = true;
 };
+
+// What a write sends: chunks of the image (of Line::WriteCommandsFor its size) and tables,
+// each list in ascending order.
+struct WritePart {
+    QList<int> configChunks;
+    QList<int> tables;
+    // The image the chunks come from and the read-back must find; empty: the record's.
+    QByteArray image;
+};
+// Every chunk of the image and every Modified table.
+WritePart wholeWrite(const TTankTables& tables);
+// Every chunk of a file range of bytes.
+QList<int> chunksOf(int bytes);
 
 // Table indexes, evaluated when the step that uses them starts (so they may depend on a
 // configuration read by an earlier step of the same plan).
@@ -77,9 +96,10 @@ public:
     TStationOperation(const TStationOperation&) = delete;
     TStationOperation& operator=(const TStationOperation&) = delete;
 
-    // "rdfile config 0 0" into config; the record's bytes the reply does not reach keep
-    // their values (the caller resets the record first when it wants that).
-    void addReadConfig(TTerminalConfig& config);
+    // "rdfile config 0 0" into config, and the bytes as sent into image when given; the
+    // record's bytes the reply does not reach keep their values (the caller resets the
+    // record first when it wants that).
+    void addReadConfig(TTerminalConfig& config, QByteArray* image = nullptr);
     // One "rdfile tanks.tbl" per listed table, each becoming Loaded (not Modified).
     void addReadTables(TTankTables& tables, Station::TableList indexes);
     // The image in 29 "wrfile config", its read-back, "reload", then each Modified table in
@@ -88,9 +108,10 @@ public:
     // they still differ the write fails naming the offset (a table: "Р#n"), and after the
     // image "reload" is not sent.
     void addWrite(const TTerminalConfig& config, TTankTables& tables, WriteOptions options = {});
-    // Reads the tables the file needs (activeTablesNotLoaded), then writes the ".cfg" file;
-    // a table that cannot be read fails with "Р#n: <failure>" and no file is written.
-    void addSaveToFile(const QString& fileName, const TTerminalConfig& config, TTankTables& tables);
+    // The same for the listed chunks of the image (an empty list writes none, yet the image is
+    // read back and reloaded) and the listed tables.
+    void addWrite(const TTerminalConfig& config, TTankTables& tables, const Station::WritePart& part,
+                  WriteOptions options);
     // A step of the caller's own with no command on the line (differences, a question, a
     // backup file); it may raise Failure to end the plan.
     void addStep(const QString& phase, std::function<void()> work);

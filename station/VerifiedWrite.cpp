@@ -9,7 +9,6 @@
 
 namespace {
 
-const int kImageChunks = Line::WriteCommandsFor(ConfigLayout::ImageSize);
 const int kTableChunks = Line::WriteCommandsFor(TankTable::Bytes);
 
 QString tankName(int index)
@@ -27,21 +26,26 @@ QString tankNames(const QList<int>& indexes)
 
 } // namespace
 
-VerifiedWrite::VerifiedWrite(const TTerminalConfig& config, TTankTables& tables, TStationOperation::WriteOptions options)
+VerifiedWrite::VerifiedWrite(const TTerminalConfig& config, TTankTables& tables, const Station::WritePart& part,
+                             TStationOperation::WriteOptions options)
     : FConfig(config)
     , FTables(tables)
     , FOptions(options)
+    , FConfigChunks(part.configChunks)
+    , FImage(part.image)
+    , FTableOrder(part.tables)
 {
 }
 
 int VerifiedWrite::commands() const
 {
-    const int readBack = FOptions.verify ? 1 : 0;
+    const int readBack = readBacks(FOptions.verify);
     switch (FStage) {
     case Stage::NotStarted:
-        return kImageChunks + readBack + 1 + int(Station::modifiedTables(FTables).size()) * (kTableChunks + readBack);
+        return int(FConfigChunks.size()) + readBacks(verifiesConfig()) + 1
+               + int(FTableOrder.size()) * (kTableChunks + readBack);
     case Stage::Config:
-        return FChunksTotal - FChunksAcknowledged + (FCheck == Check::NotDone ? readBack : 0) + 1
+        return FChunksTotal - FChunksAcknowledged + (FCheck == Check::NotDone ? readBacks(verifiesConfig()) : 0) + 1
                + int(FTableOrder.size()) * (kTableChunks + readBack);
     case Stage::Reload:
         return (FReloadAcknowledged ? 0 : 1) + int(FTableOrder.size()) * (kTableChunks + readBack);
@@ -56,10 +60,10 @@ int VerifiedWrite::commands() const
 
 void VerifiedWrite::run(TStationOperation::Context& context)
 {
-    FTableOrder = Station::modifiedTables(FTables);
     FStage = Stage::Config;
-    writeFile(context, QStringLiteral("конфигурации"), ConfigImage::FileName, 0, ConfigImage::fromConfig(FConfig),
-              [](qint32 offset) {
+    const QByteArray image = FImage.isEmpty() ? ConfigImage::fromConfig(FConfig) : FImage;
+    writeFile(context, QStringLiteral("конфигурации"), ConfigImage::FileName, 0, image, FConfigChunks,
+              verifiesConfig(), [](qint32 offset) {
                   return QStringLiteral("config: байты по смещению %1 не совпадают с записанными и после повторной "
                                         "записи; reload не выполнен")
                       .arg(offset);
@@ -72,7 +76,8 @@ void VerifiedWrite::run(TStationOperation::Context& context)
     for (FTablePosition = 0; FTablePosition < FTableOrder.size(); ++FTablePosition) {
         const int index = FTableOrder.at(FTablePosition);
         writeFile(context, QStringLiteral("таблицы %1").arg(tankName(index)), TankTable::FileName,
-                  TankTable::Bytes * index, FTables[index].toBytes(), [index](qint32 offset) {
+                  TankTable::Bytes * index, FTables[index].toBytes(), Station::chunksOf(TankTable::Bytes),
+                  FOptions.verify, [index](qint32 offset) {
                       return QStringLiteral("%1: байты tanks.tbl по смещению %2 не совпадают с записанными и после "
                                             "повторной записи")
                           .arg(tankName(index))
@@ -84,18 +89,18 @@ void VerifiedWrite::run(TStationOperation::Context& context)
 }
 
 void VerifiedWrite::writeFile(TStationOperation::Context& context, const QString& label, const QByteArray& fileName,
-                              qint32 offset, const QByteArray& bytes,
+                              qint32 offset, const QByteArray& bytes, const QList<int>& chunks, bool verify,
                               const std::function<QString(qint32 offset)>& mismatch)
 {
     FChunksAcknowledged = 0;
-    FChunksTotal = Line::WriteCommandsFor(int(bytes.size()));
+    FChunksTotal = int(chunks.size());
     FCheck = Check::NotDone;
     context.begin(QStringLiteral("Запись ") + label, fileName);
-    for (int chunk = 0; chunk < FChunksTotal; ++chunk) {
+    for (int chunk : chunks) {
         writeChunk(context, fileName, offset, bytes, chunk);
         ++FChunksAcknowledged;
     }
-    if (!FOptions.verify)
+    if (!verify)
         return;
 
     context.begin(QStringLiteral("Проверка ") + label, fileName);
@@ -135,10 +140,9 @@ QList<int> VerifiedWrite::readBack(TStationOperation::Context& context, const QB
     context.terminal().ReadFile(fileName, offset, image ? 0 : qint32(bytes.size()), stored);
     context.commandDone();
 
-    // An image is compared over the length the controller returns; a table must come back whole.
-    const qsizetype compared = image && !stored.isEmpty() ? qMin(stored.size(), bytes.size()) : bytes.size();
+    // Every byte written must come back: what the controller did not return, it did not keep.
     QList<int> differing;
-    for (qsizetype at = 0; at < compared; ++at) {
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
         if (at < stored.size() && stored.at(at) == bytes.at(at))
             continue;
         const int chunk = int(at / Line::WriteChunkBytes);
@@ -177,10 +181,11 @@ QString VerifiedWrite::written() const
 
 QString VerifiedWrite::configWritten() const
 {
-    const int acknowledged = FStage == Stage::Config ? FChunksAcknowledged : kImageChunks;
-    QString text = QStringLiteral("config — подтверждено %1 из %2 команд wrfile").arg(acknowledged).arg(kImageChunks);
+    const int planned = int(FConfigChunks.size());
+    const int acknowledged = FStage == Stage::Config ? FChunksAcknowledged : planned;
+    QString text = QStringLiteral("config — подтверждено %1 из %2 команд wrfile").arg(acknowledged).arg(planned);
     if (FStage != Stage::Config)
-        text += FOptions.verify ? QStringLiteral(", проверено чтением") : QStringLiteral(", без проверки");
+        text += verifiesConfig() ? QStringLiteral(", проверено чтением") : QStringLiteral(", без проверки");
     return text;
 }
 

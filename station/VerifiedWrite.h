@@ -9,7 +9,8 @@
 
 class VerifiedWrite : public TStationOperation::Step {
 public:
-    VerifiedWrite(const TTerminalConfig& config, TTankTables& tables, TStationOperation::WriteOptions options);
+    VerifiedWrite(const TTerminalConfig& config, TTankTables& tables, const Station::WritePart& part,
+                  TStationOperation::WriteOptions options);
 
     int commands() const override;
     void run(TStationOperation::Context& context) override;
@@ -21,10 +22,12 @@ private:
     // How far the read-back of the file being written got.
     enum class Check { NotDone, Differs, Matches };
 
-    // One controller file range: every chunk, then the read-back and one more try of the
-    // chunks that differ. Raises the read-back's finding through mismatch.
+    // One controller file range: the chunks listed, then, when verified, the read-back of the
+    // whole range and one more try of the chunks that differ. Raises the read-back's finding
+    // through mismatch.
     void writeFile(TStationOperation::Context& context, const QString& label, const QByteArray& fileName,
-                   qint32 offset, const QByteArray& bytes, const std::function<QString(qint32 offset)>& mismatch);
+                   qint32 offset, const QByteArray& bytes, const QList<int>& chunks, bool verify,
+                   const std::function<QString(qint32 offset)>& mismatch);
     void writeChunk(TStationOperation::Context& context, const QByteArray& fileName, qint32 offset,
                     const QByteArray& bytes, int chunk);
     // Chunks whose bytes differ from the controller's; the first differing offset of the file.
@@ -36,13 +39,19 @@ private:
     QString tableWritten() const;
     QString controllerHolds() const;
 
+    // The image is read back whenever the write sends only some of it.
+    bool verifiesConfig() const { return FOptions.verify || FOptions.changedOnly; }
+    int readBacks(bool verify) const { return verify ? 1 : 0; }
+
     const TTerminalConfig& FConfig;
     TTankTables& FTables;
     const TStationOperation::WriteOptions FOptions;
+    const QList<int> FConfigChunks;
+    const QByteArray FImage;
+    const QList<int> FTableOrder;
 
     // Filled as the write goes, for written().
     Stage FStage = Stage::NotStarted;
-    QList<int> FTableOrder;
     int FTablePosition = 0;
     int FChunksAcknowledged = 0;
     int FChunksTotal = 0;

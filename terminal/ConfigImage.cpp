@@ -1,12 +1,10 @@
 #include "ConfigImage.h"
 
-#include "TTerminal.h"
-
 #include <cstring>
 
-namespace {
-
 using namespace ConfigLayout;
+
+namespace {
 
 // Visits every record with its image offset, in image order; Config may be const.
 template <typename Config, typename Visit>
@@ -50,11 +48,3 @@ void toConfig(const QByteArray& image, TTerminalConfig& config)
 }
 
 } // namespace ConfigImage
-
-int TTerminal::ReadConfig(TTerminalConfig& config)
-{
-    QByteArray image;
-    ReadFile(ConfigImage::FileName, 0, 0, image);
-    ConfigImage::toConfig(image, config);
-    return int(image.size());
-}

@@ -1,6 +1,7 @@
 // Controller files as hexadecimal text over the shell: "rdfile" and "wrfile".
 #include "TTerminal.h"
 
+#include "ConfigImage.h"
 #include "Failure.h"
 #include "TTerminalCommand.h"
 #include "WindowsText.h"
@@ -18,9 +19,23 @@ int hexDigit(char c)
     return -1;
 }
 
+// The controller's bytes as a message quotes them: control bytes (a NUL, XON, XOFF from a
+// line in trouble) would be invisible or act on the user's terminal, so they read as \xNN.
+QString quoted(const QByteArray& bytes)
+{
+    QString text;
+    for (const QChar c : fromWindows1251(bytes)) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            text += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else
+            text += c;
+    }
+    return text;
+}
+
 Failure controllerAnswered(const QByteArray& line)
 {
-    return Failure(QStringLiteral("контроллер ответил: %1").arg(fromWindows1251(line.trimmed())));
+    return Failure(QStringLiteral("контроллер ответил: %1").arg(quoted(line.trimmed())));
 }
 
 // A line whose first pair is no hex at all is the controller's own text (an error in place
@@ -40,7 +55,7 @@ void decodeLine(const QByteArray& received, int lineNumber, QByteArray& bytes)
             throw controllerAnswered(received);
         throw Failure(QStringLiteral("ответ контроллера искажён: в строке %1 \"%2\" - не шестнадцатеричное число")
                           .arg(lineNumber)
-                          .arg(fromWindows1251(line.mid(j, 2))));
+                          .arg(quoted(line.mid(j, 2))));
     }
     if (line.size() % 2 != 0) {
         if (line.size() == 1 && hexDigit(line.at(0)) < 0)
@@ -74,4 +89,17 @@ void TTerminal::WriteFile(const QByteArray& name, qint32 offset, const QByteArra
         const QByteArray hex = stream.mid(start, Line::WriteChunkBytes).toHex().toUpper();
         command.Execute("wrfile " + name + ' ' + QByteArray::number(offset + qint32(start)) + ' ' + hex);
     }
+}
+
+int TTerminal::ReadConfig(TTerminalConfig& config, QByteArray* sent)
+{
+    QByteArray image;
+    ReadFile(ConfigImage::FileName, 0, 0, image);
+    // Records past a short reply would keep values of another station, or none.
+    if (image.size() < ConfigLayout::ImageSize)
+        throw Failure(QStringLiteral("контроллер вернул %1 байт из %2").arg(image.size()).arg(ConfigLayout::ImageSize));
+    ConfigImage::toConfig(image, config);
+    if (sent)
+        *sent = image;
+    return int(image.size());
 }

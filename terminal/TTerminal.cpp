@@ -3,20 +3,15 @@
 #include "Failure.h"
 #include "LineConstants.h"
 #include "PortNames.h"
+#include "SystemError.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSerialPort>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
-
-QString systemMessage(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 // Qt keeps no error code for failures after open, and its error string can be stale then;
 // every such failure of a serial line is an I/O error of the device.
@@ -27,7 +22,7 @@ QString runtimeMessage(QSerialPort* port, QSerialPort::SerialPortError error)
     return port->errorString();
 #else
     Q_UNUSED(port);
-    return systemMessage(error == QSerialPort::TimeoutError ? ETIMEDOUT : EIO);
+    return SystemError::text(error == QSerialPort::TimeoutError ? ETIMEDOUT : EIO);
 #endif
 }
 
@@ -36,11 +31,11 @@ QString runtimeMessage(QSerialPort* port, QSerialPort::SerialPortError error)
 // as is a plain lack of rights, which keeps the system's message.
 QString openFailureMessage(QSerialPort* port)
 {
+    const QString text = SystemError::fromQt(port->errorString());
     if (port->error() != QSerialPort::PermissionError)
-        return port->errorString();
+        return text;
 #ifndef Q_OS_WIN
-    const QString text = port->errorString();
-    if (text == systemMessage(EACCES) || text == systemMessage(EPERM))
+    if (text == SystemError::text(EACCES) || text == SystemError::text(EPERM))
         return text;
 #endif
     return QStringLiteral("порт занят другой программой");
@@ -115,7 +110,7 @@ void TTerminal::Open()
         return;
     const QString device = DevicePath();
     if (device.isEmpty())
-        throw Failure(PortFailureText(systemMessage(ENOENT)));
+        throw Failure(PortFailureText(SystemError::text(ENOENT)));
 
     // The port's lock then guards the device itself, whatever link names it.
     const QString canonical = QFileInfo(device).canonicalFilePath();
@@ -132,7 +127,7 @@ void TTerminal::Open()
     }
     // The line runs with DTR and RTS off.
     if (!modemLineOff(port, &QSerialPort::setDataTerminalReady) || !modemLineOff(port, &QSerialPort::setRequestToSend)) {
-        const QString text = PortFailureText(port->errorString());
+        const QString text = PortFailureText(SystemError::fromQt(port->errorString()));
         delete port;
         throw Failure(text);
     }

@@ -74,9 +74,10 @@ public:
     void WriteFile(const QByteArray& name, qint32 offset, const QByteArray& stream);
 
     // Reads the controller's configuration image "config"; returns how many bytes the
-    // controller sent: with fewer than the image's 898 the records past them keep their
-    // values; bytes past the image are ignored. Writing it is the station layer's job.
-    int ReadConfig(TTerminalConfig& config);
+    // controller sent. Fewer than the image's 898 fail the read and leave config untouched;
+    // bytes past the image are ignored. sent, when given, receives the bytes as the
+    // controller sent them. Writing it is the station layer's job.
+    int ReadConfig(TTerminalConfig& config, QByteArray* sent = nullptr);
 
     // Own event handlers; each is raised before the links, which follow in registration order.
     std::function<void(TTerminal* sender)> OnOpen;

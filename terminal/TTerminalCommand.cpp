@@ -5,19 +5,9 @@
 
 #include <QEventLoop>
 
-#include <limits>
-
 namespace {
 
 const QByteArray kEchoEnd = QByteArrayLiteral("\r\r\n");
-
-// The longest a command may take: its own bytes, their echo and the longest reply at the
-// line's speed, then the silence time-out.
-int deadlineMs(qsizetype commandBytes, int replyLimitBytes, int silenceMs)
-{
-    const qint64 bytes = 2 * (commandBytes + 1) + replyLimitBytes;
-    return int(qMin<qint64>(bytes * Line::ByteTimeUs / 1000 + silenceMs, std::numeric_limits<int>::max()));
-}
 
 } // namespace
 
@@ -28,15 +18,12 @@ TTerminalCommand::TTerminalCommand(TTerminal* terminal, int timeoutMs)
 {
     // A coarse timer fires up to 5 % early: 10 s were measured as 9.85 s.
     FTimer.setTimerType(Qt::PreciseTimer);
-    FDeadline.setTimerType(Qt::PreciseTimer);
-    FDeadline.setSingleShot(true);
     FLink.OnClose = [this](TTerminal* sender) { HandleClose(sender); };
     FLink.OnError = [this](TTerminal* sender, const QString& text) { HandleError(sender, text); };
     FLink.OnData = [this](TTerminal* sender, const QByteArray& data) { HandleData(sender, data); };
     FLink.OnAbort = [this](TTerminal*, const QString& reason) { Fail(reason); };
     FTerminal->AddLink(&FLink);
     connect(&FTimer, &QTimer::timeout, this, &TTerminalCommand::HandleTimer);
-    connect(&FDeadline, &QTimer::timeout, this, &TTerminalCommand::HandleDeadline);
 }
 
 TTerminalCommand::~TTerminalCommand()
@@ -61,14 +48,12 @@ void TTerminalCommand::Start(const QByteArray& command)
     FExpectEcho = !command.isEmpty();
     FReceivedBytes = 0;
     FTimer.start(FTimeoutMs);
-    FDeadline.start(deadlineMs(command.size(), FReplyLimitBytes, FTimeoutMs));
     try {
         FTerminal->Open();
         FTerminal->Send(command + Line::CR);
     } catch (...) {
         FBusy = false;
         FTimer.stop();
-        FDeadline.stop();
         throw;
     }
 }
@@ -158,12 +143,6 @@ void TTerminalCommand::HandleTimer()
     Fail(QStringLiteral("Таймаут"));
 }
 
-void TTerminalCommand::HandleDeadline()
-{
-    Fail(QStringLiteral("Контроллер не закончил ответ за %1 с: команда прервана")
-             .arg(QString::number(FDeadline.interval() / 1000.0, 'f', 1)));
-}
-
 void TTerminalCommand::Fail(const QString& text)
 {
     if (!FBusy)
@@ -178,7 +157,6 @@ void TTerminalCommand::Finish()
         return;
     FBusy = false;
     FTimer.stop();
-    FDeadline.stop();
     if (FWaitLoop)
         FWaitLoop->quit();
     if (OnDone)

@@ -1,8 +1,8 @@
 #pragma once
 // One command on the controller's shell: sends it with CR, drops the echo, collects the
 // output lines and ends at the prompt, on silence, on a closed port, on a port error, on the
-// terminal's Abort, or when the reply outgrows the terminal's ReplyLimitBytes or lasts longer
-// than those bytes take at 9600 baud plus the silence time-out.
+// terminal's Abort, or when the reply outgrows the terminal's ReplyLimitBytes. A reply that
+// keeps coming, however slowly, is not cut by its duration: the size bound ends an endless one.
 
 #include "LineConstants.h"
 #include "TTerminalLink.h"
@@ -40,14 +40,12 @@ private:
     void HandleError(TTerminal* sender, const QString& text);
     void HandleData(TTerminal* sender, const QByteArray& data);
     void HandleTimer();
-    void HandleDeadline();
     void Fail(const QString& text);
     void Finish();
 
     TTerminalLink FLink;
     TTerminal* FTerminal;
     QTimer FTimer;
-    QTimer FDeadline;
     int FTimeoutMs;
     int FReplyLimitBytes;
     qint64 FReceivedBytes = 0;

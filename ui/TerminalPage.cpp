@@ -158,10 +158,26 @@ void TerminalPage::showPending()
         bar->setValue(bar->maximum());
 }
 
-void TerminalPage::setWaitingNote(const QString& text)
+void TerminalPage::setTransferRunning(bool running)
 {
-    lbWaiting->setText(text);
-    lbWaiting->setVisible(!text.isEmpty());
+    FTransferRunning = running;
+    if (running)
+        return;
+    const QList<QByteArray> lines = std::exchange(FWaitingLines, {});
+    showWaitingNote();
+    for (const QByteArray& line : lines) {
+        if (!send(line))
+            break;
+    }
+}
+
+void TerminalPage::showWaitingNote()
+{
+    const int count = FWaitingLines.size();
+    lbWaiting->setText(count == 0   ? QString()
+                       : count == 1 ? QStringLiteral("Строка ждёт окончания обмена с контроллером")
+                                    : QStringLiteral("Строк ждёт окончания обмена с контроллером: %1").arg(count));
+    lbWaiting->setVisible(count > 0);
 }
 
 QString TerminalPage::waitingNote() const
@@ -214,11 +230,40 @@ void TerminalPage::btnSendClick()
         return;
     QByteArray data = FEncoder.encode(text);
     data.append(Line::CR);
-    if (!FSend(data))
+    if (FTransferRunning) {
+        FWaitingLines.append(data);
+        showWaitingNote();
+    } else if (!send(data)) {
         return;
+    }
     FHistory.add(text);
     cbTx->setCurrentIndex(-1);
     cbTx->clearEditText();
+}
+
+bool TerminalPage::send(const QByteArray& data)
+{
+    try {
+        FSend(data);
+    } catch (const Failure& failure) {
+        // Told in the console, where the engineer is looking; a box would stop his typing.
+        addNote(QStringLiteral("Строка не отправлена: %1").arg(failure.message()));
+        return false;
+    }
+    return true;
+}
+
+void TerminalPage::addNote(const QString& text)
+{
+    showPending();
+    QTextCursor cursor(mLog->document());
+    cursor.movePosition(QTextCursor::End);
+    // On a line of its own; received text goes on after it on a fresh line.
+    if (!cursor.block().text().isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(QStringLiteral("[%1]").arg(text));
+    cursor.insertBlock();
+    mLog->verticalScrollBar()->setValue(mLog->verticalScrollBar()->maximum());
 }
 
 void TerminalPage::showEvent(QShowEvent* event)

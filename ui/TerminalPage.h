@@ -1,6 +1,7 @@
 #pragma once
 // The terminal console: shows every received byte and sends the lines typed into its command
-// line. It never touches the port: it is handed what arrived and calls a send function.
+// line. It never touches the port: it is handed what arrived and calls a send function. While
+// a transfer runs, typed lines wait and go out when it has ended.
 
 #include "CommandHistory.h"
 #include "ReceivedLines.h"
@@ -20,8 +21,8 @@ class QTimer;
 class TerminalPage : public QWidget {
     Q_OBJECT
 public:
-    // Sends the bytes of one typed line; false when it failed and the failure has been shown.
-    using SendFunction = std::function<bool(const QByteArray& data)>;
+    // Sends the bytes of one typed line; raises Failure, which the page tells in its log.
+    using SendFunction = std::function<void(const QByteArray& data)>;
 
     // The name to save the log under; empty when the engineer cancelled.
     using FileNameChooser = std::function<QString()>;
@@ -36,8 +37,10 @@ public:
 
     // One received chunk, in the order received; shown with the others of its interval.
     void AppendLog(const QByteArray& data);
-    // Beside the command line: why typed lines have not gone out yet; empty hides it.
-    void setWaitingNote(const QString& text);
+    // A line sent between the commands of a transfer would break into its replies: while
+    // one runs, typed lines wait; when it has ended they go out in the order typed.
+    void setTransferRunning(bool running);
+    // Beside the command line: why typed lines have not gone out yet; empty when none wait.
     QString waitingNote() const;
     // Tests show each chunk at the next turn of the event loop.
     void setShowIntervalMs(int ms);
@@ -62,6 +65,11 @@ private:
     void showPending();
     QAction* addLogAction(const QString& text, const QKeySequence& keys);
     QStringList logLines() const;
+    // False when it failed; the failure has been told in the log.
+    bool send(const QByteArray& data);
+    // A line of the program's own in the log, between what was received.
+    void addNote(const QString& text);
+    void showWaitingNote();
 
     QPlainTextEdit* mLog;
     QAction* acLogCopy;
@@ -79,6 +87,8 @@ private:
     CommandHistory FHistory;
     QStringEncoder FEncoder{"windows-1251"};
     SendFunction FSend;
+    bool FTransferRunning = false;
+    QList<QByteArray> FWaitingLines;
     FileNameChooser FChooseFileName;
     FailureDisplay FShowFailure;
 };

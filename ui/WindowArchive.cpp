@@ -1,13 +1,23 @@
 #include "WindowArchive.h"
 
+#include "ArchiveSettings.h"
 #include "BackgroundSync.h"
+#include "ControllerBaseline.h"
+#include "MainStatusBar.h"
+#include "SettingsFile.h"
 
-#include <QLabel>
+#include <QDir>
+#include <QFileInfo>
 
-WindowArchive::WindowArchive(ArchiveSettings settings, QString backupFolder, QWidget* window)
-    : QObject(window), FWindow(window), FRecorder(std::move(settings), std::move(backupFolder)), FStatus(new QLabel)
+WindowArchive::WindowArchive(const SettingsFile& settings, const QString& backupFolder, MainStatusBar& statusBar,
+                             QWidget* window)
+    : QObject(window)
+    , FWindow(window)
+    // Beside the backups folder: tests that move one move both.
+    , FRecorder(ArchiveSettings::from(settings, QFileInfo(backupFolder).dir().filePath(QStringLiteral("archive"))),
+                backupFolder)
+    , FStatusBar(statusBar)
 {
-    FStatus->setObjectName(QStringLiteral("StatusArchive"));
     if (const StationArchive* archive = FRecorder.archive()) {
         FSync = new BackgroundSync(*archive, FRecorder.settings().remote, this);
         connect(FSync, &BackgroundSync::statusChanged, this, &WindowArchive::showStatus);
@@ -19,13 +29,10 @@ WindowArchive::WindowArchive(ArchiveSettings settings, QString backupFolder, QWi
 
 void WindowArchive::showStatus()
 {
-    if (!FSync) {
-        FStatus->setText(QStringLiteral("Архив недоступен"));
-        FStatus->setToolTip(FRecorder.problem());
-        return;
-    }
-    FStatus->setText(FSync->status());
-    FStatus->setToolTip(FSync->failure());
+    if (!FSync)
+        FStatusBar.setArchiveStatus(QStringLiteral("Архив недоступен"), FRecorder.problem());
+    else
+        FStatusBar.setArchiveStatus(FSync->status(), FSync->failure());
 }
 
 QString WindowArchive::noted(const StationRecorder::Outcome& outcome)
@@ -42,21 +49,20 @@ QString WindowArchive::recordRead(const TTerminalConfig& config, const TTankTabl
     return noted(FRecorder.recordRead(config, tables));
 }
 
-QString WindowArchive::recordBeforeWrite(const TTerminalConfig& config, const TTankTables& tables)
+QString WindowArchive::recordBeforeWrite(const TControllerBaseline& controller)
 {
-    return noted(FRecorder.recordRead(config, tables, true));
+    return noted(FRecorder.recordRead(controller.config(), controller.tables(), true));
 }
 
-QString WindowArchive::recordWrite(const TTerminalConfig& before, const TTankTables& beforeTables, const TTerminalConfig& after,
-                                   const TTankTables& afterTables)
+QString WindowArchive::recordWrite(const TControllerBaseline& before, const TControllerBaseline& after)
 {
-    return noted(FRecorder.recordWrite(before, beforeTables, after, afterTables));
+    return noted(FRecorder.recordWrite(before.config(), before.tables(), after.config(), after.tables()));
 }
 
 void WindowArchive::showHistory(const StationHistoryDialog::EditorContent& editor)
 {
     if (!FRecorder.archive()) {
-        FStatus->setText(FRecorder.problem());
+        FStatusBar.setArchiveStatus(FRecorder.problem(), FRecorder.problem());
         return;
     }
     StationHistoryDialog dialog(*FRecorder.archive(), FSync, editor, FWindow);

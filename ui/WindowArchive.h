@@ -9,25 +9,26 @@
 #include <QObject>
 
 class BackgroundSync;
-class QLabel;
+class MainStatusBar;
+class SettingsFile;
+class TControllerBaseline;
 
 class WindowArchive : public QObject {
     Q_OBJECT
 
 public:
-    WindowArchive(ArchiveSettings settings, QString backupFolder, QWidget* window);
+    // The archive lies beside the backup folder unless the settings name its folder; what
+    // is not sent, or why there is no archive, goes to statusBar.
+    WindowArchive(const SettingsFile& settings, const QString& backupFolder, MainStatusBar& statusBar, QWidget* window);
 
-    // For the status bar: the versions not sent, or why there is no archive.
-    QLabel* statusLabel() const { return FStatus; }
     BackgroundSync* sync() const { return FSync; }
 
     // Each returns the note for the status bar ("версия архива 1a2b3c4d", or the archive's
     // failure) and sends a new version in the background.
     QString recordRead(const TTerminalConfig& config, const TTankTables& tables);
     // What the controller held; a backup file when the archive cannot take it.
-    QString recordBeforeWrite(const TTerminalConfig& config, const TTankTables& tables);
-    QString recordWrite(const TTerminalConfig& before, const TTankTables& beforeTables, const TTerminalConfig& after,
-                        const TTankTables& afterTables);
+    QString recordBeforeWrite(const TControllerBaseline& controller);
+    QString recordWrite(const TControllerBaseline& before, const TControllerBaseline& after);
 
     // "История станций", modal; editor gives what the editor holds.
     void showHistory(const StationHistoryDialog::EditorContent& editor);
@@ -44,5 +45,5 @@ private:
     QWidget* FWindow;
     StationRecorder FRecorder;
     BackgroundSync* FSync = nullptr;
-    QLabel* FStatus;
+    MainStatusBar& FStatusBar;
 };

@@ -24,12 +24,12 @@ int main(int argc, char* argv[])
 #endif
     parser.process(app);
 
-    TfmMain::StartPort startPort = TfmMain::StartPort::FromSettings;
+    TfmMain::Options options;
 #ifndef Q_OS_WIN
     if (parser.isSet(demo))
-        startPort = TfmMain::StartPort::Demo;
+        options.startPort = TfmMain::StartPort::Demo;
 #endif
-    TfmMain window(TfmMain::defaultSettingsPath(), TfmMain::Timer1IntervalMs, startPort);
+    TfmMain window(options);
     window.show();
     return app.exec();
 }

@@ -1,7 +1,6 @@
 // Prints the time to save and to load a ".cfg" with 16 active tanks of 400 points each,
 // against pugixml's bare parse of the same file. Goal: each under 5 ms, load within 3x.
 #include "ConfigFile.h"
-#include "TTerminal.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
 
@@ -80,11 +79,10 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     const QString path = dir.filePath("bench.cfg");
-    TTerminal terminal; // never used: every table is Loaded
 
     QElapsedTimer cold;
     cold.start();
-    ConfigFile::SaveToFile(path, config, tables, terminal);
+    ConfigFile::WriteToFile(path, config, tables);
     const double coldSaveMs = double(cold.nsecsElapsed()) / 1e6;
     {
         TTerminalConfig loaded;
@@ -94,7 +92,7 @@ int main(int argc, char** argv)
     }
     const double coldLoadMs = double(cold.nsecsElapsed()) / 1e6;
 
-    const Timing save = measure([&] { ConfigFile::SaveToFile(path, config, tables, terminal); });
+    const Timing save = measure([&] { ConfigFile::WriteToFile(path, config, tables); });
     const Timing build = measure([&] { ConfigFile::toXml(config, tables); });
 
     TTerminalConfig loaded;

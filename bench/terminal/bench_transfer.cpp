@@ -1,7 +1,7 @@
 // Prints how close the configuration transfer comes to the line's own speed, what the
 // verified write costs, and what decoding a whole "tanks.tbl" costs in CPU.
+#include "BenchLine.h"
 #include "ConfigImage.h"
-#include "ControllerSimulator.h"
 #include "StationOperation.h"
 #include "TTerminal.h"
 #include "TTerminalConfig.h"
@@ -9,15 +9,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 namespace {
-
-constexpr double kByteSeconds = 10.0 / Line::BaudRate;
 
 double threadCpuMs()
 {
@@ -26,65 +23,16 @@ double threadCpuMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-struct BenchLine {
-    QTemporaryDir state;
-    ControllerSimulator simulator;
-    TTerminal terminal;
-    qint64 received = 0;
-
-    explicit BenchLine(bool paced)
-        : simulator(options(paced, state.path()))
-    {
-        const QString device = simulator.start();
-        terminal.SetDeviceResolver([device](int) { return device; });
-        terminal.SetComPort(1);
-        terminal.OnData = [this](TTerminal*, const QByteArray& data) { received += data.size(); };
-        terminal.Open();
-    }
-
-    static SimulatorOptions options(bool paced, const QString& dir)
-    {
-        SimulatorOptions result;
-        result.stateDir = dir;
-        result.paced = paced;
-        return result;
-    }
-
-    qint64 sentBytes() const
-    {
-        qint64 bytes = 0;
-        for (const QByteArray& command : simulator.commands())
-            bytes += command.size() + 1;
-        return bytes;
-    }
-};
-
-template <typename Work>
-void reportWireRatio(const char* what, BenchLine& line, Work work)
-{
-    line.simulator.clearCommands();
-    line.received = 0;
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    // The simulator paces only what the controller sends; what the PC sends crosses at once.
-    const double wire = line.received * kByteSeconds;
-    const double bothWays = (line.received + line.sentBytes()) * kByteSeconds;
-    std::printf("%-34s %7.3f s, controller sent %6lld bytes (%.3f s on the wire), PC sent %5lld bytes: ratio %.3f, "
-                "to all bytes both ways %.3f\n",
-                what, seconds, static_cast<long long>(line.received), wire, static_cast<long long>(line.sentBytes()),
-                seconds / wire, seconds / bothWays);
-}
-
 // The write of a configuration and one changed table, each read back; prints the whole and
 // the table's part (its 50 chunks and its read-back).
 void reportVerifiedWrite(BenchLine& line)
 {
     TTerminalConfig config;
     TTankTables tables;
-    line.terminal.ReadConfig(config);
-    tables.ReadTankTable(line.terminal, 0);
+    TStationOperation read(line.terminal);
+    read.addReadConfig(config);
+    read.addReadTables(tables, [] { return QList<int>{0}; });
+    read.run();
     tables[0].Volumes[3] += 1;
     tables[0].Modified = true;
 

@@ -5,6 +5,7 @@
 
 #include "ConfigEditor.h"
 #include "DemoController.h"
+#include "MessageBoxPrompts.h"
 #include "RowTableModel.h"
 #include "TfmMain.h"
 
@@ -20,6 +21,22 @@
 #include <cstdio>
 #include <vector>
 
+namespace {
+
+// A failed read is told on stderr and ends the runs.
+class ReportingPrompts : public MessageBoxPrompts {
+public:
+    ReportingPrompts() : MessageBoxPrompts(nullptr, QString()) {}
+    void showFailure(const QString& text) override
+    {
+        std::fprintf(stderr, "read failed: %s\n", qPrintable(text));
+        failed = true;
+    }
+    bool failed = false;
+};
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -27,14 +44,14 @@ int main(int argc, char* argv[])
     QDir(DemoController::defaultStateDir()).removeRecursively();
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
 
+    ReportingPrompts prompts;
     QTemporaryDir settings;
-    TfmMain window(settings.filePath(QStringLiteral("tolv_conf.ini")), TfmMain::Timer1IntervalMs,
-                   TfmMain::StartPort::Demo);
-    bool failed = false;
-    window.setFailureDisplay([&failed](const QString& text) {
-        std::fprintf(stderr, "read failed: %s\n", qPrintable(text));
-        failed = true;
-    });
+    TfmMain::Options options;
+    options.settingsPath = settings.filePath(QStringLiteral("tolv_conf.ini"));
+    options.startPort = TfmMain::StartPort::Demo;
+    options.prompts = &prompts;
+    TfmMain window(options);
+    bool& failed = prompts.failed;
     window.show();
     QAction* read = window.findChild<QAction*>(QStringLiteral("acIcRead"));
 

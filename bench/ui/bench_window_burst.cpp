@@ -63,7 +63,9 @@ int main(int argc, char* argv[])
     file.write(QByteArray("[conn]\r\nport=1\r\n[ports]\r\nCOM1=") + device + "\r\n");
     file.close();
 
-    TfmMain window(settings);
+    TfmMain::Options options;
+    options.settingsPath = settings;
+    TfmMain window(options);
     window.show();
     window.findChild<QTabWidget*>(QStringLiteral("pc"))->setCurrentIndex(1);
     const QPlainTextEdit* log = window.findChild<QPlainTextEdit*>(QStringLiteral("mLog"));

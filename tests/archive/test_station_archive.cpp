@@ -122,7 +122,7 @@ private slots:
 
     void symbolNamesKeepTwoFolders()
     {
-        QVERIFY(StationFiles::folderFor("***") != StationFiles::folderFor("???"));
+        QVERIFY(VersionFiles::folderFor("***") != VersionFiles::folderFor("???"));
     }
 
     void stationsListTheirRegistration()

@@ -15,6 +15,7 @@ private slots:
     void historyOfOneStation();
     void forceOnlyWhenGiven();
     void demoInPlaceOfALine();
+    void namesAsTyped();
 };
 
 void TestCliArguments::accepted_data()
@@ -51,6 +52,10 @@ void TestCliArguments::accepted_data()
                                   << QString() << 0;
     QTest::newRow("version for show") << QStringList{"show", "АЗС_12@1a2b"} << int(Command::Show) << 0 << QString()
                                       << "АЗС_12@1a2b" << 0;
+    QTest::newRow("-- before a name that looks like an option")
+        << QStringList{"show", "--", "-a.cfg"} << int(Command::Show) << 0 << QString() << "-a.cfg" << 0;
+    QTest::newRow("options before --, names after") << QStringList{"write", "--port", "2", "--", "--force"}
+                                                    << int(Command::Write) << 2 << QString() << "--force" << 0;
 }
 
 void TestCliArguments::accepted()
@@ -86,6 +91,7 @@ void TestCliArguments::refused_data()
     QTest::newRow("--force with show") << QStringList{"show", "a.cfg", "--force"} << "--force";
     QTest::newRow("--dry-run with read") << QStringList{"read", "-o", "a.cfg", "--dry-run"} << "--dry-run";
     QTest::newRow("--no-backup with diff") << QStringList{"diff", "a.cfg", "--no-backup"} << "--no-backup";
+    QTest::newRow("--changed-only with read") << QStringList{"read", "-o", "a.cfg", "--changed-only"} << "--changed-only";
     QTest::newRow("diff without file") << QStringList{"diff", "--port", "1"} << "diff";
     QTest::newRow("diff of three files") << QStringList{"diff", "a.cfg", "b.cfg", "c.cfg"} << "c.cfg";
     QTest::newRow("diff of two files and a port") << QStringList{"diff", "a.cfg", "b.cfg", "--port", "1"} << "--port";
@@ -97,6 +103,19 @@ void TestCliArguments::refused_data()
     QTest::newRow("archive push") << QStringList{"archive", "push"} << "push";
     QTest::newRow("history of two stations") << QStringList{"history", "a", "b"} << "\"b\"";
     QTest::newRow("history needs no line") << QStringList{"history", "--port", "1"} << "history";
+    // "--flag=no" would otherwise act as the flag.
+    QTest::newRow("--force=no") << QStringList{"write", "a.cfg", "--force=no"} << "--force не принимает значения";
+    QTest::newRow("--no-verify=no") << QStringList{"write", "a.cfg", "--no-verify=no"} << "--no-verify не принимает";
+    QTest::newRow("--no-backup=no") << QStringList{"write", "a.cfg", "--no-backup=no"} << "--no-backup не принимает";
+    QTest::newRow("--dry-run=no") << QStringList{"write", "a.cfg", "--dry-run=no"} << "--dry-run не принимает";
+    QTest::newRow("--demo=1") << QStringList{"read", "--demo=1", "-o", "a.cfg"} << "--demo не принимает";
+    // An unset variable ("--device $DEV") must not fall back to the settings file's port.
+    QTest::newRow("empty device") << QStringList{"read", "--device", "", "-o", "a.cfg"} << "--device: пустое значение";
+    QTest::newRow("empty device after =") << QStringList{"read", "--device=", "-o", "a.cfg"} << "--device: пустое";
+    QTest::newRow("empty output") << QStringList{"read", "-o", ""} << "-o: пустое значение";
+    QTest::newRow("empty file name") << QStringList{"show", ""} << "имя файла: пустое значение";
+    QTest::newRow("empty port") << QStringList{"read", "--port", "", "-o", "a.cfg"} << "--port";
+    QTest::newRow("-- leaves no option") << QStringList{"write", "--", "a.cfg", "--force"} << "--force";
 }
 
 void TestCliArguments::refused()
@@ -131,6 +150,21 @@ void TestCliArguments::demoInPlaceOfALine()
     QCOMPARE(read.port, 0);
     QVERIFY(read.device.isEmpty());
     QVERIFY(!CliArguments::parse({"read", "-o", "a.cfg"}).demo);
+}
+
+// A name reaches the system as the bytes typed, or is refused: never another file's name.
+void TestCliArguments::namesAsTyped()
+{
+    const char* typed[] = {"tolv-conf-cli", "show", "\xD0\x90\xD0\x97\xD0\xA1.cfg"};
+    QCOMPARE(CliArguments::fromArgv(3, typed), (QStringList{"show", QStringLiteral("АЗС.cfg")}));
+    const char* windows1251[] = {"tolv-conf-cli", "read", "-o", "\xC0\xC7\xD1.cfg"};
+    try {
+        CliArguments::fromArgv(4, windows1251);
+        QFAIL("a name the system would get changed was accepted");
+    } catch (const UsageError& error) {
+        QVERIFY2(error.message().startsWith(QStringLiteral("\"\\xC0\\xC7\\xD1.cfg\" - не в кодировке имён файлов")),
+                 qPrintable(error.message()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliArguments)

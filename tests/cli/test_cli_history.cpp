@@ -1,6 +1,6 @@
 // Two engineers, each with a home of their own (settings, archive), and one bare repository
 // on local disk as their team's remote; each has a simulated controller on a line.
-#include "CliRun.h"
+#include "CliRunner.h"
 #include "ConfigFile.h"
 #include "ConfigImage.h"
 #include "SimulatedLine.h"
@@ -19,7 +19,7 @@ struct Engineer {
     QString home;
     SimulatedLine line;
 
-    CliRun cli(const QStringList& arguments) const { return runInHome(home, QStringLiteral(TOLV_CLI_PATH), arguments); }
+    CliRun cli(const QStringList& arguments) const { return CliRunner::runInHome(home, QStringLiteral(TOLV_CLI_PATH), arguments); }
     CliRun onLine(QStringList arguments) const
     {
         arguments << QStringLiteral("--device") << line.device() << QStringLiteral("--timeout") << kTimeout;

@@ -1,10 +1,11 @@
 // tolv-conf-cli run as a program against the simulated controller: what it leaves on the
 // controller and in the file, and how it fails and says so.
-#include "CliRun.h"
 #include "ConfigFile.h"
+#include "CliRunner.h"
 #include "ConfigImage.h"
 #include "SimulatedLine.h"
 #include "StationSeed.h"
+#include "SystemError.h"
 #include "TestFiles.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
@@ -18,41 +19,18 @@
 #include <QTest>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
 const QString kTimeout = QString::number(SimulatedLine::kTestTimeoutMs);
 
-using Run = CliRun;
-
-// The home of every run, so that the user's real settings and demo controller stay out of reach.
-const QTemporaryDir& userHome()
-{
-    static const QTemporaryDir home;
-    return home;
-}
-
-QProcessEnvironment withUserHome()
-{
-    return homeEnvironment(userHome().path());
-}
-
-
-Run runProgram(const QString& program, const QStringList& arguments, int timeoutMs = 30000)
-{
-    return runInHome(userHome().path(), program, arguments, timeoutMs);
-}
-
-Run runCli(const QStringList& arguments)
-{
-    return runProgram(QStringLiteral(TOLV_CLI_PATH), arguments);
-}
-
-// The versions of the demo station in that home's archive, newest first, one line each.
+// The versions of the demo station in the home's archive, newest first, one line each.
 QList<QByteArray> versions()
 {
-    QList<QByteArray> lines = runCli({"history", "АЗС_12"}).out.split('\n');
+    QList<QByteArray> lines = CliRunner::run({"history", "АЗС_12"}).out.split('\n');
     lines.removeAll(QByteArray());
     return lines;
 }
@@ -123,6 +101,7 @@ private slots:
     void noVerifySkipsTheReadBack();
     void signalEndsTheWriteAtOnce_data();
     void signalEndsTheWriteAtOnce();
+    void signalEndsTheWaitForAFifoReader();
     void valuesThatDoNotFitAreNotWritten();
     void demoReadGivesTheSeededStation();
     void helpNamesTheSettingsFile_data();
@@ -130,6 +109,7 @@ private slots:
     void writeKeepsVersionsShowingTheOneChange();
     void dryRunSendsNoWrite();
     void noBackup();
+    void changedOnlyWritesTheChangedChunk();
     void diffExitStatus_data();
     void diffExitStatus();
 
@@ -159,9 +139,9 @@ void TestCliProgram::readThenWriteRoundTrip()
     QVERIFY(withUnusedZero(image) != image);
 
     const QString file = FDir.filePath(QStringLiteral("round-trip.cfg"));
-    const Run read = runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", file});
+    const CliRun read = CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", file});
     QVERIFY2(read.status == 0, qPrintable(read.err));
-    const Run write = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout});
+    const CliRun write = CliRunner::run({"write", file, "--device", line.device(), "--timeout", kTimeout});
     QVERIFY2(write.status == 0, qPrintable(write.err));
 
     QCOMPARE(sim.file("config"), withUnusedZero(image));
@@ -170,11 +150,16 @@ void TestCliProgram::readThenWriteRoundTrip()
         QCOMPARE(sim.file("tanks.tbl"), tables);
     QCOMPARE(sim.reloadCount(), 1);
     QVERIFY(read.out.isEmpty() && write.out.isEmpty());
-    // The image, then one table per active tank (four in the seed); the write reads back
-    // every file it wrote.
-    QVERIFY2(read.err.contains(QStringLiteral("Чтение таблицы Р#4: команда 5 из 5")), qPrintable(read.err));
+    // The image, then one table per active tank (four in the seed).
+    QVERIFY2(read.err.contains(QStringLiteral("Ход: Чтение таблицы Р#4, команда 4 из 4")), qPrintable(read.err));
     // Before the write, the image and the file's four tables are read: what the write overwrites.
-    QVERIFY2(write.err.contains(QStringLiteral("Проверка таблицы Р#4: команда 240 из 240")), qPrintable(write.err));
+    QVERIFY2(write.err.contains(QStringLiteral("Ход: Чтение таблицы Р#4, команда 5 из 5")), qPrintable(write.err));
+    // The write reads back every file it wrote. A table the controller holds byte for byte is
+    // not written: all four when nothing lies above hmax, else the three whose hmax leaves
+    // points out of the file (Р#2's covers all 400).
+    const QString last = rowsAboveHmaxZero ? QStringLiteral("Ход: Применение конфигурации (reload), команда 31 из 31")
+                                           : QStringLiteral("Ход: Проверка таблицы Р#4, команда 184 из 184");
+    QVERIFY2(write.err.contains(last), qPrintable(write.err));
 }
 
 void TestCliProgram::failures_data()
@@ -199,6 +184,8 @@ void TestCliProgram::failures_data()
     hangUp.hangUpAfterCommands = 3;
     SimulatorFaults silentInTables;
     silentInTables.silentAfterCommands = 40;
+    SimulatorFaults halfImage;
+    halfImage.halfReplyAtRead = 1;
 
     // {dev} is the simulator's device, {dir} a folder of this test, {cfg} a file read from it.
     QTest::newRow("silent controller") << "read --device {dev} -o {dir}/a.cfg" << silent
@@ -209,6 +196,10 @@ void TestCliProgram::failures_data()
                                    << "): Р#1: ответ контроллера искажён: в строке " << 1;
     QTest::newRow("a digit lost in a table") << "read --device {dev} -o {dir}/a.cfg" << digitLostInTable
                                              << "): Р#1: ответ контроллера искажён: в строке 26 нечётное число" << 1;
+    QTest::newRow("half the configuration") << "read --device {dev} -o {dir}/a.cfg" << halfImage
+                                            << "чтение из контроллера ({dev}): контроллер вернул 449 байт из 898" << 1;
+    QTest::newRow("write after half the configuration read") << "write {cfg} --device {dev}" << halfImage
+                                                             << "запись в контроллер ({dev}): контроллер вернул 449" << 1;
     QTest::newRow("half a table") << "read --device {dev} -o {dir}/a.cfg" << halfTable
                                   << "): Р#1: таблица градуировки: контроллер вернул 800 байт из 1600" << 1;
     QTest::newRow("hang-up while writing") << "write {cfg} --device {dev}" << hangUp << "запись в контроллер ({dev}): "
@@ -216,12 +207,12 @@ void TestCliProgram::failures_data()
     QTest::newRow("silent while writing tables") << "write {cfg} --device {dev}" << silentInTables
                                                  << "запись в контроллер ({dev}): Таймаут" << 1;
     QTest::newRow("no such device") << "read --device {dir}/no-tty -o {dir}/a.cfg" << none
-                                    << "чтение из контроллера ({dir}/no-tty): No such file or directory" << 1;
+                                    << "чтение из контроллера ({dir}/no-tty): " + SystemError::text(ENOENT) << 1;
     QTest::newRow("file to write missing") << "write {dir}/missing.cfg --device {dev}" << none
                                            << "Не удалось открыть файл \"{dir}/missing.cfg\"" << 1;
     QTest::newRow("file to show not XML") << "show {dir}/broken.cfg" << none << "не является правильным XML" << 1;
     QTest::newRow("output on a full disk") << "read --device {dev} -o /dev/full" << none
-                                           << "Не удалось записать файл \"/dev/full\": No space left on device" << 1;
+                                           << "Не удалось записать файл \"/dev/full\": " + SystemError::text(ENOSPC) << 1;
     QTest::newRow("not a configuration") << "write {dir}/page.cfg --device {dev}" << none << "не файл конфигурации" << 1;
     QTest::newRow("output folder missing") << "read --device {dev} -o {dir}/none/a.cfg" << none
                                            << "Не удалось записать файл \"{dir}/none/a.cfg\"" << 1;
@@ -238,7 +229,7 @@ void TestCliProgram::failures()
     SimulatedLine line;
     QTemporaryDir dir;
     const QString cfg = dir.filePath(QStringLiteral("station.cfg"));
-    QVERIFY(runCli({"read", "--device", line.device(), "-o", cfg}).status == 0);
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "-o", cfg}).status == 0);
     QFile broken(dir.filePath(QStringLiteral("broken.cfg")));
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("<configure><fuels>");
@@ -257,7 +248,7 @@ void TestCliProgram::failures()
     QStringList arguments = expand(command).split(QLatin1Char(' '));
     if (arguments.first() != QLatin1String("show"))
         arguments << "--timeout" << kTimeout;
-    const Run run = runCli(arguments);
+    const CliRun run = CliRunner::run(arguments);
 
     QCOMPARE(run.status, status);
     QVERIFY(run.out.isEmpty());
@@ -295,7 +286,7 @@ void TestCliProgram::portFromSettingsBesideProgram()
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write(QString(settings).replace(QLatin1String("{dev}"), line.device()).toUtf8());
     }
-    const Run run = runProgram(program, QStringList{"read", "-o", installed.filePath("a.cfg"), "--timeout", kTimeout}
+    const CliRun run = CliRunner::runProgram(program, QStringList{"read", "-o", installed.filePath("a.cfg"), "--timeout", kTimeout}
                                             + portArguments);
     QVERIFY2(run.status == status, qPrintable(run.err));
     if (!named.isEmpty())
@@ -308,8 +299,9 @@ void TestCliProgram::failedWriteSaysWhatReachedTheController_data()
     QTest::addColumn<QString>("written");
 
     // The write: 5 reads of what it overwrites, 29 chunks of the image, its read-back,
-    // "reload", then per table 50 chunks and a read-back; the controller hangs up after
-    // answering that many commands.
+    // "reload", then per table that differs (Р#1, Р#3, Р#4: Р#2 is the controller's byte for
+    // byte) 50 chunks and a read-back; the controller hangs up after answering that many
+    // commands.
     constexpr int reads = 5;
     QTest::newRow("in the image's chunks")
         << reads + 11
@@ -323,12 +315,12 @@ void TestCliProgram::failedWriteSaysWhatReachedTheController_data()
         << reads + 30
         << "Дошло до контроллера: config — подтверждено 29 из 29 команд wrfile, проверено чтением; reload "
            "отправлен, но не подтверждён. В контроллере: конфигурация записана, принята ли она — неизвестно "
-           "(reload не подтверждён); таблицы не записаны: Р#1, Р#2, Р#3, Р#4.";
+           "(reload не подтверждён); таблицы не записаны: Р#1, Р#3, Р#4.";
     QTest::newRow("in the second table")
         << reads + 31 + 51 + 20
         << "Дошло до контроллера: config — подтверждено 29 из 29 команд wrfile, проверено чтением; reload "
-           "выполнен; tanks.tbl (Р#2) — подтверждено 20 из 50 команд wrfile. В контроллере: конфигурация "
-           "записана, reload выполнен; таблицы записаны: Р#1; таблица Р#2 записана частично; не записаны: Р#3, "
+           "выполнен; tanks.tbl (Р#3) — подтверждено 20 из 50 команд wrfile. В контроллере: конфигурация "
+           "записана, reload выполнен; таблицы записаны: Р#1; таблица Р#3 записана частично; не записаны: "
            "Р#4.";
 }
 
@@ -339,12 +331,12 @@ void TestCliProgram::failedWriteSaysWhatReachedTheController()
 
     SimulatedLine line;
     const QString file = FDir.filePath(QStringLiteral("hang-up.cfg"));
-    QVERIFY(runCli({"read", "--device", line.device(), "-o", file}).status == 0);
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "-o", file}).status == 0);
     SimulatorFaults faults;
     faults.hangUpAfterCommands = hangUpAfter;
     line.simulator().setFaults(faults);
 
-    const Run write = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout});
+    const CliRun write = CliRunner::run({"write", file, "--device", line.device(), "--timeout", kTimeout});
     QCOMPARE(write.status, 1);
     QVERIFY2(write.failureLine().startsWith(QStringLiteral("tolv-conf-cli: запись в контроллер (%1): ").arg(line.device())),
              qPrintable(write.err));
@@ -356,15 +348,16 @@ void TestCliProgram::noVerifySkipsTheReadBack()
     SimulatedLine line;
     ControllerSimulator& sim = line.simulator();
     const QString file = FDir.filePath(QStringLiteral("unverified.cfg"));
-    QVERIFY(runCli({"read", "--device", line.device(), "-o", file}).status == 0);
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "-o", file}).status == 0);
     sim.clearCommands();
-    const Run write = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout, "--no-verify"});
+    const CliRun write = CliRunner::run({"write", file, "--device", line.device(), "--timeout", kTimeout, "--no-verify"});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     const QList<QByteArray> commands = line.commandsSent();
     // Only the reads of what the write overwrites, before it.
     QCOMPARE(countOf(commands, "rdfile "), 5);
     QCOMPARE(countOf(commands.mid(5), "rdfile "), 0);
-    QCOMPARE(commands.size(), 5 + 29 + 1 + 4 * 50);
+    // Р#2's table is the controller's byte for byte and is not written.
+    QCOMPARE(commands.size(), 5 + 29 + 1 + 3 * 50);
 }
 
 void TestCliProgram::signalEndsTheWriteAtOnce_data()
@@ -383,7 +376,7 @@ void TestCliProgram::signalEndsTheWriteAtOnce()
 
     SimulatedLine source;
     const QString file = FDir.filePath(QStringLiteral("interrupted.cfg"));
-    QVERIFY(runCli({"read", "--device", source.device(), "-o", file}).status == 0);
+    QVERIFY(CliRunner::run({"read", "--device", source.device(), "-o", file}).status == 0);
 
     // A controller that answers the first commands, then falls silent: the signal must end
     // the command that waits, not the silence time-out.
@@ -392,7 +385,7 @@ void TestCliProgram::signalEndsTheWriteAtOnce()
     // Five reads of what the write overwrites come first.
     sim.setFaults(silentAfter(5 + 5));
     QProcess process;
-    process.setProcessEnvironment(withUserHome());
+    process.setProcessEnvironment(CliRunner::environment());
     process.start(QStringLiteral(TOLV_CLI_PATH), {"write", file, "--device", line.device(), "--timeout", "20000"});
     QVERIFY(process.waitForStarted());
     QDeadlineTimer deadline(10000);
@@ -414,13 +407,39 @@ void TestCliProgram::signalEndsTheWriteAtOnce()
                                         "таблицы не записаны."));
 }
 
+// A FIFO nobody reads holds the save of a finished read in open; a signal must end it.
+void TestCliProgram::signalEndsTheWaitForAFifoReader()
+{
+    SimulatedLine line;
+    const QString fifo = FDir.filePath(QStringLiteral("out.fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess process;
+    process.setProcessEnvironment(CliRunner::environment());
+    process.start(QStringLiteral(TOLV_CLI_PATH), {"read", "--device", line.device(), "-o", fifo});
+    QVERIFY(process.waitForStarted());
+    // The configuration and the seed's four tables, then the save.
+    QDeadlineTimer deadline(10000);
+    while (line.simulator().commands().size() < 5 && !deadline.hasExpired())
+        QThread::msleep(5);
+    QThread::msleep(300);
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(5000));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(process.exitCode(), 130);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(fifo, SystemError::text(EINTR))),
+             qPrintable(err));
+}
+
 // A value that does not fit its field is reported by show and stops write unless forced.
 void TestCliProgram::valuesThatDoNotFitAreNotWritten()
 {
     SimulatedLine line;
     ControllerSimulator& sim = line.simulator();
     const QString file = FDir.filePath(QStringLiteral("too-high.cfg"));
-    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", file}).status == 0);
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", file}).status == 0);
     static const QRegularExpression firstHmax(QStringLiteral("(<item index=\"(\\d+)\"[^>]* hmax=\")(-?\\d+)\""));
     QString xml = QString::fromLatin1(readFile(file));
     const QRegularExpressionMatch match = firstHmax.match(xml);
@@ -432,19 +451,19 @@ void TestCliProgram::valuesThatDoNotFitAreNotWritten()
                                 .arg(file)
                                 .arg(match.captured(2).toInt() + 1);
 
-    const Run show = runCli({"show", file});
+    const CliRun show = CliRunner::run({"show", file});
     QCOMPARE(show.status, 0);
     QVERIFY(!show.out.isEmpty());
     QVERIFY2(show.err.contains(problem), qPrintable(show.err));
 
     sim.clearCommands();
-    const Run refused = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout});
+    const CliRun refused = CliRunner::run({"write", file, "--device", line.device(), "--timeout", kTimeout});
     QCOMPARE(refused.status, 1);
     QVERIFY2(refused.err.contains(problem), qPrintable(refused.err));
     QVERIFY2(refused.lastErrorLine().contains(QStringLiteral("в контроллер ничего не отправлено")), qPrintable(refused.err));
     QCOMPARE(sim.commands(), QList<QByteArray>{});
 
-    const Run forced = runCli({"write", file, "--device", line.device(), "--timeout", kTimeout, "--force"});
+    const CliRun forced = CliRunner::run({"write", file, "--device", line.device(), "--timeout", kTimeout, "--force"});
     QVERIFY2(forced.status == 0, qPrintable(forced.err));
     QVERIFY(sim.commands().contains("reload"));
 }
@@ -452,18 +471,18 @@ void TestCliProgram::valuesThatDoNotFitAreNotWritten()
 void TestCliProgram::demoReadGivesTheSeededStation()
 {
     const QString file = FDir.filePath(QStringLiteral("demo.cfg"));
-    const QString state = userHome().filePath(QStringLiteral(".local/share/tolv-conf/demo"));
+    const QString state = CliRunner::home().filePath(QStringLiteral(".local/share/tolv-conf/demo"));
     QDir(state).removeRecursively();
 
     // Every active tank's table at 9600 baud: some 15 s.
-    const Run run = runProgram(QStringLiteral(TOLV_CLI_PATH), {"--demo", "read", "-o", file}, 60000);
+    const CliRun run = CliRunner::runProgram(QStringLiteral(TOLV_CLI_PATH), {"--demo", "read", "-o", file}, 60000);
     QVERIFY2(run.status == 0, qPrintable(run.err));
     TTerminalConfig config;
     TTankTables tables;
     TConfigDocument::fromFile(file).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
     QCOMPARE(ConfigImage::fromConfig(config), withUnusedZero(StationSeed::configImage()));
     QCOMPARE(readFile(state + QStringLiteral("/config")), StationSeed::configImage());
-    QVERIFY(!QFile::exists(userHome().filePath(QStringLiteral(".config/tolv-conf/tolv_conf.ini"))));
+    QVERIFY(!QFile::exists(CliRunner::home().filePath(QStringLiteral(".config/tolv-conf/tolv_conf.ini"))));
 }
 
 void TestCliProgram::helpNamesTheSettingsFile_data()
@@ -484,9 +503,9 @@ void TestCliProgram::helpNamesTheSettingsFile()
         QFile ini(beside);
         QVERIFY(ini.open(QIODevice::WriteOnly));
     }
-    const Run run = runProgram(program, {"--help"});
+    const CliRun run = CliRunner::runProgram(program, {"--help"});
     QCOMPARE(run.status, 0);
-    const QString named = besideProgram ? beside : userHome().filePath(QStringLiteral(".config/tolv-conf/tolv_conf.ini"));
+    const QString named = besideProgram ? beside : CliRunner::home().filePath(QStringLiteral(".config/tolv-conf/tolv_conf.ini"));
     QVERIFY2(QString::fromLocal8Bit(run.out).contains(QStringLiteral("\n    ") + named + QLatin1Char('\n')),
              run.out.constData());
 }
@@ -495,7 +514,7 @@ void TestCliProgram::writeKeepsVersionsShowingTheOneChange()
 {
     SimulatedLine line;
     const QString held = FDir.filePath(QStringLiteral("held.cfg"));
-    const Run read = runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held});
+    const CliRun read = CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held});
     QVERIFY(read.status == 0);
     const QStringList readVersion = versionsNamedIn(read.err);
     QCOMPARE(readVersion.size(), 1);
@@ -503,7 +522,7 @@ void TestCliProgram::writeKeepsVersionsShowingTheOneChange()
     changeHmax(held, edited, 2600);
     const QString change = QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2600");
 
-    const Run write = runCli({"write", edited, "--device", line.device(), "--timeout", kTimeout});
+    const CliRun write = CliRunner::run({"write", edited, "--device", line.device(), "--timeout", kTimeout});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     QVERIFY2(write.err.split(QLatin1Char('\n')).contains(change), qPrintable(write.err));
     // What the controller held is the version the read left; what it holds now is a new one.
@@ -515,12 +534,12 @@ void TestCliProgram::writeKeepsVersionsShowingTheOneChange()
     QVERIFY2(history.value(0).startsWith(written[1].toUtf8()) && history.value(0).contains("Запись в контроллер: "),
              history.value(0).constData());
 
-    const Run same = runCli({"diff", held, QStringLiteral("АЗС_12@") + written[0]});
+    const CliRun same = CliRunner::run({"diff", held, QStringLiteral("АЗС_12@") + written[0]});
     QVERIFY2(same.status == 0, same.out.constData());
     QCOMPARE(same.out, QByteArray("нет различий\n"));
-    const Run now = runCli({"diff", QStringLiteral("АЗС_12@") + written[1], "--device", line.device(), "--timeout", kTimeout});
+    const CliRun now = CliRunner::run({"diff", QStringLiteral("АЗС_12@") + written[1], "--device", line.device(), "--timeout", kTimeout});
     QCOMPARE(now.status, 0);
-    const Run change2 = runCli({"diff", QStringLiteral("АЗС_12@") + written[0], QStringLiteral("АЗС_12@") + written[1]});
+    const CliRun change2 = CliRunner::run({"diff", QStringLiteral("АЗС_12@") + written[0], QStringLiteral("АЗС_12@") + written[1]});
     QCOMPARE(change2.status, 1);
     QVERIFY2(change2.out.startsWith((change + QLatin1Char('\n')).toUtf8()), change2.out.constData());
 }
@@ -530,13 +549,13 @@ void TestCliProgram::dryRunSendsNoWrite()
     SimulatedLine line;
     ControllerSimulator& sim = line.simulator();
     const QString held = FDir.filePath(QStringLiteral("dry-held.cfg"));
-    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
     const QString edited = FDir.filePath(QStringLiteral("dry-edited.cfg"));
     changeHmax(held, edited, 2400);
     const QList<QByteArray> before = versions();
     sim.clearCommands();
 
-    const Run dry = runCli({"write", edited, "--dry-run", "--device", line.device(), "--timeout", kTimeout});
+    const CliRun dry = CliRunner::run({"write", edited, "--dry-run", "--device", line.device(), "--timeout", kTimeout});
     QVERIFY2(dry.status == 0, qPrintable(dry.err));
     QVERIFY(dry.out.startsWith("Резервуары, Р#1, Hmax: 2500 → 2400\n"));
     QCOMPARE(countOf(sim.commands(), "wrfile"), 0);
@@ -549,12 +568,36 @@ void TestCliProgram::noBackup()
 {
     SimulatedLine line;
     const QString held = FDir.filePath(QStringLiteral("nb.cfg"));
-    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
-    const Run write = runCli({"write", held, "--no-backup", "--device", line.device(), "--timeout", kTimeout});
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
+    const CliRun write = CliRunner::run({"write", held, "--no-backup", "--device", line.device(), "--timeout", kTimeout});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     // Only what the controller holds after the write.
     QCOMPARE(versionsNamedIn(write.err).size(), 1);
     QCOMPARE(line.simulator().reloadCount(), 1);
+}
+
+// Only the chunk of the image that holds the change goes out; the image is still read back
+// whole and reloaded.
+void TestCliProgram::changedOnlyWritesTheChangedChunk()
+{
+    SimulatedLine line;
+    ControllerSimulator& sim = line.simulator();
+    const QString held = FDir.filePath(QStringLiteral("co-held.cfg"));
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
+    // The file carries no points above hmax: a first write leaves the tables as it has them.
+    QVERIFY(CliRunner::run({"write", held, "--device", line.device(), "--timeout", kTimeout}).status == 0);
+    const QString edited = FDir.filePath(QStringLiteral("co-edited.cfg"));
+    changeHmax(held, edited, 2600);
+    sim.clearCommands();
+
+    const CliRun write =
+        CliRunner::run({"write", edited, "--changed-only", "--device", line.device(), "--timeout", kTimeout});
+    QVERIFY2(write.status == 0, qPrintable(write.err));
+    const QList<QByteArray> commands = line.commandsSent();
+    // Five reads of what the write overwrites; Р#1's hmax sits at byte 279.
+    QCOMPARE(commands.mid(5), (QList<QByteArray>{commands.value(5), "rdfile config 0 0", "reload"}));
+    QCOMPARE(writeOffsets(commands, "config"), QList<int>{256});
+    QCOMPARE(CliRunner::run({"diff", edited, "--device", line.device(), "--timeout", kTimeout}).status, 0);
 }
 
 void TestCliProgram::diffExitStatus_data()
@@ -586,7 +629,7 @@ void TestCliProgram::diffExitStatus()
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.cfg"));
     const QString b = dir.filePath(QStringLiteral("b.cfg"));
-    QVERIFY(runCli({"read", "--device", line.device(), "--timeout", kTimeout, "-o", a}).status == 0);
+    QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", a}).status == 0);
     changeHmax(a, b, 1000);
     line.simulator().setFaults(faults);
 
@@ -598,7 +641,7 @@ void TestCliProgram::diffExitStatus()
                             .split(QLatin1Char(' '));
     if (words.contains(QLatin1String("--device")))
         words << "--timeout" << kTimeout;
-    const Run run = runCli(words);
+    const CliRun run = CliRunner::run(words);
     QVERIFY2(run.status == status, qPrintable(run.err + QString::fromUtf8(run.out)));
     if (status == 0)
         QCOMPARE(run.out, QByteArray("нет различий\n"));

@@ -3,9 +3,9 @@
 #include "FailureText.h"
 #include "RecordBytes.h"
 #include "SmallFileSystem.h"
+#include "SystemError.h"
 #include "TankTables.h"
 #include "TestFiles.h"
-#include "TTerminal.h"
 #include "TTerminalConfig.h"
 
 #include <QDir>
@@ -15,7 +15,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <pugixml.hpp>
 #include <sys/resource.h>
 
@@ -53,17 +52,6 @@ QByteArray document(const QByteArray& body)
 {
     return "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<configure>" + body + "</configure>\n";
 }
-
-// A terminal whose port never opens: any table it is asked for fails.
-struct DeadTerminal {
-    DeadTerminal()
-    {
-        terminal.SetDeviceResolver([](int) { return QStringLiteral("/nonexistent/tty-tolv"); });
-        terminal.SetComPort(1);
-        terminal.SetCommandTimeoutMs(300);
-    }
-    TTerminal terminal;
-};
 
 // A record with every field set, active and inactive entries, odd values included.
 TTerminalConfig fullConfig()
@@ -125,12 +113,11 @@ void fillTables(TTankTables& tables)
     }
 }
 
-QByteArray saveToBytes(const TTerminalConfig& config, TTankTables& tables)
+QByteArray saveToBytes(const TTerminalConfig& config, const TTankTables& tables)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.cfg");
-    DeadTerminal dead;
-    ConfigFile::SaveToFile(path, config, tables, dead.terminal);
+    ConfigFile::WriteToFile(path, config, tables);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -166,7 +153,6 @@ private slots:
     void loadResetsTheTables();
     void unreadableFileFails_data();
     void unreadableFileFails();
-    void saveNeedingAnUnreadableTableWritesNothing();
     void failedWriteLeavesTheOldFile();
     void saveToAMissingFolderFails();
     void saveOnAFullDiskLeavesTheOldFile_data();
@@ -660,26 +646,6 @@ void TestConfigFile::unreadableFileFails()
     QVERIFY2(raised.contains(message), qPrintable(raised));
 }
 
-void TestConfigFile::saveNeedingAnUnreadableTableWritesNothing()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("station.cfg");
-    writeFile(path, "old");
-    TTerminalConfig config;
-    config.Reset();
-    config.tanks[0].active = 1;
-    config.tanks[2].active = 1;
-    TTankTables tables;
-    tables[0].Loaded = true;
-    DeadTerminal dead;
-
-    const QString raised = failureText([&] { ConfigFile::SaveToFile(path, config, tables, dead.terminal); });
-    QVERIFY2(raised.startsWith(QStringLiteral("Р#3: COM1")), qPrintable(raised));
-    QVERIFY(!tables[2].Loaded);
-    QCOMPARE(readFile(path), QByteArray("old"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"station.cfg"});
-}
-
 // The disk fills up during the write: the temporary goes, the old file stays.
 void TestConfigFile::failedWriteLeavesTheOldFile()
 {
@@ -690,7 +656,6 @@ void TestConfigFile::failedWriteLeavesTheOldFile()
     TTerminalConfig config = fullConfig();
     TTankTables tables;
     fillTables(tables);
-    DeadTerminal dead;
 
     rlimit saved{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -698,7 +663,7 @@ void TestConfigFile::failedWriteLeavesTheOldFile()
     small.rlim_cur = 4096;
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const QString raised = failureText([&] { ConfigFile::SaveToFile(path, config, tables, dead.terminal); });
+    const QString raised = failureText([&] { ConfigFile::WriteToFile(path, config, tables); });
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -713,8 +678,7 @@ void TestConfigFile::saveToAMissingFolderFails()
     const QString path = dir.filePath("missing/station.cfg");
     TTerminalConfig config;
     TTankTables tables;
-    DeadTerminal dead;
-    const QString raised = failureText([&] { ConfigFile::SaveToFile(path, config, tables, dead.terminal); });
+    const QString raised = failureText([&] { ConfigFile::WriteToFile(path, config, tables); });
     QVERIFY2(raised.contains(QDir::toNativeSeparators(path)), qPrintable(raised));
 }
 
@@ -743,11 +707,10 @@ void TestConfigFile::saveOnAFullDiskLeavesTheOldFile()
         config = fullConfig();
         fillTables(tables);
     }
-    DeadTerminal dead;
 
-    const QString raised = failureText([&] { ConfigFile::SaveToFile(path, config, tables, dead.terminal); });
+    const QString raised = failureText([&] { ConfigFile::WriteToFile(path, config, tables); });
     QCOMPARE(raised, QStringLiteral("Не удалось записать файл \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ENOSPC))));
+                         .arg(QDir::toNativeSeparators(path), SystemError::text(ENOSPC)));
     QCOMPARE(readFile(path), old);
     QCOMPARE(disk.entries(), (QStringList{QStringLiteral("filler"), QStringLiteral("station.cfg")}));
 }

@@ -5,14 +5,18 @@
 #include "FailureText.h"
 #include "SafeFile.h"
 #include "SmallFileSystem.h"
+#include "SystemError.h"
 #include "TestFiles.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
-#include <cstring>
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/time.h>
 
 namespace {
 
@@ -20,7 +24,7 @@ const QString kHeading = QStringLiteral("Не удалось записать ф
 
 QString noSpace()
 {
-    return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    return SystemError::text(ENOSPC);
 }
 
 QByteArray contentOf(int size)
@@ -44,6 +48,7 @@ private slots:
     void fullDiskLeavesOldFile_data();
     void fullDiskLeavesOldFile();
     void deviceWrittenDirectly();
+    void fifoWithoutReaderEndsAtASignal();
 };
 
 void TestSafeFile::writeAll_data()
@@ -125,6 +130,28 @@ void TestSafeFile::deviceWrittenDirectly()
     QCOMPARE(failureText([] { SafeFile::replace(QStringLiteral("/dev/full"), "data", kHeading); }),
              kHeading.arg(QStringLiteral("/dev/full")) + QStringLiteral(": ") + noSpace());
     SafeFile::replace(QStringLiteral("/dev/null"), "data", kHeading);
+}
+
+// The command line's handlers do not restart calls; a FIFO nobody reads must not hold the
+// program past a signal.
+void TestSafeFile::fifoWithoutReaderEndsAtASignal()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("out.cfg"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    struct sigaction before {};
+    sigaction(SIGALRM, &action, &before);
+    const itimerval once{{0, 0}, {0, 200000}};
+    setitimer(ITIMER_REAL, &once, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    const QString raised = failureText([&] { SafeFile::replace(fifo, "data", kHeading); });
+    sigaction(SIGALRM, &before, nullptr);
+    QCOMPARE(raised, kHeading.arg(fifo) + QStringLiteral(": ") + SystemError::text(EINTR));
+    QVERIFY(clock.elapsed() < 5000);
 }
 
 QTEST_GUILESS_MAIN(TestSafeFile)

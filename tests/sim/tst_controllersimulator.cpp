@@ -7,6 +7,7 @@
 #include "StationSeed.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -136,6 +137,20 @@ private slots:
         QCOMPARE(tables.size(), Sim::TankTablesBytes + 2);
         QCOMPARE(tables.mid(1640, 6), data);
         QCOMPARE(tables.right(2), QByteArray("\x0a\x0b"));
+    }
+
+    void writeItCannotKeepIsRefused()
+    {
+        const QByteArray before = m_sim->file(Sim::ConfigFile);
+        // A folder in the file's place: no write of the state folder can land (even for root).
+        QVERIFY(QFile::remove(m_state->filePath(Sim::ConfigFile)));
+        QVERIFY(QDir(m_state->path()).mkdir(Sim::ConfigFile));
+
+        m_port->send("wrfile config 40 03414243\r");
+        QCOMPARE(m_port->readReply(), reply("wrfile config 40 03414243", {"ERROR: cannot store file"}));
+        m_port->send("rdfile config 40 4\r");
+        QCOMPARE(m_port->readReply(), reply("rdfile config 40 4", {before.mid(40, 4).toHex().toUpper()}));
+        QCOMPARE(m_sim->file(Sim::ConfigFile), before);
     }
 
     void stateSurvivesRestart()

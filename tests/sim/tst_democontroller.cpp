@@ -91,6 +91,40 @@ private slots:
         QCOMPARE(fileIn(FState, Sim::TankTablesFile), StationSeed::tankTables(StationSeed::configImage()));
         QVERIFY(QFileInfo::exists(demo.devicePath()));
     }
+
+    void stateFileOfAnotherSizeIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("size");
+        QTest::newRow("configuration cut to 100 bytes") << QByteArray(Sim::ConfigFile) << 100;
+        QTest::newRow("empty configuration") << QByteArray(Sim::ConfigFile) << 0;
+        QTest::newRow("tables one byte too long") << QByteArray(Sim::TankTablesFile) << Sim::TankTablesBytes + 1;
+    }
+
+    void stateFileOfAnotherSizeIsReported()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, size);
+        QDir().mkpath(FState);
+        putFile(FState, name.constData(), QByteArray(size, '\1'));
+        const int expected = name == Sim::ConfigFile ? Sim::ConfigImageBytes : Sim::TankTablesBytes;
+        DemoController demo(FState);
+        try {
+            demo.start();
+            QFAIL("a damaged state file was served");
+        } catch (const std::runtime_error& failure) {
+            QCOMPARE(QString::fromUtf8(failure.what()),
+                     QStringLiteral("Демо-контроллер: файл %1 повреждён: %2 байт вместо %3. \"Сбросить "
+                                    "демо-контроллер\" вернёт станцию-пример")
+                         .arg(QDir::toNativeSeparators(FState + QLatin1Char('/') + QLatin1String(name)))
+                         .arg(size)
+                         .arg(expected));
+        }
+        // The reset the message offers mends it.
+        demo.reset();
+        QVERIFY(!demo.start().isEmpty());
+        QCOMPARE(fileIn(FState, Sim::ConfigFile), StationSeed::configImage());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDemoController)

@@ -18,21 +18,14 @@ struct ChangedStation {
 
     explicit ChangedStation(TTerminal& terminal)
     {
-        terminal.ReadConfig(config);
-        tables.ReadTankTable(terminal, 1);
+        TStationOperation read(terminal);
+        read.addReadConfig(config);
+        read.addReadTables(tables, [] { return QList<int>{1}; });
+        read.run();
         tables[1].Volumes[7] += 5;
         tables[1].Modified = true;
     }
 };
-
-// The offsets of the "wrfile <fileName>" commands, in order.
-QList<int> writeOffsets(const QList<QByteArray>& commands, const QByteArray& fileName)
-{
-    QList<int> offsets;
-    for (const QByteArray& command : startingWith(commands, "wrfile " + fileName + ' '))
-        offsets.append(command.split(' ').value(2).toInt());
-    return offsets;
-}
 
 QList<int> chunkOffsets(int start, int chunks)
 {
@@ -122,19 +115,28 @@ void TestStationOperation::refusedChunks_data()
 {
     QTest::addColumn<QByteArray>("refused");
     QTest::addColumn<int>("times");
+    QTest::addColumn<int>("heldConfigBytes");
     QTest::addColumn<QString>("failure");
     QTest::addColumn<bool>("reloaded");
 
-    QTest::newRow("config chunk, once: mended") << QByteArray("config 256") << 1 << QString() << true;
+    QTest::newRow("config chunk, once: mended") << QByteArray("config 256") << 1 << 898 << QString() << true;
     QTest::newRow("config chunk, always")
-        << QByteArray("config 256") << 0
+        << QByteArray("config 256") << 0 << 898
         << QStringLiteral("config: байты по смещению 279 не совпадают с записанными и после повторной записи; "
                           "reload не выполнен\nДошло до контроллера: config — подтверждено 29 из 29 команд wrfile; "
                           "reload не отправлен. В контроллере: конфигурация записана с расхождениями, reload не "
                           "выполнен; таблицы не записаны.")
         << false;
+    // The bytes it does not return are not stored, however many wrfile it acknowledged.
+    QTest::newRow("short config that cannot grow")
+        << QByteArray("config 448") << 0 << 448
+        << QStringLiteral("config: байты по смещению 448 не совпадают с записанными и после повторной записи; "
+                          "reload не выполнен\nДошло до контроллера: config — подтверждено 29 из 29 команд wrfile; "
+                          "reload не отправлен. В контроллере: конфигурация записана с расхождениями, reload не "
+                          "выполнен; таблицы не записаны.")
+        << false;
     QTest::newRow("table chunk, always")
-        << QByteArray("tanks.tbl 1632") << 0
+        << QByteArray("tanks.tbl 1632") << 0 << 898
         << QStringLiteral("Р#2: байты tanks.tbl по смещению 1632 не совпадают с записанными и после повторной "
                           "записи\nДошло до контроллера: config — подтверждено 29 из 29 команд wrfile, проверено "
                           "чтением; reload выполнен; tanks.tbl (Р#2) — подтверждено 50 из 50 команд wrfile. В "
@@ -147,6 +149,7 @@ void TestStationOperation::refusedChunks()
 {
     QFETCH(QByteArray, refused);
     QFETCH(int, times);
+    QFETCH(int, heldConfigBytes);
     QFETCH(QString, failure);
     QFETCH(bool, reloaded);
 
@@ -155,6 +158,7 @@ void TestStationOperation::refusedChunks()
     // The controller holds other bytes than those to be written, so a refused chunk shows.
     station.config.tanks[0].hmax += 1;
     station.tables[1].Volumes[8] += 1;
+    line.simulator().setFile("config", line.simulator().file("config").left(heldConfigBytes));
     SimulatorFaults faults;
     faults.refuseWrite = refused;
     faults.refuseWriteTimes = times;

@@ -19,7 +19,7 @@ struct DemoStation {
         for (int i = 0; i < TTankTables::Count; ++i) {
             if (config.tanks[i].active == 0)
                 continue;
-            tables[i].setVolumes(tableBytes.constData() + TankTable::Bytes * i);
+            tables[i].setBytes(tableBytes.mid(TankTable::Bytes * i, TankTable::Bytes));
             tables[i].Loaded = true;
         }
     }

@@ -72,6 +72,15 @@ inline QList<QByteArray> startingWith(const QList<QByteArray>& commands, const Q
     return result;
 }
 
+// The offsets of the "wrfile <fileName>" commands, in order.
+inline QList<int> writeOffsets(const QList<QByteArray>& commands, const QByteArray& fileName)
+{
+    QList<int> offsets;
+    for (const QByteArray& command : startingWith(commands, "wrfile " + fileName + ' '))
+        offsets.append(command.split(' ').value(2).toInt());
+    return offsets;
+}
+
 // Runs the event loop until the condition holds or the time is up; says which.
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 2000)
 {

@@ -38,10 +38,9 @@ void TestConfigTransfer::readConfig_data()
     QTest::addColumn<int>("fileSize");
     QTest::addColumn<int>("filledRecordBytes");
 
-    // Where a reply is cut is decoded in test_config_image; here the reply crosses the line:
-    // it reaches the record, and the count returned is what the controller sent, even past
-    // the image.
-    QTest::newRow("140: six bytes of fuel 2") << 140 << 100 + 13 * 2 + 6;
+    // The reply crosses the line: it reaches the record, and the count returned is what the
+    // controller sent, even past the image.
+    QTest::newRow("whole") << ImageSize << int(sizeof(TTerminalConfig));
     QTest::newRow("longer, the rest ignored") << 1000 << int(sizeof(TTerminalConfig));
 }
 
@@ -66,6 +65,7 @@ void TestConfigTransfer::readConfig()
 
 void TestConfigTransfer::failedReadLeavesTheRecord_data()
 {
+    QTest::addColumn<int>("fileSize");
     QTest::addColumn<SimulatorFaults>("faults");
     QTest::addColumn<QString>("error");
 
@@ -75,20 +75,29 @@ void TestConfigTransfer::failedReadLeavesTheRecord_data()
     digitDropped.dropDigitAtRead = 1;
     SimulatorFaults errorLine;
     errorLine.errorLineAtCommand = 1;
-    QTest::newRow("garbled line") << garbled
+    SimulatorFaults halfReply;
+    halfReply.halfReplyAtRead = 1;
+    QTest::newRow("garbled line") << ImageSize << garbled
                                   << QStringLiteral("ответ контроллера искажён: в строке 15 \"ZX\" - не шестнадцатеричное число");
     QTest::newRow("a digit lost")
-        << digitDropped << QStringLiteral("ответ контроллера искажён: в строке 15 нечётное число шестнадцатеричных цифр (63)");
-    QTest::newRow("error line") << errorLine << QStringLiteral("контроллер ответил: ERROR: device busy");
+        << ImageSize << digitDropped
+        << QStringLiteral("ответ контроллера искажён: в строке 15 нечётное число шестнадцатеричных цифр (63)");
+    QTest::newRow("error line") << ImageSize << errorLine << QStringLiteral("контроллер ответил: ERROR: device busy");
+    // A short reply would leave the records past it from another station, or zero.
+    QTest::newRow("reply cut short by a prompt")
+        << ImageSize << halfReply << QStringLiteral("контроллер вернул 449 байт из 898");
+    QTest::newRow("short file") << 100 << SimulatorFaults{} << QStringLiteral("контроллер вернул 100 байт из 898");
+    QTest::newRow("only a prompt") << 0 << SimulatorFaults{} << QStringLiteral("контроллер вернул 0 байт из 898");
 }
 
 void TestConfigTransfer::failedReadLeavesTheRecord()
 {
+    QFETCH(int, fileSize);
     QFETCH(SimulatorFaults, faults);
     QFETCH(QString, error);
 
     SimulatedLine line;
-    line.simulator().setFile("config", patternImage(ImageSize));
+    line.simulator().setFile("config", patternImage(fileSize));
     line.simulator().setFaults(faults);
     TTerminalConfig config = markedConfig();
 

@@ -59,6 +59,13 @@ void TestFileTransfer::decodeReply_data()
         << QStringLiteral("контроллер ответил: ERROR: read failed");
     QTest::newRow("Cyrillic text shown as such")
         << QByteArray("\xce\xf8\xe8\xe1\xea\xe0\r\n") << untouched << QStringLiteral("контроллер ответил: Ошибка");
+    // A line in trouble sends NUL, XON and XOFF; quoted as they are they would vanish or act
+    // on the terminal showing the message.
+    QTest::newRow("control bytes before a hex line shown as escapes")
+        << QByteArray("\x00\x11\x13" "0A0B\r\n", 9) << untouched << QStringLiteral("контроллер ответил: \\x00\\x11\\x130A0B");
+    QTest::newRow("control byte in a bad pair shown as an escape")
+        << QByteArray("0A\x7f" "1\r\n") << untouched
+        << QStringLiteral("ответ контроллера искажён: в строке 1 \"\\x7F1\" - не шестнадцатеричное число");
 }
 
 void TestFileTransfer::decodeReply()

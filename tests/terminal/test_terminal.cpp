@@ -3,10 +3,12 @@
 #include "FailureText.h"
 #include "PortNames.h"
 #include "SimulatedLine.h"
+#include "SystemError.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -74,8 +76,8 @@ void TestTerminal::portWithoutDeviceFails_data()
 {
     QTest::addColumn<int>("comPort");
     QTest::addColumn<QString>("text");
-    QTest::newRow("port 0") << 0 << QStringLiteral("COM0: No such file or directory");
-    QTest::newRow("number beyond every device") << 200 << QStringLiteral("COM200: No such file or directory");
+    QTest::newRow("port 0") << 0 << QStringLiteral("COM0: ") + SystemError::text(ENOENT);
+    QTest::newRow("number beyond every device") << 200 << QStringLiteral("COM200: ") + SystemError::text(ENOENT);
 }
 
 void TestTerminal::portWithoutDeviceFails()
@@ -137,7 +139,7 @@ void TestTerminal::deviceGivenByPathNamesIt()
     TTerminal terminal;
     terminal.SetDeviceResolver([](int) { return QStringLiteral("/nonexistent/tty-tolv"); });
     terminal.SetComPort(0);
-    QCOMPARE(failureText([&] { terminal.Open(); }), QStringLiteral("/nonexistent/tty-tolv: No such file or directory"));
+    QCOMPARE(failureText([&] { terminal.Open(); }), QStringLiteral("/nonexistent/tty-tolv: ") + SystemError::text(ENOENT));
     QCOMPARE(terminal.PortName(), QStringLiteral("/nonexistent/tty-tolv"));
 }
 
@@ -209,7 +211,7 @@ void TestTerminal::hangUpRaisesErrorThenClose()
     line.terminal().Open();
     line.simulator().hangUp();
     QVERIFY(waitUntil([&] { return !line.terminal().Active(); }));
-    const QString error = QStringLiteral(":error COM1: Input/output error");
+    const QString error = QStringLiteral(":error COM1: ") + SystemError::text(EIO);
     QCOMPARE(log.entries, QStringList({"own:open", "link:open", "own" + error, "link" + error, "own:close", "link:close"}));
 
     // The terminal never reopens by itself, and later failures of that period are not reported.

@@ -2,12 +2,20 @@
 #include "Failure.h"
 #include "FailureText.h"
 #include "SimulatedLine.h"
+#include "SystemError.h"
 #include "TTerminalCommand.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTest>
 #include <QTimer>
+
+#include <cerrno>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own count; GCC ships the library without its header.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 using Chunks = QList<QByteArray>;
 
@@ -25,21 +33,23 @@ private slots:
     void chunksWhileIdleChangeNothing();
     void endlessReplyEndsAtItsLimit_data();
     void endlessReplyEndsAtItsLimit();
-    void tricklingReplyEndsAtTheDeadline();
+    void slowReplyIsNotCut_data();
+    void slowReplyIsNotCut();
     void abortEndsTheCommandAtOnce();
 };
 
 namespace {
 
-qint64 residentKiB()
+// Bytes the program holds in live allocations; the resident size would count what the
+// allocator keeps for reuse, and AddressSanitizer's quarantine of freed blocks.
+qint64 allocatedBytes()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
 }
 
 } // namespace
@@ -180,7 +190,7 @@ void TestTerminalCommand::portThatCannotOpenRaisesNoDone()
         command.Execute("ver");
         QFAIL("no failure");
     } catch (const Failure& failure) {
-        QCOMPARE(failure.message(), QStringLiteral("COM7: No such file or directory"));
+        QCOMPARE(failure.message(), QStringLiteral("COM7: ") + SystemError::text(ENOENT));
     }
     QVERIFY(!done);
     QVERIFY(!command.Busy());
@@ -218,7 +228,7 @@ void TestTerminalCommand::endlessReplyEndsAtItsLimit()
     line.simulator().setFaults(faults);
     line.terminal().SetReplyLimitBytes(4096);
     TTerminalCommand command(&line.terminal(), SimulatedLine::kTestTimeoutMs);
-    const qint64 before = residentKiB();
+    const qint64 before = allocatedBytes();
     QElapsedTimer clock;
     clock.start();
 
@@ -227,26 +237,36 @@ void TestTerminalCommand::endlessReplyEndsAtItsLimit()
     QVERIFY2(clock.elapsed() < SimulatedLine::kTestTimeoutMs, qPrintable(QString::number(clock.elapsed())));
     // The flood goes on after the command gave up; nothing of it is kept.
     waitUntil([] { return false; }, 300);
-    QVERIFY2(residentKiB() - before < 8 * 1024, qPrintable(QString::number(residentKiB() - before)));
+    const qint64 grown = allocatedBytes() - before;
+    QVERIFY2(grown < 1024 * 1024, qPrintable(QString::number(grown)));
     qint64 kept = 0;
     for (const QByteArray& reply : command.Lines())
         kept += reply.size();
     QVERIFY(kept <= 4096);
 }
 
-void TestTerminalCommand::tricklingReplyEndsAtTheDeadline()
+void TestTerminalCommand::slowReplyIsNotCut_data()
 {
+    QTest::addColumn<Chunks>("reply");
+    QTest::addColumn<QString>("failure");
+    // A byte every 25 ms never lets the 1 s of silence run out; 60 bytes take 1.5 s, longer
+    // than the 100 bytes of the limit take at 9600 baud plus the silence.
+    QTest::newRow("slow reply that ends") << Chunks(60, "a") + Chunks{"\r\n>"} << QString();
+    QTest::newRow("slow reply without end")
+        << Chunks(200, "a") << QStringLiteral("Контроллер прислал больше 100 байт без приглашения \">\": команда прервана");
+}
+
+void TestTerminalCommand::slowReplyIsNotCut()
+{
+    QFETCH(Chunks, reply);
+    QFETCH(QString, failure);
     SimulatedLine line;
-    // A byte every 40 ms never lets the silence time-out run out.
-    line.simulator().setResponder([](const QByteArray&) { return Chunks{"ver\r\r\n"} + Chunks(200, "a"); }, 40);
+    line.simulator().setResponder([reply](const QByteArray&) { return Chunks{"ver\r\r\n"} + reply; }, 25);
     line.terminal().SetReplyLimitBytes(100);
     TTerminalCommand command(&line.terminal(), SimulatedLine::kTestTimeoutMs);
-    QElapsedTimer clock;
-    clock.start();
-    // 108 bytes at 9600 baud and the 1 s of silence.
-    const QString raised = failureText([&] { command.Execute("ver"); });
-    QCOMPARE(raised, QStringLiteral("Контроллер не закончил ответ за 1.1 с: команда прервана"));
-    QVERIFY(clock.elapsed() >= 1100 && clock.elapsed() < 3000);
+    QCOMPARE(failureText([&] { command.Execute("ver"); }), failure);
+    if (failure.isEmpty())
+        QCOMPARE(command.Lines(), Chunks{QByteArray(60, 'a')});
 }
 
 void TestTerminalCommand::abortEndsTheCommandAtOnce()

@@ -1,51 +1,30 @@
 // tolv-conf-cli and the window do the same to the controller: the same station, read and
 // saved or loaded and written by each, leaves the same commands in the simulator's log and
 // the same file.
-#include "ConfigDiff.h"
+#include "CliRunner.h"
 #include "ControllerSimulator.h"
 #include "SimulatedLine.h"
 #include "SimulatedStation.h"
 #include "TestFiles.h"
-#include "TfmMain.h"
+#include "TestWindow.h"
 
 #include <QAction>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-int runCli(const QStringList& arguments)
-{
-    // Its backups go to a folder of the test's own.
-    static const QTemporaryDir dataHome;
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TOLV_CLI_PATH), arguments);
-    if (!process.waitForFinished(30000))
-        process.kill();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-} // namespace
 
 class TestCliWindowParity : public QObject {
     Q_OBJECT
 
     QTemporaryDir FDir;
     std::unique_ptr<SimulatedLine> FLine;
-    std::unique_ptr<TfmMain> FWindow;
-    QStringList FShown;
-    QString FChosenFile;
+    std::unique_ptr<TestWindow> FWindow;
 
     void trigger(const char* actionName)
     {
         auto* action = FWindow->findChild<QAction*>(QLatin1String(actionName));
         QVERIFY(action && action->isEnabled());
         action->trigger();
-        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        QVERIFY2(FWindow->prompts().shown.isEmpty(), qPrintable(FWindow->prompts().shown.join('\n')));
     }
 
     QStringList cliLine() const
@@ -58,12 +37,7 @@ class TestCliWindowParity : public QObject {
     {
         const QString settings = FDir.filePath(QStringLiteral("tolv_conf.ini"));
         writeWindowSettings(settings, FLine->device());
-        FWindow = std::make_unique<TfmMain>(settings);
-        FWindow->terminal().SetCommandTimeoutMs(SimulatedLine::kTestTimeoutMs);
-        FWindow->setFailureDisplay([this](const QString& text) { FShown << text; });
-        FWindow->setFileChooser([this](TfmMain::FileDialogKind, const QString&) { return FChosenFile; });
-        FWindow->setWriteConfirmation([](const ConfigDifferences&) { return true; });
-        FWindow->setBackupFolder(FDir.filePath(QStringLiteral("backups")));
+        FWindow = std::make_unique<TestWindow>(settings);
         FLine->simulator().clearCommands();
     }
 
@@ -71,7 +45,6 @@ private slots:
     void init()
     {
         FLine = std::make_unique<SimulatedLine>();
-        FShown.clear();
     }
 
     void cleanup()
@@ -83,16 +56,16 @@ private slots:
     void readAndSave()
     {
         const QString cliFile = FDir.filePath(QStringLiteral("cli.cfg"));
-        QCOMPARE(runCli(QStringList{"read", "-o", cliFile} + cliLine()), 0);
+        QCOMPARE(CliRunner::run(QStringList{"read", "-o", cliFile} + cliLine()).status, 0);
         const QList<QByteArray> cli = FLine->commandsSent();
 
         openWindow();
-        FChosenFile = FDir.filePath(QStringLiteral("window.cfg"));
+        FWindow->prompts().chosenFile = FDir.filePath(QStringLiteral("window.cfg"));
         trigger("acIcRead");
         trigger("acWriteToFile");
 
         QCOMPARE(FLine->commandsSent(), cli);
-        QCOMPARE(readFile(FChosenFile), readFile(cliFile));
+        QCOMPARE(readFile(FWindow->prompts().chosenFile), readFile(cliFile));
         // The image, then one table per active tank (four in the seed).
         QCOMPARE(cli.size(), 5);
     }
@@ -100,29 +73,38 @@ private slots:
     void loadAndWrite()
     {
         const QString file = FDir.filePath(QStringLiteral("to-write.cfg"));
-        QCOMPARE(runCli(QStringList{"read", "-o", file} + cliLine()), 0);
+        QCOMPARE(CliRunner::run(QStringList{"read", "-o", file} + cliLine()).status, 0);
 
-        FLine->simulator().clearCommands();
-        QCOMPARE(runCli(QStringList{"write", file} + cliLine()), 0);
+        // Each writes over the same station: what the write sends depends on what it holds.
+        ControllerSimulator& simulator = FLine->simulator();
+        const QByteArray image = simulator.file("config");
+        const QByteArray tables = simulator.file("tanks.tbl");
+        simulator.clearCommands();
+        QCOMPARE(CliRunner::run(QStringList{"write", file} + cliLine()).status, 0);
         const QList<QByteArray> cli = FLine->commandsSent();
+        simulator.setFile("config", image);
+        simulator.setFile("tanks.tbl", tables);
 
         openWindow();
-        FChosenFile = file;
+        FWindow->prompts().chosenFile = file;
         trigger("acLoadFromFile");
         trigger("acIcWrite");
         QCOMPARE(FLine->commandsSent(), cli);
 
         // What the write overwrites is read first: the image and the file's four tables. Then
-        // the image and its read-back, "reload", then the four tables, each read back.
+        // the image and its read-back, "reload", then each table that differs, read back: the
+        // file lacks the points above hmax of three; Р#2's hmax covers all 400, so its table is
+        // the controller's byte for byte and is not written.
         constexpr int reads = 5;
         QCOMPARE(cli.at(0), QByteArray("rdfile config 0 0"));
         QCOMPARE(startingWith(cli.mid(0, reads), "rdfile tanks.tbl ").size(), 4);
         QCOMPARE(startingWith(cli, "wrfile config ").size(), 29);
         QCOMPARE(cli.at(reads + 29), QByteArray("rdfile config 0 0"));
         QCOMPARE(cli.at(reads + 30), QByteArray("reload"));
-        QCOMPARE(startingWith(cli, "wrfile tanks.tbl ").size(), 4 * 50);
-        QCOMPARE(startingWith(cli.mid(reads), "rdfile tanks.tbl ").size(), 4);
-        QCOMPARE(cli.size(), reads + 31 + 4 * 51);
+        QCOMPARE(startingWith(cli, "wrfile tanks.tbl ").size(), 3 * 50);
+        QCOMPARE(startingWith(cli, "wrfile tanks.tbl 1600 ").size(), 0);
+        QCOMPARE(startingWith(cli.mid(reads), "rdfile tanks.tbl ").size(), 3);
+        QCOMPARE(cli.size(), reads + 31 + 3 * 51);
     }
 };
 

@@ -1,14 +1,14 @@
 // The main window against the simulator on a pty: settings, port supervision in the status
 // bar, the connection dialog, the data actions and the busy bracket, the console, shutdown.
 
-#include "ConfigDiff.h"
 #include "ControllerSimulator.h"
 #include "Failure.h"
 #include "SimulatedLine.h"
 #include "TestFiles.h"
 #include "TfmConn.h"
+#include "PortSupervisor.h"
 #include "StationHistoryDialog.h"
-#include "TfmMain.h"
+#include "TestWindow.h"
 #include "TTerminal.h"
 #include "UserInput.h"
 
@@ -32,7 +32,7 @@
 
 namespace {
 
-const QStringList kDataActions{"acIcRead", "acIcWrite", "acWriteToFile", "acLoadFromFile", "acHistory"};
+const QStringList kDataActions{"acIcRead", "acIcWrite", "acWriteToFile", "acSaveAs", "acLoadFromFile", "acHistory"};
 
 // Counts what a window's terminal reports, and what the status bar showed at each report.
 struct PortWatch {
@@ -80,7 +80,7 @@ private:
             + QFile::encodeName(device) + "\r\nCOM8=" + QFile::encodeName(device) + "\r\n";
     }
 
-    static QLabel* panel(TfmMain& window) { return window.findChild<QLabel*>(QStringLiteral("StatusPanel0")); }
+    static QLabel* panel(TfmMain& window) { return window.findChild<QLabel*>(QStringLiteral("PortStatus")); }
     static QAction* action(TfmMain& window, const QString& name) { return window.findChild<QAction*>(name); }
     static QStringList enabledDataActions(TfmMain& window)
     {
@@ -110,17 +110,11 @@ private:
     QTemporaryDir FState;
     std::unique_ptr<ControllerSimulator> FSimulator;
     QString FDevice;
-    QStringList FShown;
 
-    std::unique_ptr<TfmMain> newWindow(const QString& settingsPath, int timerMs = TfmMain::Timer1IntervalMs)
+    std::unique_ptr<TestWindow> newWindow(const QString& settingsPath, int retryMs = PortSupervisor::IntervalMs)
     {
-        auto window = std::make_unique<TfmMain>(settingsPath, timerMs);
-        window->setFailureDisplay([this](const QString& text) { FShown.append(text); });
-        // No native dialog in a test: the engineer cancels.
-        window->setFileChooser([](TfmMain::FileDialogKind, const QString&) { return QString(); });
-        window->setWriteConfirmation([](const ConfigDifferences&) { return false; });
-        window->setQuestion([](const QString&, const QString&) { return false; });
-        window->setBackupFolder(FDir.filePath(QStringLiteral("backups")));
+        auto window = std::make_unique<TestWindow>(settingsPath, TfmMain::StartPort::FromSettings, retryMs);
+        window->prompts().confirm = false;
         return window;
     }
 
@@ -129,7 +123,6 @@ private slots:
     {
         QFile::remove(FDir.filePath(QStringLiteral("tolv_conf.ini")));
         QFile::remove(FDir.filePath(QStringLiteral("device")));
-        FShown.clear();
         FSimulator = std::make_unique<ControllerSimulator>(SimulatorOptions{FState.path()});
         FDevice = FSimulator->start();
     }
@@ -176,7 +169,7 @@ private slots:
         auto window = newWindow(writeSettings(link), 50);
         QVERIFY(!window->terminal().Active());
         QVERIFY2(panel(*window)->text().startsWith(QStringLiteral("COM7: ")), qPrintable(panel(*window)->text()));
-        QVERIFY(FShown.isEmpty());
+        QVERIFY(window->prompts().shown.isEmpty());
 
         QVERIFY(QFile::link(FDevice, link));
         QVERIFY(waitUntil([&] { return panel(*window)->text() == QStringLiteral("COM7 открыт"); }));
@@ -196,7 +189,7 @@ private slots:
         // By the time the close is reported the reopen has been tried, long before the timer.
         QVERIFY2(watch.panelAtClose.first().startsWith(QStringLiteral("COM7: ")), qPrintable(watch.panelAtClose.first()));
         QVERIFY(!window->terminal().Active());
-        QVERIFY(FShown.isEmpty());
+        QVERIFY(window->prompts().shown.isEmpty());
     }
 
     void okReopensAndWrites_data()
@@ -221,7 +214,7 @@ private slots:
         QVERIFY(window->terminal().Active());
         QCOMPARE(panel(*window)->text(), QStringLiteral("COM%1 открыт").arg(port));
         QCOMPARE(readFile(path), settingsText(FDevice, port));
-        QVERIFY(FShown.isEmpty());
+        QVERIFY(window->prompts().shown.isEmpty());
 
         // The next start uses the number.
         window.reset();
@@ -256,8 +249,8 @@ private slots:
         writeFile(folder.path(), "not a folder");
 
         runConnectionDialog(*window, QStringLiteral("8"), "btnOk");
-        QCOMPARE(FShown.size(), 1);
-        QVERIFY2(FShown.first().contains(path), qPrintable(FShown.first()));
+        QCOMPARE(window->prompts().shown.size(), 1);
+        QVERIFY2(window->prompts().shown.first().contains(path), qPrintable(window->prompts().shown.first()));
         QCOMPARE(window->terminal().ComPort(), 8);
         QVERIFY(window->terminal().Active());
         QFile::remove(folder.path());
@@ -277,10 +270,7 @@ private slots:
         QCOMPARE(enabledDataActions(*window), kDataActions);
 
         QStringList enabledAtDisplay;
-        window->setFailureDisplay([&](const QString& text) {
-            FShown.append(text);
-            enabledAtDisplay = enabledDataActions(*window);
-        });
+        window->prompts().whenShown = [&] { enabledAtDisplay = enabledDataActions(*window); };
         window->runBusy([&] {
             QVERIFY(window->busy());
             QCOMPARE(enabledDataActions(*window), QStringList());
@@ -296,7 +286,7 @@ private slots:
             throw Failure(QStringLiteral("Таймаут"));
         });
         QVERIFY(!window->busy());
-        QCOMPARE(FShown, QStringList{QStringLiteral("Таймаут")});
+        QCOMPARE(window->prompts().shown, QStringList{QStringLiteral("Таймаут")});
         QCOMPARE(enabledAtDisplay, kDataActions);
         QVERIFY(connection->isEnabled());
 
@@ -337,10 +327,15 @@ private slots:
         auto* line = window->findChild<QComboBox*>(QStringLiteral("cbTx"));
         const QString failure = panel(*window)->text();
 
-        // Still unopenable: the failure is shown, the line and the history stay.
+        QCOMPARE(failure, QStringLiteral("COM7: нет такого устройства — повтор каждые 5 с"));
+
+        // Still unopenable: the failure is told in the console, no box; the line and the
+        // history stay.
+        auto* log = window->findChild<QPlainTextEdit*>(QStringLiteral("mLog"));
         line->setEditText(QStringLiteral("ver"));
         QTest::keyClick(line->lineEdit(), Qt::Key_Return);
-        QCOMPARE(FShown, QStringList{failure});
+        QVERIFY(window->prompts().shown.isEmpty());
+        QVERIFY2(log->toPlainText().contains(QStringLiteral("[Строка не отправлена: COM7: ")), qPrintable(log->toPlainText()));
         QCOMPARE(line->currentText(), QStringLiteral("ver"));
         QCOMPARE(line->count(), 0);
 
@@ -351,7 +346,7 @@ private slots:
         QCOMPARE(line->count(), 1);
         // The status bar learns of the open port at the next tick only.
         QCOMPARE(panel(*window)->text(), failure);
-        window->Timer1Timer();
+        window->portSupervisor().openIfClosed();
         QCOMPARE(panel(*window)->text(), QStringLiteral("COM7 открыт"));
     }
 

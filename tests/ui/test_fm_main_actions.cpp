@@ -1,6 +1,5 @@
 // The window's data actions end to end against the simulator: read, write, the calibration
 // table behind the tank grid, and ".cfg" files through the two file actions.
-#include "ConfigDiff.h"
 #include "ConfigEditor.h"
 #include "ControllerSimulator.h"
 #include "RowTableModel.h"
@@ -9,10 +8,13 @@
 #include "TankTables.h"
 #include "TerminalPage.h"
 #include "TTerminal.h"
-#include "TfmMain.h"
+#include "TestWindow.h"
 #include "TransferProgress.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QMenu>
 #include <QFile>
 #include <QLineEdit>
 #include <QStringDecoder>
@@ -28,15 +30,12 @@ class TestFmMainActions : public QObject {
     QTemporaryDir FDir;
     // Fresh for every test: a write must not leak into the next test's station.
     std::unique_ptr<SimulatedStation> FStation;
-    std::unique_ptr<TfmMain> FWindow;
-    QStringList FShown;
-    QList<TfmMain::FileDialogKind> FAskedKinds;
-    QStringList FAskedFolders;
-    QString FChosenFile;
+    std::unique_ptr<TestWindow> FWindow;
     int FCalibrationOpened = 0;
 
     ControllerSimulator& simulator() { return FStation->simulator(); }
-    TfmMain& window() { return *FWindow; }
+    TestWindow& window() { return *FWindow; }
+    FakePrompts& prompts() { return FWindow->prompts(); }
     TConfigEditor& editor() { return FWindow->editor(); }
 
     QString text(const char* control) const
@@ -57,27 +56,14 @@ private slots:
         const QString settings = FDir.filePath(QStringLiteral("tolv_conf.ini"));
         FStation = std::make_unique<SimulatedStation>(settings, "legacy_oper_psw=111111\n");
 
-        FShown.clear();
-        FAskedKinds.clear();
-        FAskedFolders.clear();
         FCalibrationOpened = 0;
-        FWindow = std::make_unique<TfmMain>(settings);
-        window().terminal().SetCommandTimeoutMs(SimulatedLine::kTestTimeoutMs);
-        window().setFailureDisplay([this](const QString& text) { FShown << text; });
-        window().setFileChooser([this](TfmMain::FileDialogKind kind, const QString& folder) {
-            FAskedKinds << kind;
-            FAskedFolders << folder;
-            return FChosenFile;
-        });
-        // Every write is confirmed and keeps its backup here; questions are answered "Отмена".
-        window().setWriteConfirmation([](const ConfigDifferences&) { return true; });
-        window().setQuestion([](const QString&, const QString&) { return false; });
-        window().setBackupFolder(FDir.filePath(QStringLiteral("backups")));
-        window().setCalibrationDialog([this](TTankTable& table) {
+        // Every write is confirmed; questions are answered "Отмена".
+        FWindow = std::make_unique<TestWindow>(settings);
+        prompts().calibration = [this](TTankTable& table) {
             ++FCalibrationOpened;
             table.Volumes[5] += 7;
             table.Modified = true;
-        });
+        };
         QVERIFY(window().terminal().Active());
         simulator().clearCommands();
     }
@@ -92,7 +78,7 @@ private slots:
     {
         expectRows(0, 0, 0);
         window().acIcReadExecute();
-        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         expectRows(10, 16, 8);
         QStringDecoder decoder("windows-1251");
         const QByteArray image = simulator().file("config");
@@ -106,14 +92,14 @@ private slots:
     {
         simulator().setFaults(silentAfter(0));
         window().acIcReadExecute();
-        QCOMPARE(FShown, QStringList{QStringLiteral("Таймаут")});
+        QCOMPARE(prompts().shown, QStringList{QStringLiteral("Таймаут")});
         expectRows(0, 0, 0);
         QVERIFY(!window().busy());
 
         simulator().setFaults(SimulatorFaults());
         simulator().clearCommands();
         window().acIcWriteExecute();
-        QCOMPARE(FShown.size(), 1);
+        QCOMPARE(prompts().shown.size(), 1);
 
         // Everything zero but the "none" markers of tank fuels and nozzles.
         QByteArray expected(898, '\0');
@@ -138,7 +124,7 @@ private slots:
         const QByteArray tablesBefore = simulator().file("tanks.tbl");
         simulator().clearCommands();
 
-        window().DBGridEh1Columns10EditButtonClick(1, 3990);
+        window().editCalibrationTable(1, 3990);
         QCOMPARE(FCalibrationOpened, 1);
         QCOMPARE(simulator().commands(), QList<QByteArray>{"rdfile tanks.tbl 1600 1600"});
         const TTankTable& table = window().tankTables()[1];
@@ -147,7 +133,7 @@ private slots:
 
         simulator().clearCommands();
         window().acIcWriteExecute();
-        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         const QList<QByteArray> commands = simulator().commands();
         // Each file is read back after it is written.
         QCOMPARE(commands.size(), 29 + 1 + 1 + 50 + 1);
@@ -174,8 +160,8 @@ private slots:
         faults.hangUpAfterCommands = 5;
         simulator().setFaults(faults);
         window().acIcWriteExecute();
-        QCOMPARE(FShown.size(), 1);
-        const QStringList lines = FShown.first().split(QLatin1Char('\n'));
+        QCOMPARE(prompts().shown.size(), 1);
+        const QStringList lines = prompts().shown.first().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.last(), QStringLiteral("Дошло до контроллера: config — подтверждено 5 из 29 команд wrfile; reload "
                                               "не отправлен. В контроллере: конфигурация записана частично, reload не "
@@ -187,8 +173,8 @@ private slots:
     {
         window().acIcReadExecute();
         simulator().setFaults(silentAfter(0));
-        window().DBGridEh1Columns10EditButtonClick(0, 2500);
-        QCOMPARE(FShown, QStringList{QStringLiteral("Таймаут")});
+        window().editCalibrationTable(0, 2500);
+        QCOMPARE(prompts().shown, QStringList{QStringLiteral("Таймаут")});
         QCOMPARE(FCalibrationOpened, 0);
         QVERIFY(!window().tankTables()[0].Loaded);
         QVERIFY(!window().busy());
@@ -196,7 +182,7 @@ private slots:
 
     void calibrationIsIgnoredWhileBusy()
     {
-        window().runBusy([this] { window().DBGridEh1Columns10EditButtonClick(0, 2500); });
+        window().runBusy([this] { window().editCalibrationTable(0, 2500); });
         QCOMPARE(FCalibrationOpened, 0);
         QVERIFY(simulator().commands().isEmpty());
     }
@@ -218,7 +204,7 @@ private slots:
             QCOMPARE(page->waitingNote(), QStringLiteral("Строка ждёт окончания обмена с контроллером"));
             QVERIFY(line->currentText().isEmpty());
         });
-        QVERIFY(FShown.isEmpty());
+        QVERIFY(prompts().shown.isEmpty());
         QVERIFY(editor().isEnabled());
         QTRY_VERIFY(simulator().commands().contains("ver"));
         QVERIFY(page->waitingNote().isEmpty());
@@ -229,40 +215,64 @@ private slots:
     {
         window().acIcReadExecute();
         simulator().clearCommands();
-        FChosenFile = FDir.filePath(QStringLiteral("station.cfg"));
+        prompts().chosenFile = FDir.filePath(QStringLiteral("station.cfg"));
         window().acWriteToFileExecute();
-        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
-        QVERIFY(QFile::exists(FChosenFile));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY(QFile::exists(prompts().chosenFile));
         // The tables of the four active tanks come from the controller before the save.
         QCOMPARE(startingWith(simulator().commands(), "rdfile tanks.tbl ").size(), 4);
 
         simulator().setFaults(silentAfter(0));
         window().acLoadFromFileExecute();
-        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         expectRows(10, 16, 8);
         int modified = 0;
         for (int i = 0; i < TTankTables::Count; ++i)
             modified += window().tankTables()[i].Modified ? 1 : 0;
         QCOMPARE(modified, 4);
-        QCOMPARE(FAskedKinds, QList({TfmMain::FileDialogKind::Save, TfmMain::FileDialogKind::Load}));
-        QCOMPARE(FAskedFolders, QStringList({QString(), FDir.path()}));
+        QCOMPARE(prompts().askedKinds, QList({Prompts::FileKind::Save, Prompts::FileKind::Load}));
+        QCOMPARE(prompts().askedFolders, QStringList({QString(), FDir.path()}));
+    }
+
+    // The files last saved or loaded, newest first, eight of them, kept for the next run in
+    // the settings file; choosing one loads it.
+    void recentFilesAreOfferedNewestFirst()
+    {
+        window().acIcReadExecute();
+        QStringList saved;
+        for (int i = 1; i <= 9; ++i) {
+            prompts().chosenFile = FDir.filePath(QStringLiteral("s%1.cfg").arg(i));
+            window().findChild<QAction*>(QStringLiteral("acSaveAs"))->trigger();
+            saved.prepend(QDir::toNativeSeparators(prompts().chosenFile));
+        }
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+
+        FWindow = std::make_unique<TestWindow>(FDir.filePath(QStringLiteral("tolv_conf.ini")));
+        auto* menu = window().findChild<QMenu*>(QStringLiteral("pmRecent"));
+        emit menu->aboutToShow();
+        QStringList offered;
+        for (const QAction* entry : menu->actions())
+            offered << entry->text();
+        QCOMPARE(offered, saved.mid(0, 8));
+        menu->actions().at(2)->trigger();
+        QCOMPARE(window().windowTitle(), QStringLiteral("s7.cfg — АЗС №12"));
     }
 
     void cancelledDialogChangesNothing()
     {
         window().acIcReadExecute();
-        FChosenFile.clear();
+        prompts().chosenFile.clear();
         window().acLoadFromFileExecute();
         window().acWriteToFileExecute();
         expectRows(10, 16, 8);
-        QVERIFY(FShown.isEmpty());
+        QVERIFY(prompts().shown.isEmpty());
     }
 
     void olderLayoutFileShowsOnThePages()
     {
-        FChosenFile = QStringLiteral(TOLV_CONFIG_FIXTURES "/legacy.cfg");
+        prompts().chosenFile = QStringLiteral(TOLV_CONFIG_FIXTURES "/legacy.cfg");
         window().acLoadFromFileExecute();
-        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         QCOMPARE(text("eAzsInfoOrg"), QStringLiteral("ООО Ромашка"));
         QCOMPARE(text("eModemAPN"), QStringLiteral("internet.mts.ru"));
         QCOMPARE(text("eWWWServer"), QStringLiteral("azs.example.ru"));
@@ -284,25 +294,25 @@ private slots:
         QFETCH(QString, fixture);
         QFETCH(QString, message);
         window().acIcReadExecute();
-        FChosenFile = QStringLiteral(TOLV_CONFIG_FIXTURES "/") + fixture;
+        prompts().chosenFile = QStringLiteral(TOLV_CONFIG_FIXTURES "/") + fixture;
         window().acLoadFromFileExecute();
-        QCOMPARE(FShown.size(), 1);
-        QVERIFY2(FShown.first().contains(fixture) && FShown.first().contains(message), qPrintable(FShown.first()));
+        QCOMPARE(prompts().shown.size(), 1);
+        QVERIFY2(prompts().shown.first().contains(fixture) && prompts().shown.first().contains(message), qPrintable(prompts().shown.first()));
         expectRows(10, 16, 8);
     }
 
     void valuesThatDoNotFitAreShownAfterLoading()
     {
-        FChosenFile = FDir.filePath(QStringLiteral("too-high.cfg"));
-        QFile file(FChosenFile);
+        prompts().chosenFile = FDir.filePath(QStringLiteral("too-high.cfg"));
+        QFile file(prompts().chosenFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("<configure><tanks><item index=\"2\" active=\"1\" hmax=\"70000\"/></tanks></configure>");
         file.close();
         window().acLoadFromFileExecute();
-        QCOMPARE(FShown.size(), 1);
-        QVERIFY2(FShown.first().endsWith(
+        QCOMPARE(prompts().shown.size(), 1);
+        QVERIFY2(prompts().shown.first().endsWith(
                      QStringLiteral("\nРезервуар 3, hmax: 70000 не помещается в поле (int16), записано 4464")),
-                 qPrintable(FShown.first()));
+                 qPrintable(prompts().shown.first()));
         expectRows(10, 16, 8);
         QVERIFY(!window().busy());
     }

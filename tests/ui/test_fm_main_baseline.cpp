@@ -1,5 +1,5 @@
-// Knowing what a write changes: the differences shown before it, the backup of what the
-// controller held, the baseline that lasts only while the port stays open, the "*" and the
+// Knowing what a write changes: the differences shown before it, the archive's version of
+// what the controller held, the baseline that lasts only while the port stays open, the "*" and the
 // questions that keep unsaved work, and working on without a controller.
 #include "ConfigDiff.h"
 #include "ConfigEditor.h"
@@ -15,12 +15,14 @@
 #include "TTerminal.h"
 #include "TankTables.h"
 #include "TestFiles.h"
-#include "TfmMain.h"
+#include "TestWindow.h"
 #include "UserInput.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -29,28 +31,28 @@
 
 #include <memory>
 
+namespace {
+
+const QString kStationName = QStringLiteral("АЗС №12");
+const QString kReadTitle = QStringLiteral("COM7 — ") + kStationName;
+
+} // namespace
+
 class TestFmMainBaseline : public QObject {
     Q_OBJECT
 
     QTemporaryDir FDir;
     std::unique_ptr<SimulatedStation> FStation;
-    std::unique_ptr<TfmMain> FWindow;
-    QStringList FShown;
-    QStringList FQuestions;
-    bool FAnswer = true;
-    QList<ConfigDifferences> FConfirmations;
-    bool FConfirm = true;
-    QStringList FAskedFolders;
-    QString FChosenFile;
-    // What the calibration dialog does to the table it is given.
-    std::function<void(TTankTable&)> FCalibration;
+    std::unique_ptr<TestWindow> FWindow;
 
     ControllerSimulator& simulator() { return FStation->simulator(); }
-    TfmMain& window() { return *FWindow; }
+    TestWindow& window() { return *FWindow; }
+    FakePrompts& prompts() { return FWindow->prompts(); }
     TConfigEditor& editor() { return FWindow->editor(); }
-    QString backupsFolder() const { return FDir.filePath(QStringLiteral("backups")); }
+    QString backupsFolder() const { return FWindow->backupFolder(); }
     QStringList backups() const { return QDir(backupsFolder()).entryList({QStringLiteral("*.cfg")}, QDir::Files); }
-    QString archiveFolder() const { return FDir.filePath(QStringLiteral("archive")); }
+    // The window keeps its archive beside the backups.
+    QString archiveFolder() const { return QFileInfo(backupsFolder()).dir().filePath(QStringLiteral("archive")); }
     QString statusText() const { return FWindow->findChild<QLabel*>(QStringLiteral("StatusDone"))->text(); }
 
     // Types the value into tank 1's Hmax cell as a user does: the cell, then the keys to
@@ -83,34 +85,8 @@ private slots:
     {
         const QString settings = FDir.filePath(QStringLiteral("tolv_conf.ini"));
         FStation = std::make_unique<SimulatedStation>(settings);
-        QDir(backupsFolder()).removeRecursively();
-        QDir(archiveFolder()).removeRecursively();
-
-        FShown.clear();
-        FQuestions.clear();
-        FAnswer = true;
-        FConfirmations.clear();
-        FConfirm = true;
-        FAskedFolders.clear();
-        FChosenFile.clear();
-        FCalibration = [](TTankTable&) {};
-        FWindow = std::make_unique<TfmMain>(settings);
-        window().terminal().SetCommandTimeoutMs(SimulatedLine::kTestTimeoutMs);
-        window().setFailureDisplay([this](const QString& text) { FShown << text; });
-        window().setQuestion([this](const QString& text, const QString&) {
-            FQuestions << text;
-            return FAnswer;
-        });
-        window().setWriteConfirmation([this](const ConfigDifferences& differences) {
-            FConfirmations << differences;
-            return FConfirm;
-        });
-        window().setFileChooser([this](TfmMain::FileDialogKind, const QString& folder) {
-            FAskedFolders << folder;
-            return FChosenFile;
-        });
-        window().setCalibrationDialog([this](TTankTable& table) { FCalibration(table); });
-        window().setBackupFolder(backupsFolder());
+        FWindow = std::make_unique<TestWindow>(settings);
+        prompts().answer = true;
         QVERIFY(window().terminal().Active());
     }
 
@@ -124,19 +100,19 @@ private slots:
     {
         const QByteArray held = simulator().file("config");
         window().acIcReadExecute();
-        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         QVERIFY(statusText().startsWith(QStringLiteral("Считано из контроллера COM7, ")));
-        QCOMPARE(window().windowTitle(), QStringLiteral("tolv-conf v1.1"));
+        QCOMPARE(window().windowTitle(), kReadTitle);
 
         typeHmax(QStringLiteral("2400"));
         QVERIFY(window().unsaved());
-        QCOMPARE(window().windowTitle(), QStringLiteral("tolv-conf v1.1*"));
+        QCOMPARE(window().windowTitle(), kReadTitle + QStringLiteral(" *"));
 
         simulator().clearCommands();
         window().acIcWriteExecute();
-        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
-        QCOMPARE(FConfirmations.size(), 1);
-        QCOMPARE(FConfirmations.first().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2400")});
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QCOMPARE(prompts().confirmations.size(), 1);
+        QCOMPARE(prompts().confirmations.first().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2400")});
         // The baseline of the read stands: nothing is read again before the write.
         QVERIFY(simulator().commands().value(0).startsWith("wrfile config 0 "));
         QCOMPARE(commandsStarting("wrfile config ").size(), 29);
@@ -155,7 +131,10 @@ private slots:
 
         QVERIFY2(statusText().startsWith(QStringLiteral("Записано в контроллер и проверено, ")), qPrintable(statusText()));
         QVERIFY2(statusText().endsWith(QStringLiteral("версия архива ") + versions[0].shortId()), qPrintable(statusText()));
-        QCOMPARE(window().windowTitle(), QStringLiteral("tolv-conf v1.1"));
+        QCOMPARE(window().windowTitle(), kReadTitle);
+        // The whole result, with the version of what the controller held, in a message of its own.
+        QVERIFY2(prompts().writeResults.first().contains(QStringLiteral("версия архива ") + versions[1].shortId()),
+                 qPrintable(prompts().writeResults.first()));
     }
 
     void cancelSendsNothing()
@@ -163,12 +142,61 @@ private slots:
         window().acIcReadExecute();
         typeHmax(QStringLiteral("2400"));
         simulator().clearCommands();
-        FConfirm = false;
+        prompts().confirm = false;
         window().acIcWriteExecute();
-        QCOMPARE(FConfirmations.size(), 1);
+        QCOMPARE(prompts().confirmations.size(), 1);
         QVERIFY(simulator().commands().isEmpty());
         QVERIFY(backups().isEmpty());
         QVERIFY(window().unsaved());
+    }
+
+    // A read that fails changes nothing: the values, the title with its "*", what the write
+    // compares with, what the status bar says was done last.
+    void failedReadLeavesTheWindowAsItWas()
+    {
+        window().acIcReadExecute();
+        typeHmax(QStringLiteral("2400"));
+        const QString title = window().windowTitle();
+        const QString status = statusText();
+
+        simulator().setFaults(silentAfter(0));
+        window().acIcReadExecute();
+        QCOMPARE(prompts().shown, QStringList{QStringLiteral("Таймаут")});
+        QCOMPARE(window().windowTitle(), title);
+        QVERIFY(window().unsaved());
+        QCOMPARE(editor().tankTable()->value(0, QStringLiteral("hmax")).toInt(), 2400);
+        QCOMPARE(statusText(), status);
+        QVERIFY(window().baseline().valid());
+
+        simulator().setFaults(SimulatorFaults());
+        simulator().clearCommands();
+        window().acIcWriteExecute();
+        QCOMPARE(prompts().confirmations.size(), 1);
+        QCOMPARE(prompts().confirmations.first().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2400")});
+        QVERIFY(simulator().commands().value(0).startsWith("wrfile config "));
+    }
+
+    // The window's "changed only" setting: the one chunk holding the edit, then the whole
+    // image read back and "reload". The first, full write leaves the controller holding what
+    // the record holds, bytes between the fields included.
+    void changedOnlyWritesTheChunkThatDiffers()
+    {
+        window().acIcReadExecute();
+        window().acIcWriteExecute();
+        typeHmax(QStringLiteral("2400"));
+        window().findChild<QAction*>(QStringLiteral("acWriteChangedOnly"))->trigger();
+        simulator().clearCommands();
+        window().acIcWriteExecute();
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        const QList<QByteArray> commands = simulator().commands();
+        QCOMPARE(commands.size(), 3);
+        QVERIFY(commands.at(0).startsWith("wrfile config 256 "));
+        QCOMPARE(commands.at(1), QByteArray("rdfile config 0 0"));
+        QCOMPARE(commands.at(2), QByteArray("reload"));
+        TTerminalConfig written;
+        ConfigImage::toConfig(simulator().file("config"), written);
+        QCOMPARE(int(written.tanks[0].hmax), 2400);
+        QVERIFY(!window().unsaved());
     }
 
     void reopenedPortReadsTheControllerAgain()
@@ -187,8 +215,8 @@ private slots:
         simulator().clearCommands();
         window().acIcWriteExecute();
         QCOMPARE(simulator().commands().value(0), QByteArray("rdfile config 0 0"));
-        QCOMPARE(FConfirmations.size(), 1);
-        QCOMPARE(FConfirmations.first().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 3600 → 2500")});
+        QCOMPARE(prompts().confirmations.size(), 1);
+        QCOMPARE(prompts().confirmations.first().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 3600 → 2500")});
     }
 
     void emptyEditorSaidFirst()
@@ -196,69 +224,100 @@ private slots:
         simulator().setFaults(silentAfter(0));
         window().acIcReadExecute();
         simulator().setFaults(SimulatorFaults());
-        FConfirm = false;
+        prompts().confirm = false;
         window().acIcWriteExecute();
-        QCOMPARE(FConfirmations.size(), 1);
-        QCOMPARE(FConfirmations.first().warnings, QStringList{QStringLiteral("Конфигурация в редакторе пуста")});
-        QCOMPARE(FConfirmations.first().text().first(), QStringLiteral("Конфигурация в редакторе пуста"));
+        QCOMPARE(prompts().confirmations.size(), 1);
+        QCOMPARE(prompts().confirmations.first().warnings, QStringList{QStringLiteral("Конфигурация в редакторе пуста")});
+        QCOMPARE(prompts().confirmations.first().text().first(), QStringLiteral("Конфигурация в редакторе пуста"));
     }
 
     void unsavedWorkIsAskedFor()
     {
         window().acIcReadExecute();
-        FCalibration = [](TTankTable& table) {
+        prompts().calibration = [](TTankTable& table) {
             table.Volumes[3] += 1;
             table.Modified = true;
         };
-        window().DBGridEh1Columns10EditButtonClick(0, 2500);
+        window().editCalibrationTable(0, 2500);
         QVERIFY(window().unsaved());
-        QCOMPARE(window().windowTitle(), QStringLiteral("tolv-conf v1.1*"));
+        QCOMPARE(window().windowTitle(), kReadTitle + QStringLiteral(" *"));
 
         const QString question = QStringLiteral("Изменения не записаны в контроллер и не сохранены в файл.");
-        FAnswer = false;
+        prompts().answer = false;
         simulator().clearCommands();
         window().acIcReadExecute();
         window().acLoadFromFileExecute();
-        window().show();
-        QVERIFY(!window().close());
-        QCOMPARE(FQuestions, QStringList({question, question, question}));
+        QCOMPARE(prompts().questions, QStringList({question, question}));
         QVERIFY(simulator().commands().isEmpty());
-        QVERIFY(FAskedFolders.isEmpty());
+        QVERIFY(prompts().askedFolders.isEmpty());
+
+        // Closing offers "Сохранить" / "Не сохранять" / "Отмена"; saving that is cancelled
+        // keeps the window, as "Отмена" does.
+        window().show();
+        prompts().saveChoice = Prompts::SaveChoice::Cancel;
+        QVERIFY(!window().close());
+        prompts().saveChoice = Prompts::SaveChoice::Save;
+        QVERIFY(!window().close());
+        QCOMPARE(prompts().saveQuestions, QStringList({question, question}));
+        QCOMPARE(prompts().askedKinds, QList<Prompts::FileKind>{Prompts::FileKind::Save});
         QVERIFY(window().isVisible());
 
-        FAnswer = true;
+        prompts().chosenFile = FDir.filePath(QStringLiteral("on-close.cfg"));
         QVERIFY(window().close());
+        QVERIFY(QFile::exists(prompts().chosenFile));
+    }
+
+    // A file keeps its name: the title names it, Ctrl+S saves to it without a dialog, and
+    // "Сохранить как…" asks.
+    void namedFileIsSavedWhereItCameFrom()
+    {
+        window().acIcReadExecute();
+        prompts().chosenFile = FDir.filePath(QStringLiteral("station.cfg"));
+        window().findChild<QAction*>(QStringLiteral("acSaveAs"))->trigger();
+        QCOMPARE(window().windowTitle(), QStringLiteral("station.cfg — ") + kStationName);
+
+        typeHmax(QStringLiteral("2400"));
+        QCOMPARE(window().windowTitle(), QStringLiteral("station.cfg — %1 *").arg(kStationName));
+        const QByteArray before = readFile(prompts().chosenFile);
+        prompts().chosenFile.clear();
+        UserInput::press(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(prompts().askedKinds.size(), 1);
+        QVERIFY(readFile(FDir.filePath(QStringLiteral("station.cfg"))) != before);
+        QCOMPARE(window().windowTitle(), QStringLiteral("station.cfg — ") + kStationName);
+
+        window().findChild<QAction*>(QStringLiteral("acSaveAs"))->trigger();
+        QCOMPARE(prompts().askedKinds.size(), 2);
     }
 
     void calibrationEnteredByHandWithoutController()
     {
         simulator().setFaults(silentAfter(0));
-        FAnswer = false;
-        window().DBGridEh1Columns10EditButtonClick(0, 20);
-        QCOMPARE(FShown, QStringList{QStringLiteral("Таймаут")});
-        QCOMPARE(FQuestions.size(), 1);
-        QVERIFY2(FQuestions.first().contains(QStringLiteral("Р#1")), qPrintable(FQuestions.first()));
+        prompts().answer = false;
+        window().editCalibrationTable(0, 20);
+        QCOMPARE(prompts().shown, QStringList{QStringLiteral("Таймаут")});
+        QCOMPARE(prompts().questions.size(), 1);
+        QVERIFY2(prompts().questions.first().contains(QStringLiteral("Р#1")), qPrintable(prompts().questions.first()));
 
         // Cancelled: nothing is taken, zeros never pass for a table.
-        FAnswer = true;
+        prompts().answer = true;
         int opened = 0;
-        FCalibration = [&](TTankTable& table) {
+        prompts().calibration = [&](TTankTable& table) {
             ++opened;
             QVERIFY(table.Loaded);
             QCOMPARE(table.HMax, 20);
         };
-        window().DBGridEh1Columns10EditButtonClick(0, 20);
+        window().editCalibrationTable(0, 20);
         QCOMPARE(opened, 1);
         QVERIFY(!window().tankTables()[0].Loaded);
         QVERIFY(!window().unsaved());
 
-        FCalibration = [](TTankTable& table) {
+        prompts().calibration = [](TTankTable& table) {
             table.Volumes[0] = 10;
             table.Volumes[1] = 20;
             table.Volumes[2] = 30;
             table.Modified = true;
         };
-        window().DBGridEh1Columns10EditButtonClick(0, 20);
+        window().editCalibrationTable(0, 20);
         const TTankTable& entered = window().tankTables()[0];
         QVERIFY(entered.Loaded && entered.Modified);
         QCOMPARE(entered.Volumes[2], 30);
@@ -269,24 +328,24 @@ private slots:
     {
         window().acIcReadExecute();
         simulator().setFaults(silentAfter(0));
-        FChosenFile = FDir.filePath(QStringLiteral("no-tables.cfg"));
-        QFile::remove(FChosenFile);
+        prompts().chosenFile = FDir.filePath(QStringLiteral("no-tables.cfg"));
+        QFile::remove(prompts().chosenFile);
 
-        FAnswer = false;
+        prompts().answer = false;
         window().acWriteToFileExecute();
-        QCOMPARE(FQuestions.size(), 1);
-        QVERIFY2(FQuestions.first().contains(QStringLiteral("Р#1, Р#2, Р#3, Р#4 (Таймаут)")),
-                 qPrintable(FQuestions.first()));
-        QVERIFY(!QFile::exists(FChosenFile));
+        QCOMPARE(prompts().questions.size(), 1);
+        QVERIFY2(prompts().questions.first().contains(QStringLiteral("Р#1, Р#2, Р#3, Р#4 (Таймаут)")),
+                 qPrintable(prompts().questions.first()));
+        QVERIFY(!QFile::exists(prompts().chosenFile));
 
-        FAnswer = true;
+        prompts().answer = true;
         window().acWriteToFileExecute();
-        QVERIFY(QFile::exists(FChosenFile));
+        QVERIFY(QFile::exists(prompts().chosenFile));
         QVERIFY(statusText().startsWith(QStringLiteral("Сохранено в файл no-tables.cfg, ")));
         QVERIFY(!window().unsaved());
 
         window().acLoadFromFileExecute();
-        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         for (int i = 0; i < TTankTables::Count; ++i) {
             QVERIFY(!window().tankTables()[i].Loaded);
             QVERIFY(!window().tankTables()[i].Modified);
@@ -308,11 +367,12 @@ private slots:
         });
         window().acHistoryExecute();
         QVERIFY2(statusText().startsWith(QStringLiteral("Открыта версия архива АЗС_12@")), qPrintable(statusText()));
+        QVERIFY2(window().windowTitle().startsWith(QStringLiteral("архив АЗС_12@")), qPrintable(window().windowTitle()));
         QCOMPARE(editor().tankTable()->rowCount(), 16);
         // Written back, it undoes the edit; the question comes as for any write.
-        FConfirm = false;
+        prompts().confirm = false;
         window().acIcWriteExecute();
-        QCOMPARE(FConfirmations.last().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 2400 → 2500")});
+        QCOMPARE(prompts().confirmations.last().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 2400 → 2500")});
     }
 };
 

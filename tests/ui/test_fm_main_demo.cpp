@@ -9,7 +9,7 @@
 #include "SimulatedLine.h"
 #include "TestFiles.h"
 #include "TfmConn.h"
-#include "TfmMain.h"
+#include "TestWindow.h"
 #include "TTerminal.h"
 
 #include <QAction>
@@ -41,21 +41,12 @@ class TestFmMainDemo : public QObject {
     Q_OBJECT
 
     QTemporaryDir FDir;
-    QStringList FShown;
-    // What the question before a write listed; it is answered "Записать".
-    QStringList FWriteDifferences;
 
     QString settingsPath() const { return FDir.filePath(QStringLiteral("tolv_conf.ini")); }
 
-    std::unique_ptr<TfmMain> newWindow(TfmMain::StartPort start = TfmMain::StartPort::FromSettings)
+    std::unique_ptr<TestWindow> newWindow(TfmMain::StartPort start = TfmMain::StartPort::FromSettings)
     {
-        auto window = std::make_unique<TfmMain>(settingsPath(), TfmMain::Timer1IntervalMs, start);
-        window->setFailureDisplay([this](const QString& text) { FShown.append(text); });
-        window->setWriteConfirmation([this](const ConfigDifferences& differences) {
-            FWriteDifferences = differences.text();
-            return true;
-        });
-        window->setBackupFolder(FDir.filePath(QStringLiteral("backups")));
+        auto window = std::make_unique<TestWindow>(settingsPath(), start);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             qFatal("the window was not shown");
@@ -64,7 +55,7 @@ class TestFmMainDemo : public QObject {
 
     static QString panelText(TfmMain& window)
     {
-        return window.findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text();
+        return window.findChild<QLabel*>(QStringLiteral("PortStatus"))->text();
     }
     static QLineEdit* organization(TfmMain& window)
     {
@@ -77,10 +68,10 @@ class TestFmMainDemo : public QObject {
     }
 
     // Reads as the engineer does; the demo controller answers at the line's real speed.
-    void readFromController(TfmMain& window)
+    static void readFromController(TestWindow& window)
     {
         click(window, "acIcRead");
-        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        QVERIFY2(window.prompts().shown.isEmpty(), qPrintable(window.prompts().shown.join('\n')));
     }
 
     // Clicks the field as the engineer does and checks that the control took the focus.
@@ -112,7 +103,6 @@ private slots:
     {
         QDir(DemoController::defaultStateDir()).removeRecursively();
         QFile::remove(settingsPath());
-        FShown.clear();
     }
 
     void choosingTheDemoEntryOpensItAndAReadFillsTheEditor()
@@ -165,9 +155,11 @@ private slots:
         readFromController(*window);
         typeInto(*window, organization(*window), QStringLiteral("Uchebnaya AZS"));
         click(*window, "acIcWrite");
-        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
-        QCOMPARE(FWriteDifferences.size(), 1);
-        QVERIFY2(FWriteDifferences.constFirst().contains(QStringLiteral("Uchebnaya AZS")), qPrintable(FWriteDifferences.constFirst()));
+        QVERIFY2(window->prompts().shown.isEmpty(), qPrintable(window->prompts().shown.join('\n')));
+        QCOMPARE(window->prompts().confirmations.size(), 1);
+        const QStringList differences = window->prompts().confirmations.constFirst().text();
+        QCOMPARE(differences.size(), 1);
+        QVERIFY2(differences.constFirst().contains(QStringLiteral("Uchebnaya AZS")), qPrintable(differences.constFirst()));
         window.reset();
 
         window = newWindow();

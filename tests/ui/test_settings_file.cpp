@@ -4,6 +4,7 @@
 #include "FailureText.h"
 #include "SettingsFile.h"
 #include "SmallFileSystem.h"
+#include "SystemError.h"
 #include "TestFiles.h"
 
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QTest>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 class TestSettingsFile : public QObject {
@@ -276,7 +276,7 @@ private slots:
 
         QCOMPARE(failureText([&] { SettingsFile(path).writePort(12); }),
                  QStringLiteral("Не удалось записать файл настроек %1: %2")
-                     .arg(path, QString::fromLocal8Bit(std::strerror(ENOSPC))));
+                     .arg(path, SystemError::text(ENOSPC)));
         QCOMPARE(readFile(path), old);
         QCOMPARE(disk.entries(), (QStringList{QStringLiteral("filler"), QStringLiteral("tolv_conf.ini")}));
     }

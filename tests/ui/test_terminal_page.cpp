@@ -1,6 +1,7 @@
 // The terminal page driven through its real widgets: received chunks into log lines, the
 // command line, its history, the view following new text, and the log's menu.
 
+#include "Failure.h"
 #include "TerminalPage.h"
 #include "UserInput.h"
 
@@ -53,9 +54,9 @@ private:
         {
             page.setShowIntervalMs(0);
             page.setSendFunction([this](const QByteArray& data) {
-                if (sendSucceeds)
-                    sent.append(data);
-                return sendSucceeds;
+                if (!sendSucceeds)
+                    throw Failure(QStringLiteral("COM7: порт закрыт"));
+                sent.append(data);
             });
             page.setFileNameChooser([this] {
                 ++namesAsked;
@@ -209,6 +210,43 @@ private slots:
         QCOMPARE(f.line->currentText(), QStringLiteral("second"));
         QCOMPARE(f.page.history(), QStringList{"first"});
         QCOMPARE(f.sent, QByteArrayList{"first\r"});
+        // Told in the log on a line of its own, no box; what arrives next starts a fresh line.
+        QVERIFY(f.failures.isEmpty());
+        f.receive("ok");
+        QCOMPARE(logLines(f.log).mid(logLines(f.log).size() - 2),
+                 (QStringList{QStringLiteral("[Строка не отправлена: COM7: порт закрыт]"), "ok"}));
+    }
+
+    // Lines typed while a transfer runs go out after it, in order; the first that fails
+    // keeps the rest from going out after it.
+    void linesTypedDuringATransferWaitForItsEnd()
+    {
+        Fixture f;
+        f.page.setTransferRunning(true);
+        for (const char* command : {"help", "ver", "list"}) {
+            f.type(QLatin1String(command));
+            f.pressEnter();
+        }
+        QVERIFY(f.sent.isEmpty());
+        QCOMPARE(f.line->currentText(), QString());
+        QCOMPARE(f.page.waitingNote(), QStringLiteral("Строк ждёт окончания обмена с контроллером: 3"));
+        f.page.setTransferRunning(false);
+        QCOMPARE(f.sent, (QByteArrayList{"help\r", "ver\r", "list\r"}));
+        QCOMPARE(f.page.waitingNote(), QString());
+
+        f.page.setTransferRunning(true);
+        f.type(QStringLiteral("a"));
+        f.pressEnter();
+        QCOMPARE(f.page.waitingNote(), QStringLiteral("Строка ждёт окончания обмена с контроллером"));
+        f.type(QStringLiteral("b"));
+        f.pressEnter();
+        f.sendSucceeds = false;
+        f.page.setTransferRunning(false);
+        QCOMPARE(logLines(f.log).count(QStringLiteral("[Строка не отправлена: COM7: порт закрыт]")), 1);
+        f.sendSucceeds = true;
+        f.page.setTransferRunning(true);
+        f.page.setTransferRunning(false);
+        QCOMPARE(f.sent.size(), 3);
     }
 
     void viewFollowsOnlyFromTheBottom()

@@ -8,7 +8,8 @@
 #include "SimulatedStation.h"
 #include "TTerminal.h"
 #include "QtTranslations.h"
-#include "TfmMain.h"
+#include "MessageBoxPrompts.h"
+#include "TestWindow.h"
 #include "UserInput.h"
 
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -39,8 +41,7 @@ class TestWindowKeyboard : public QObject {
 
     QTemporaryDir FDir;
     std::unique_ptr<SimulatedStation> FStation;
-    std::unique_ptr<TfmMain> FWindow;
-    QStringList FShown;
+    std::unique_ptr<TestWindow> FWindow;
 
     TConfigEditor& editor() { return FWindow->editor(); }
 
@@ -76,7 +77,7 @@ class TestWindowKeyboard : public QObject {
     {
         showPage(QStringLiteral("Конфигурация"));
         press(Qt::Key_R, Qt::ControlModifier);
-        QVERIFY2(FShown.isEmpty(), qPrintable(FShown.join('\n')));
+        QVERIFY2(FWindow->prompts().shown.isEmpty(), qPrintable(FWindow->prompts().shown.join('\n')));
         QCOMPARE(editor().tankTable()->rowCount(), 16);
     }
 
@@ -90,13 +91,8 @@ private slots:
     {
         const QString settings = FDir.filePath(QStringLiteral("tolv_conf.ini"));
         FStation = std::make_unique<SimulatedStation>(settings);
-        FShown.clear();
-        FWindow = std::make_unique<TfmMain>(settings);
-        FWindow->terminal().SetCommandTimeoutMs(SimulatedLine::kTestTimeoutMs);
-        FWindow->setFailureDisplay([this](const QString& text) { FShown << text; });
-        FWindow->show();
-        FWindow->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+        FWindow = std::make_unique<TestWindow>(settings);
+        QVERIFY(FWindow->showActive());
         QVERIFY(FWindow->terminal().Active());
     }
 
@@ -228,9 +224,10 @@ private slots:
         QCOMPARE(editor().tankTable()->value(0, QStringLiteral("hmax")).toInt(), 4000);
     }
 
+    // The window's own file dialog, as the message-box prompts show it over the window.
     void saveDialogIsRussianAndAsksBeforeReplacing()
     {
-        showPage(QStringLiteral("Конфигурация"));
+        MessageBoxPrompts dialogs(FWindow.get(), FWindow->windowTitle());
         QString startFolder;
         QString buttons;
         bool asksBeforeReplacing = false;
@@ -248,7 +245,7 @@ private slots:
             else
                 dialog->reject();
         });
-        press(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(dialogs.chooseFile(Prompts::FileKind::Save, QString()), QString());
 
         QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (!QFileInfo(documents).isDir())
@@ -256,7 +253,6 @@ private slots:
         QCOMPARE(startFolder, QDir(documents).absolutePath());
         QVERIFY2(buttons.contains(QStringLiteral("Отмена")), qPrintable(buttons));
         QVERIFY(asksBeforeReplacing);
-        QVERIFY(FShown.isEmpty());
     }
 
     void settingsPagesScrollInASmallWindow()
@@ -274,6 +270,60 @@ private slots:
         QVERIFY(shown.contains(QRect(lowest->mapTo(area->viewport(), QPoint()), lowest->size())));
     }
 
+    // Each key of the menus reaches its action with the focus in a text field, a grid cell
+    // and the console, and the field keeps its text. On "Терминал" the data actions are off,
+    // as on every page but "Конфигурация".
+    void keysReachTheirActionsFromEveryField_data()
+    {
+        const QStringList always{"acConfig", "acKeys", "acManual", "acQuit"};
+        const QStringList data{"acHistory", "acIcRead", "acIcWrite", "acLoadFromFile", "acSaveAs", "acWriteToFile"};
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QStringList>("reached");
+        QStringList all = always + data;
+        all.sort();
+        QTest::newRow("text field") << "text" << all;
+        QTest::newRow("grid cell") << "cell" << all;
+        QTest::newRow("console") << "console" << always;
+    }
+    void keysReachTheirActionsFromEveryField()
+    {
+        QFETCH(QString, place);
+        QFETCH(QStringList, reached);
+        readTheStation();
+        if (place == QLatin1String("text")) {
+            showTopic(QStringLiteral("Регистрационная информация"));
+            click(FWindow->findChild<QLineEdit*>(QStringLiteral("eAzsInfoOrg")));
+        } else if (place == QLatin1String("cell")) {
+            showTopic(QStringLiteral("Резервуары"));
+            clickCell(editor().tankGrid(), 0, QStringLiteral("hmax"));
+        } else {
+            showPage(QStringLiteral("Терминал"));
+            type(QStringLiteral("help"));
+        }
+        QWidget* focused = QApplication::focusWidget();
+        auto* box = qobject_cast<QComboBox*>(focused);
+        QLineEdit* field = box ? box->lineEdit() : qobject_cast<QLineEdit*>(focused);
+        QVERIFY2(field, focused ? focused->metaObject()->className() : "no focus");
+        const QString text = field->text();
+
+        QStringList tried;
+        for (QAction* action : FWindow->actions()) {
+            if (action->shortcut().isEmpty() || !action->isEnabled())
+                continue;
+            // Only whether the key arrives: the handlers would open dialogs.
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            QSignalSpy triggered(action, &QAction::triggered);
+            const QKeyCombination keys = action->shortcut()[0];
+            press(keys.key(), keys.keyboardModifiers());
+            QVERIFY2(triggered.count() == 1, qPrintable(action->objectName()));
+            QCOMPARE(QApplication::focusWidget(), focused);
+            QCOMPARE(field->text(), text);
+            tried << action->objectName();
+        }
+        tried.sort();
+        QCOMPARE(tried, reached);
+    }
+
     void toolbarButtonsAreLabelled()
     {
         auto* toolbar = FWindow->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
@@ -286,10 +336,11 @@ private slots:
             tips << button->toolTip();
         }
         QCOMPARE(tips, (QStringList{QStringLiteral("Открыть файл конфигурации (Ctrl+O)"),
-                                    QStringLiteral("Сохранить конфигурацию в файл (Ctrl+S)"), QStringLiteral("Связь"),
+                                    QStringLiteral("Сохранить конфигурацию в файл (Ctrl+S)"),
+                                    QStringLiteral("Связь (Ctrl+Shift+L)"),
                                     QStringLiteral("Считать из контроллера (Ctrl+R)"),
-                                    QStringLiteral("Загрузить в контроллер (Ctrl+U)"),
-                                    QStringLiteral("История станций")}));
+                                    QStringLiteral("Загрузить в контроллер (Ctrl+Shift+W)"),
+                                    QStringLiteral("История станций (Ctrl+Shift+B)")}));
     }
 
     void textFieldsRefuseWhatWindows1251CannotHold()

@@ -300,6 +300,10 @@ void TConfigEditor::ClearConfig()
 
 void TConfigEditor::ConfigToControls()
 {
+    // What the grids showed before is replaced; the tables are the caller's.
+    dsFuel->clear();
+    dsTank->clear();
+    dsPump->clear();
     for (int i = 0; i < ConfigLayout::FuelCount; ++i) {
         const TFuelRec& fuel = FConfig.fuels[i];
         dsFuel->appendRow({{QStringLiteral("idx"), i},

@@ -36,9 +36,12 @@ TTankTable simulatorTable()
     terminal.Open();
     TTerminalConfig config;
     terminal.ReadConfig(config);
-    TTankTables tables;
-    tables.ReadTankTable(terminal, 0);
-    TTankTable table = tables[0];
+    TTankTable table;
+    QByteArray bytes;
+    terminal.ReadFile(TankTable::FileName, 0, TankTable::Bytes, bytes);
+    table.setBytes(bytes);
+    table.Number = 1;
+    table.Loaded = true;
     table.HMax = config.tanks[0].hmax;
     return table;
 }

@@ -55,20 +55,20 @@ Git::Tree subtree(git_repository* repo, const git_oid& id)
     return Git::Tree(tree);
 }
 
-StationFiles::Files filesOf(git_repository* repo, const git_tree* folder)
+VersionFiles::Files filesOf(git_repository* repo, const git_tree* folder)
 {
-    return {blobBytes(repo, folder, StationFiles::ConfigFile), blobBytes(repo, folder, StationFiles::ImageFile),
-            blobBytes(repo, folder, StationFiles::TablesFile)};
+    return {blobBytes(repo, folder, VersionFiles::ConfigFile), blobBytes(repo, folder, VersionFiles::ImageFile),
+            blobBytes(repo, folder, VersionFiles::TablesFile)};
 }
 
-git_oid folderTree(git_repository* repo, const StationFiles::Files& files)
+git_oid folderTree(git_repository* repo, const VersionFiles::Files& files)
 {
     git_treebuilder* builder = nullptr;
     Git::check(git_treebuilder_new(&builder, repo, nullptr), kContext);
     const Git::TreeBuilder owned(builder);
-    const std::pair<QString, const QByteArray*> entries[] = {{StationFiles::ConfigFile, &files.cfg},
-                                                             {StationFiles::ImageFile, &files.image},
-                                                             {StationFiles::TablesFile, &files.tables}};
+    const std::pair<QString, const QByteArray*> entries[] = {{VersionFiles::ConfigFile, &files.cfg},
+                                                             {VersionFiles::ImageFile, &files.image},
+                                                             {VersionFiles::TablesFile, &files.tables}};
     for (const auto& [name, bytes] : entries) {
         git_oid blob;
         Git::check(git_blob_create_from_buffer(&blob, repo, bytes->constData(), size_t(bytes->size())), kContext);
@@ -147,8 +147,8 @@ StationArchive::Recorded StationArchive::record(const TTerminalConfig& config, c
 {
     const Git::Repository repo = openRepository();
     Recorded result;
-    result.folder = StationFiles::folderFor(TTerminalConfig::GetShortString(config.azsinfo.name));
-    const git_oid station = folderTree(repo.get(), StationFiles::fromStation(config, tables));
+    result.folder = VersionFiles::folderFor(TTerminalConfig::GetShortString(config.azsinfo.name));
+    const git_oid station = folderTree(repo.get(), VersionFiles::fromStation(config, tables));
     ArchiveCommits::retried([&] {
         const std::optional<git_oid> parent = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
         Git::Tree root;
@@ -200,7 +200,7 @@ QList<ArchivedStation> StationArchive::stations() const
         if (!id)
             continue;
         TTerminalConfig config;
-        ConfigImage::toConfig(blobBytes(repo.get(), subtree(repo.get(), *id).get(), StationFiles::ImageFile), config);
+        ConfigImage::toConfig(blobBytes(repo.get(), subtree(repo.get(), *id).get(), VersionFiles::ImageFile), config);
         ArchivedStation station = it.value();
         station.folder = it.key();
         station.name = shortText(TTerminalConfig::GetShortString(config.azsinfo.name));
@@ -218,7 +218,7 @@ QString StationArchive::findStation(const QString& nameOrFolder) const
     if (!head)
         return {};
     const Git::Tree root = ArchiveCommits::treeOf(ArchiveCommits::commit(repo.get(), *head).get());
-    for (const QString& folder : {nameOrFolder, StationFiles::folderFor(toWindows1251(nameOrFolder))}) {
+    for (const QString& folder : {nameOrFolder, VersionFiles::folderFor(toWindows1251(nameOrFolder))}) {
         if (ArchiveCommits::folderIn(root.get(), folder))
             return folder;
     }
@@ -284,5 +284,5 @@ StationData StationArchive::content(const QString& folder, const QString& id) co
     const git_oid* folderId = root ? ArchiveCommits::folderIn(root.get(), folder) : nullptr;
     if (!folderId)
         throw ArchiveFailure(QStringLiteral("Архив станций: станции %1 нет").arg(folder));
-    return StationFiles::toStation(filesOf(repo.get(), subtree(repo.get(), *folderId).get()), name);
+    return VersionFiles::toStation(filesOf(repo.get(), subtree(repo.get(), *folderId).get()), name);
 }

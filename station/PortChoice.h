@@ -1,7 +1,8 @@
 #pragma once
-// The line the window's terminal uses: a COM number (on Linux mapped to a device by the
+// The line a program's terminal uses: a COM number (on Linux mapped to a device by the
 // settings file's section "ports") or the built-in demo controller, and how the choice is
-// kept in the settings file. Owns the demo controller while it is the choice. No widgets.
+// kept in the settings file the window and the command-line program share. Owns the demo
+// controller while it is the choice; no widgets.
 
 #include <QMap>
 #include <QString>
@@ -14,7 +15,8 @@ class TTerminal;
 
 class PortChoice {
 public:
-    // The terminal must outlive the choice.
+    // The terminal must let go of its line before the choice goes (a demo controller stops
+    // with it).
     explicit PortChoice(TTerminal& terminal);
     ~PortChoice();
 

@@ -1,6 +1,6 @@
 #pragma once
 // The station archive: a git repository of every version of every station. Each station has
-// a folder (StationFiles); each version is a commit that changes one folder, its message a
+// a folder (VersionFiles); each version is a commit that changes one folder, its message a
 // first line and the differences in the editor's words. The repository is bare (no checked
 // out files): the program builds each commit from objects, so nothing on disk can drift from
 // the history, and `git clone` of the folder shows the files to anyone who wants them.
@@ -11,7 +11,7 @@
 // Raises ArchiveFailure when the repository is damaged or cannot be written.
 
 #include "GitHandles.h"
-#include "StationFiles.h"
+#include "VersionFiles.h"
 
 #include <QDateTime>
 #include <QList>

@@ -17,7 +17,7 @@ struct StationData {
     TTankTables tables;
 };
 
-namespace StationFiles {
+namespace VersionFiles {
 
 inline const QString ConfigFile = QStringLiteral("station.cfg");
 inline const QString ImageFile = QStringLiteral("config");
@@ -41,4 +41,4 @@ StationData toStation(const Files& files, const QString& sourceName);
 // not empty, by a short digest of its bytes, so that two such names keep two folders.
 QString folderFor(const QByteArray& stationName);
 
-} // namespace StationFiles
+} // namespace VersionFiles

@@ -36,7 +36,7 @@ std::optional<StationData> StationRecorder::newest(const TTerminalConfig& config
     if (!FArchive)
         return std::nullopt;
     try {
-        const QString folder = FArchive->findStation(StationFiles::folderFor(TTerminalConfig::GetShortString(config.azsinfo.name)));
+        const QString folder = FArchive->findStation(VersionFiles::folderFor(TTerminalConfig::GetShortString(config.azsinfo.name)));
         if (!folder.isEmpty())
             return FArchive->content(folder, {});
     } catch (const Failure&) {

@@ -1,4 +1,4 @@
-#include "StationFiles.h"
+#include "VersionFiles.h"
 
 #include "ConfigFile.h"
 #include "ConfigImage.h"
@@ -6,7 +6,7 @@
 
 #include <QCryptographicHash>
 
-namespace StationFiles {
+namespace VersionFiles {
 
 Files fromStation(const TTerminalConfig& config, const TTankTables& tables)
 {
@@ -27,7 +27,7 @@ StationData toStation(const Files& files, const QString& sourceName)
     if (files.tables.size() == TankTable::Bytes * TTankTables::Count) {
         for (int i = 0; i < TTankTables::Count; ++i) {
             if (station.tables[i].Loaded)
-                station.tables[i].setVolumes(files.tables.constData() + TankTable::Bytes * i);
+                station.tables[i].setBytes(files.tables.mid(TankTable::Bytes * i, TankTable::Bytes));
         }
     }
     return station;
@@ -53,4 +53,4 @@ QString folderFor(const QByteArray& stationName)
     return folder;
 }
 
-} // namespace StationFiles
+} // namespace VersionFiles

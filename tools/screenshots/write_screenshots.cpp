@@ -6,6 +6,7 @@
 #include "ConfigEditor.h"
 #include "ControllerSimulator.h"
 #include "GridView.h"
+#include "MessageBoxPrompts.h"
 #include "RowTableModel.h"
 #include "TfmMain.h"
 #include "WriteConfirmation.h"
@@ -59,8 +60,30 @@ int main(int argc, char** argv)
     file.write("[conn]\nport=7\n[ports]\nCOM7=" + QFile::encodeName(device) + "\n");
     file.close();
 
-    TfmMain window(settings);
-    window.setBackupFolder(work.filePath(QStringLiteral("backups")));
+    // The question before the write is taken as a picture and answered "Отмена".
+    class PicturePrompts : public MessageBoxPrompts {
+    public:
+        explicit PicturePrompts(QString path) : MessageBoxPrompts(nullptr, QString()), FPath(std::move(path)) {}
+        bool confirmWrite(const ConfigDifferences& differences) override
+        {
+            WriteConfirmation dialog(differences);
+            dialog.show();
+            // The window manager's title bar cannot draw the dialog's Cyrillic title.
+            settle();
+            if (!dialog.grab().save(FPath))
+                qFatal("cannot write the confirmation's picture");
+            return false;
+        }
+
+    private:
+        QString FPath;
+    } prompts(out.filePath(QStringLiteral("write-confirmation.png")));
+
+    TfmMain::Options options;
+    options.settingsPath = settings;
+    options.backupFolder = work.filePath(QStringLiteral("backups"));
+    options.prompts = &prompts;
+    TfmMain window(options);
     window.move(40, 40);
     window.show();
     window.acIcReadExecute();
@@ -70,16 +93,6 @@ int main(int argc, char** argv)
     edit(editor.tankTable(), 0, "hmax", 2400);
     edit(editor.fuelTable(), 2, "name", QStringLiteral("АИ-95-К5"));
     saveFramed(window, out.filePath(QStringLiteral("main-unsaved.png")));
-
-    window.setWriteConfirmation([&](const ConfigDifferences& differences) {
-        WriteConfirmation dialog(differences, &window);
-        dialog.show();
-        // The window manager's title bar cannot draw the dialog's Cyrillic title.
-        settle();
-        if (!dialog.grab().save(out.filePath(QStringLiteral("write-confirmation.png"))))
-            qFatal("cannot write the confirmation's picture");
-        return false;
-    });
     window.acIcWriteExecute();
     return 0;
 }

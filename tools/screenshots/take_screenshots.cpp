@@ -6,6 +6,7 @@
 //   tolv_conf_screenshots SETTINGS_FILE OUTPUT_FOLDER
 
 #include "ConfigEditor.h"
+#include "MessageBoxPrompts.h"
 #include "SettingsLocation.h"
 #include "TfmConn.h"
 #include "TfmMain.h"
@@ -29,6 +30,26 @@
 #include <cstdio>
 
 namespace {
+
+// A failure is told on stderr and fails the run, rather than wait for a click on its box.
+class ReportingPrompts : public MessageBoxPrompts {
+public:
+    ReportingPrompts() : MessageBoxPrompts(nullptr, QString()) {}
+    void showFailure(const QString& text) override
+    {
+        std::fprintf(stderr, "failed: %s\n", qPrintable(text));
+        failed = true;
+    }
+    bool failed = false;
+};
+
+TfmMain::Options optionsWith(ReportingPrompts& prompts, const QString& settingsPath)
+{
+    TfmMain::Options options;
+    options.settingsPath = settingsPath;
+    options.prompts = &prompts;
+    return options;
+}
 
 void settle(int ms)
 {
@@ -82,18 +103,17 @@ void saveConnectionDialog(TfmMain& window, const QString& path, bool& ok)
 // The window as a newcomer's first start shows it: on the demo controller, after a read.
 bool takeDemoPictures(const QDir& out)
 {
-    TfmMain window(SettingsLocation::userFile(), TfmMain::Timer1IntervalMs, TfmMain::StartPort::Demo);
+    ReportingPrompts prompts;
+    TfmMain::Options options = optionsWith(prompts, SettingsLocation::userFile());
+    options.startPort = TfmMain::StartPort::Demo;
+    TfmMain window(options);
     window.show();
     settle(800);
-    bool ok = true;
-    window.setFailureDisplay([&ok](const QString& text) {
-        std::fprintf(stderr, "demo read failed: %s\n", qPrintable(text));
-        ok = false;
-    });
     window.acIcReadExecute();
+    bool ok = !prompts.failed;
     settle(300);
     std::printf("demo status bar: %s\n",
-                qPrintable(window.findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text()));
+                qPrintable(window.findChild<QLabel*>(QStringLiteral("PortStatus"))->text()));
     ok = save(&window, out.filePath(QStringLiteral("demo-read.png"))) && ok;
     saveConnectionDialog(window, out.filePath(QStringLiteral("connection-dialog-demo.png")), ok);
     return ok;
@@ -112,20 +132,18 @@ int main(int argc, char* argv[])
     const QString settingsPath = QString::fromLocal8Bit(argv[1]);
     const QDir out(QString::fromLocal8Bit(argv[2]));
 
-    TfmMain window(settingsPath);
+    ReportingPrompts prompts;
+    TfmMain window(optionsWith(prompts, settingsPath));
     window.show();
     settle(800);
-    const QString status = window.findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text();
+    const QString status = window.findChild<QLabel*>(QStringLiteral("PortStatus"))->text();
     std::printf("status bar: %s\n", qPrintable(status));
 
     bool ok = save(&window, out.filePath(QStringLiteral("main-configuration.png")));
 
     // The tank grid as "Считать из контроллера" leaves it.
-    window.setFailureDisplay([&ok](const QString& text) {
-        std::fprintf(stderr, "read failed: %s\n", qPrintable(text));
-        ok = false;
-    });
     window.acIcReadExecute();
+    ok = !prompts.failed && ok;
     window.editor().selectTopic(QStringLiteral("Резервуары"));
     settle(300);
     ok = save(&window, out.filePath(QStringLiteral("main-read-tanks.png"))) && ok;

@@ -1,0 +1,123 @@
+#pragma once
+// One station as both front ends work on it: the record being edited, the tables, and what
+// the controller held when last read (the baseline), on one terminal. Reading, the write with
+// its comparison and backup, and the save with tables are planned here once.
+//
+// Ownership: the session owns the record, the tables and the baseline; the terminal must
+// outlive it. The record and the tables keep their addresses for the session's life, so an
+// editor may hold references to them.
+// Raises: TStationFailure from what talks to the controller; Failure from files.
+
+#include "ConfigDiff.h"
+#include "ControllerBaseline.h"
+#include "StationOperation.h"
+#include "TTerminalConfig.h"
+#include "TankTables.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TTerminal;
+
+namespace Station {
+
+// Whether a save goes on without the tables that could not be read: their tanks' names
+// ("Р#3") and why the first of them failed. An empty handler answers no.
+using MissingTablesHandler = std::function<bool(const QStringList& tankNames, const QString& cause)>;
+// Told the backup file's path once it is written, before anything is sent.
+using BackupHandler = std::function<void(const QString& path)>;
+
+} // namespace Station
+
+// What a write will do, as prepareWrite found it; handed back to StationSession::write.
+class StationWritePlan {
+public:
+    // From the controller (the baseline) to the record; a table only where it really differs.
+    const ConfigDifferences& differences() const { return FDifferences; }
+    // The tables the write sends, in index order.
+    const QList<int>& tables() const { return FTables; }
+    // The 32-byte chunks of "config" the write sends: all of them unless changedOnly found a
+    // fresh image of the controller, then those where the record differs from it.
+    const QList<int>& configChunks() const { return FConfigChunks; }
+    const Station::WriteOptions& options() const { return FOptions; }
+
+private:
+    friend class StationSession;
+
+    ConfigDifferences FDifferences;
+    QList<int> FTables;
+    QList<int> FConfigChunks;
+    // What "config" holds once written: the record's image, or with changedOnly the
+    // controller's with the chunks sent.
+    QByteArray FImage;
+    Station::WriteOptions FOptions;
+    // The written tables (the rest not Loaded), for the baseline after the write.
+    TTankTables FWritten;
+    // The baseline's generation the plan was made against.
+    int FBaselineGeneration = -1;
+};
+
+class StationSession {
+public:
+    explicit StationSession(TTerminal& terminal, Station::ProgressHandler progress = {});
+    StationSession(const StationSession&) = delete;
+    StationSession& operator=(const StationSession&) = delete;
+
+    void setProgressHandler(Station::ProgressHandler progress) { FProgress = std::move(progress); }
+    TTerminal& terminal() { return FTerminal; }
+
+    TTerminalConfig& config() { return FConfig; }
+    const TTerminalConfig& config() const { return FConfig; }
+    TTankTables& tables() { return FTables; }
+    const TTankTables& tables() const { return FTables; }
+    const TControllerBaseline& baseline() const { return FBaseline; }
+    // The line closed: it may be another controller when it opens again.
+    void invalidateBaseline() { FBaseline.invalidate(); }
+
+    // Where write() keeps the copy of what the controller held; BackupStore's default folder.
+    void setBackupFolder(const QString& folder) { FBackupFolder = folder; }
+    const QString& backupFolder() const { return FBackupFolder; }
+
+    // Reads "config" into a fresh record; only once it is read does it replace the record,
+    // empty the tables and become the baseline. A failed read changes nothing.
+    void read();
+    // Reads the table of tank index (Loaded, not Modified) and keeps it in the baseline; a
+    // failure leaves the table as it was.
+    void ReadTankTable(int index);
+
+    // Completes the baseline for a write of the record: the configuration when it is not
+    // valid, then each Modified table it lacks. The diff against the controller needs no more.
+    void readBaseline();
+    // readBaseline, then the differences and what the write would send. recordSide names
+    // where the record came from, as it reads after "в": "редакторе", "файле a.cfg".
+    StationWritePlan prepareWrite(const Station::WriteOptions& options = {},
+                                  const QString& recordSide = QStringLiteral("редакторе"));
+    // The backup of what the controller held (unless options().backup is off), then the
+    // verified write of the plan. On success the baseline is what was written; a failure
+    // after the backup leaves no baseline. Refuses, sending nothing, when the line closed
+    // since prepareWrite. Returns the backup's path, empty without one.
+    QString write(const StationWritePlan& plan, const Station::BackupHandler& backedUp = {});
+
+    // Reads the tables of active tanks not yet Loaded, asks acceptMissing about those that
+    // could not be read, then writes the ".cfg" file. Returns false, writing nothing, when
+    // the answer is no.
+    bool saveToFile(const QString& fileName, const Station::MissingTablesHandler& acceptMissing);
+    // Reads and checks the whole file, then replaces the record and the tables with it;
+    // returns the values that did not fit (TConfigDocument::Apply). Raises Failure and
+    // changes nothing when the file cannot be read or is no configuration.
+    QStringList load(const QString& fileName, const QByteArray& legacyOperPsw);
+
+private:
+    void run(const std::function<void(TStationOperation& operation)>& plan);
+    QString backUp() const;
+
+    TTerminal& FTerminal;
+    Station::ProgressHandler FProgress;
+    TTerminalConfig FConfig;
+    TTankTables FTables;
+    TControllerBaseline FBaseline;
+    QString FBackupFolder;
+};
