@@ -398,8 +398,7 @@ void TfmMain::acIcWriteExecute()
     FPrompts.showWriteResult(QStringLiteral("Конфигурация записана в контроллер %1 и проверена, %2.\n\n"
                                             "То, что было в контроллере до записи: %3.")
                                  .arg(FTerminal->PortName(),
-                                      QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")), held),
-                             QString());
+                                      QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")), held));
 }
 
 void TfmMain::acWriteToFileExecute()
