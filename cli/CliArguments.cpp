@@ -110,6 +110,24 @@ CliArguments parseTable(CliArguments result, QStringList positional, const QStri
     return result;
 }
 
+// history [STATION] and archive sync: no line, no file.
+CliArguments archiveCommand(CliArguments result, const QStringList& positional, const QString& output)
+{
+    const bool history = result.command == CliArguments::Command::History;
+    const QString name = history ? QStringLiteral("history") : QStringLiteral("archive");
+    if (result.port != 0 || !result.device.isEmpty() || result.demo || result.timeoutMs || !output.isEmpty()
+        || result.dryRun || result.noBackup || !result.verify)
+        throw UsageError(QStringLiteral("%1 не обращается к контроллеру и не пишет файлов: параметры не нужны").arg(name));
+    if (!history && positional != QStringList{QStringLiteral("sync")})
+        throw UsageError(positional.isEmpty() ? QStringLiteral("archive: не указано действие sync")
+                                              : QStringLiteral("archive: неизвестное действие \"%1\"").arg(positional.join(QLatin1Char(' '))));
+    if (history && positional.size() > 1)
+        throw UsageError(QStringLiteral("history: лишний аргумент \"%1\"").arg(positional.at(1)));
+    if (history)
+        result.station = positional.value(0);
+    return result;
+}
+
 } // namespace
 
 CliArguments CliArguments::parse(const QStringList& arguments)
@@ -175,7 +193,7 @@ CliArguments CliArguments::parse(const QStringList& arguments)
     }
 
     if (positional.isEmpty())
-        throw UsageError(QStringLiteral("не указана команда: read, write, show, diff или table"));
+        throw UsageError(QStringLiteral("не указана команда: read, write, show, diff, table, history или archive sync"));
     const QString command = positional.takeFirst();
     if (command == QLatin1String("read"))
         result.command = Command::Read;
@@ -187,6 +205,10 @@ CliArguments CliArguments::parse(const QStringList& arguments)
         result.command = Command::Diff;
     else if (command == QLatin1String("table"))
         return parseTable(result, positional, output);
+    else if (command == QLatin1String("history"))
+        result.command = Command::History;
+    else if (command == QLatin1String("archive"))
+        result.command = Command::ArchiveSync;
     else
         throw UsageError(QStringLiteral("неизвестная команда \"%1\"").arg(command));
 
@@ -200,6 +222,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
         throw UsageError(QStringLiteral("--no-verify относится только к команде write"));
     if ((result.dryRun || result.noBackup || result.changedOnly) && result.command != Command::Write)
         throw UsageError(QStringLiteral("--dry-run, --no-backup и --changed-only относятся только к команде write"));
+    if (result.command == Command::History || result.command == Command::ArchiveSync)
+        return archiveCommand(result, positional, output);
     if (result.command == Command::Read) {
         if (output.isEmpty())
             throw UsageError(QStringLiteral("read: не указан файл -o ФАЙЛ.cfg"));
@@ -275,6 +299,8 @@ QString CliArguments::helpText(const QString& settingsPath)
         "  tolv-conf-cli table export ФАЙЛ.cfg --tank N [-o ТАБЛИЦА.csv]\n"
         "  tolv-conf-cli table import ФАЙЛ.cfg --tank N ТАБЛИЦА.csv [--factor K]\n"
         "                      -o ВЫХОД.cfg\n"
+        "  tolv-conf-cli history [СТАНЦИЯ]\n"
+        "  tolv-conf-cli archive sync\n"
         "  tolv-conf-cli --help\n"
         "\n"
         "Команды:\n"
@@ -286,16 +312,18 @@ QString CliArguments::helpText(const QString& settingsPath)
         "         \"reload\", затем таблицы файла, которые отличаются от таблиц\n"
         "         контроллера, — те же команды в том же порядке, что и загрузка файла\n"
         "         в окне и \"Загрузить в контроллер\".\n"
-        "         Сначала считывает то, что запись заменит, сохраняет это в папку\n"
-        "         резервных копий (строка \"Резервная копия: ПУТЬ\" в потоке ошибок)\n"
-        "         и печатает в поток ошибок, что запись изменит.\n"
+        "         Сначала считывает то, что запись заменит, сохраняет это версией в\n"
+        "         архив станций (строка \"Версия архива: НОМЕР\" в потоке ошибок) и\n"
+        "         печатает в поток ошибок, что запись изменит. После проверенной записи\n"
+        "         в архив идёт и то, что контроллер хранит теперь, и архив отправляется\n"
+        "         в общий (remote=), если он задан.\n"
         "         Каждый записанный файл читается обратно и сравнивается с записанным;\n"
         "         несовпавшие блоки пишутся ещё раз, и если они снова не совпали, запись\n"
         "         прекращается (после конфигурации — без \"reload\").\n"
         "         --no-verify  пропускает эту проверку;\n"
         "         --dry-run    только напечатать различия (в стандартный вывод),\n"
         "                      ничего не записывая;\n"
-        "         --no-backup  не сохранять резервную копию;\n"
+        "         --no-backup  не сохранять в архив то, что было в контроллере;\n"
         "         --changed-only  записать только те блоки конфигурации по 32 байта,\n"
         "                      которые отличаются от считанных из контроллера (вся\n"
         "                      конфигурация всё равно читается обратно).\n"
@@ -324,6 +352,14 @@ QString CliArguments::helpText(const QString& settingsPath)
         "         (1000 - из м³ в литры) и округляются. Таблица, не прошедшая проверку\n"
         "         (пустой уровень до Hmax, объём не больше предыдущего), не\n"
         "         записывается: код 1, строка CSV и причина.\n"
+        "  history  Без аргумента — станции архива, по строке на станцию: папка, имя,\n"
+        "         число версий, дата последней. С СТАНЦИЕЙ (папка или имя) — её версии,\n"
+        "         новые сверху: номер версии, дата, автор, первая строка описания.\n"
+        "  archive sync  Забирает из общего архива (remote= в разделе [archive] файла\n"
+        "         настроек) версии других и отправляет свои. Код 0 — архивы совпадают,\n"
+        "         1 — общий архив недоступен (его сообщение в потоке ошибок).\n"
+        "  Вместо ФАЙЛА.cfg команды show и diff принимают версию архива СТАНЦИЯ@НОМЕР\n"
+        "  (номер из history, достаточно первых знаков; СТАНЦИЯ@ — последняя версия).\n"
         "\n"
         "Порт (линия 9600 8N1):\n"
         "  --port N       Порт COMN, как в окне \"Связь\": устройство берётся из раздела\n"
@@ -346,7 +382,8 @@ QString CliArguments::helpText(const QString& settingsPath)
         "  Ход обмена — строки \"Ход: ЭТАП, команда N из M\" в потоке ошибок: на\n"
         "  терминале одна обновляемая строка, иначе строка на этап.\n"
         "  Строки результата, на которые могут опираться сценарии (их вид не меняется):\n"
-        "    Резервная копия: ПУТЬ        write: куда сохранено прежнее содержимое;\n"
+        "    Версия архива: НОМЕР         read, write: версия в архиве станций (у write —\n"
+        "                                 прежнее содержимое, затем записанное);\n"
         "    tolv-conf-cli: ТЕКСТ         ошибка, с тем же текстом, что показывает окно\n"
         "                                 (\"Таймаут\", \"Порт закрыт\", ошибка порта или\n"
         "                                 файла), или значение файла, не поместившееся\n"

@@ -1,12 +1,12 @@
 #pragma once
 // The command line of tolv-conf-cli: one of read, write, show, diff, table export, table
-// import, or help, with its options.
+// import, history, archive sync, or help, with its options.
 
 #include <QString>
 #include <QStringList>
 
 struct CliArguments {
-    enum class Command { Help, Read, Write, Show, Diff, TableExport, TableImport };
+    enum class Command { Help, Read, Write, Show, Diff, TableExport, TableImport, History, ArchiveSync };
 
     Command command = Command::Help;
     // 0 when no --port was given; then --device, --demo, or else the settings file's port, applies.
@@ -18,8 +18,11 @@ struct CliArguments {
     int timeoutMs = 0;
     // write: read every written file back before going on (--no-verify skips it).
     bool verify = true;
-    // The ".cfg" file: written by read, read by write, show and diff.
+    // The ".cfg" file: written by read, read by write, show and diff; show and diff also take
+    // a version of the archive, STATION@ID.
     QString file;
+    // history: the station whose versions are listed; empty: every station.
+    QString station;
     // write: send a file even when some of its values do not fit their fields or the station
     // checks find errors.
     bool force = false;
@@ -27,7 +30,7 @@ struct CliArguments {
     QString secondFile;
     // write: print the differences and send nothing.
     bool dryRun = false;
-    // write: no copy of what the controller held goes to the backups folder.
+    // write: no version of what the controller held goes to the archive.
     bool noBackup = false;
     // write: only the chunks of the configuration that differ from the controller's.
     bool changedOnly = false;

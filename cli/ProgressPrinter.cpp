@@ -13,7 +13,7 @@ ProgressPrinter::ProgressPrinter() : FLive(isatty(STDERR_FILENO)) {}
 
 void ProgressPrinter::operator()(const Station::Progress& progress)
 {
-    // "Ход: " first, so that no line a script looks for ("Резервная копия: ПУТЬ") can be
+    // "Ход: " first, so that no line a script looks for ("Версия архива: НОМЕР") can be
     // taken for a progress line of the same phase, or the other way round.
     const QString text =
         QStringLiteral("Ход: %1, команда %2 из %3").arg(progress.phase).arg(progress.done).arg(progress.total);

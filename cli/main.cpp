@@ -1,10 +1,12 @@
 // tolv-conf-cli: read, write and show the controller's configuration without a window.
 
 #include "CliArguments.h"
+#include "CliOutput.h"
 #include "ConfigDiff.h"
 #include "ConfigFile.h"
 #include "ConfigReport.h"
 #include "Failure.h"
+#include "HistoryCommands.h"
 #include "InterruptSignals.h"
 #include "PortChoice.h"
 #include "PortNames.h"
@@ -30,12 +32,11 @@ enum ExitStatus { Success = 0, Failed = 1, BadUsage = 2, Stopped = 130 };
 // diff answers as diff(1) does.
 enum DiffStatus { Same = 0, Different = 1, DiffFailed = 2 };
 
-const char kName[] = "tolv-conf-cli";
+const char* const kName = CliOutput::ProgramName;
 
 int fail(const QString& message, int status = Failed)
 {
-    printTo(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(kName), message));
-    return status;
+    return CliOutput::fail(message, status);
 }
 
 // The window's settings file, so that both programs share its port and its "ports" section.
@@ -97,12 +98,20 @@ QStringList tellProblems(const QString& fileName, const QStringList& problems)
 
 QStringList load(CfgContent& station, const QString& fileName, const SettingsFile& settings)
 {
+    if (HistoryCommands::isVersion(fileName)) {
+        StationData version = HistoryCommands::load(fileName, settings);
+        station.config = version.config;
+        station.tables = version.tables;
+        return {};
+    }
     return tellProblems(fileName, TConfigDocument::fromFile(fileName).Apply(station.config, station.tables,
                                                                           settings.legacyOperPassword()));
 }
 
 QString inFile(const QString& fileName)
 {
+    if (HistoryCommands::isVersion(fileName))
+        return QStringLiteral("версии %1").arg(fileName);
     return QStringLiteral("файле %1").arg(QFileInfo(fileName).fileName());
 }
 
@@ -124,7 +133,8 @@ int diffFiles(const CliArguments& arguments, const SettingsFile& settings)
         return fail(failure.message(), DiffFailed);
     }
     return printDifferences(ConfigDiff::compare(before.config, before.tables, after.config, after.tables,
-                                                {inFile(arguments.file), inFile(arguments.secondFile), true}));
+                                                {inFile(arguments.file), inFile(arguments.secondFile),
+                                                 !HistoryCommands::isVersion(arguments.file)}));
 }
 
 // read, write and diff against the controller, through one station session.
@@ -147,7 +157,13 @@ int runOnController(const CliArguments& arguments, const SettingsFile& settings)
     if (arguments.command != CliArguments::Command::Read) {
         QStringList problems;
         try {
-            problems = tellProblems(arguments.file, session.load(arguments.file, settings.legacyOperPassword()));
+            if (HistoryCommands::isVersion(arguments.file)) {
+                StationData version = HistoryCommands::load(arguments.file, settings);
+                session.config() = version.config;
+                session.tables() = version.tables;
+            } else {
+                problems = tellProblems(arguments.file, session.load(arguments.file, settings.legacyOperPassword()));
+            }
         } catch (const Failure& failure) {
             return fail(failure.message(), diff ? int(DiffFailed) : int(Failed));
         }
@@ -188,7 +204,12 @@ int runOnController(const CliArguments& arguments, const SettingsFile& settings)
                 missing = QStringLiteral("%1: %2").arg(tanks.first(), cause);
                 return false;
             });
-            return saved ? int(Success) : failed(missing, QString());
+            if (!saved)
+                return failed(missing, QString());
+            CliArchive archive(settings);
+            archive.recordRead(session.config(), session.tables());
+            archive.send();
+            return Success;
         }
         if (diff) {
             session.readBaseline();
@@ -200,21 +221,29 @@ int runOnController(const CliArguments& arguments, const SettingsFile& settings)
         Station::WriteOptions options;
         options.verify = arguments.verify;
         options.changedOnly = arguments.changedOnly;
-        options.backup = !arguments.noBackup;
+        // The archive keeps what the write overwrites, in place of a backup file.
+        options.backup = false;
         const StationWritePlan plan = session.prepareWrite(options, inFile(arguments.file));
         progress.finish();
+        const TControllerBaseline before = session.baseline();
+        std::optional<CliArchive> archive;
+        if (!arguments.dryRun) {
+            archive.emplace(settings);
+            if (!arguments.noBackup)
+                archive->recordBefore(before.config(), before.tables());
+        }
         // What a write changes goes with its progress; only --dry-run asks for it as output.
         printDifferences(plan.differences(), arguments.dryRun ? stdout : stderr);
-        if (!arguments.dryRun) {
-            session.write(plan, [&](const QString& backup) {
-                progress.finish();
-                printTo(stderr, QStringLiteral("Резервная копия: %1\n").arg(QDir::toNativeSeparators(backup)));
-            });
+        if (archive) {
+            session.write(plan);
+            archive->recordAfter(before.config(), before.tables(), session.baseline().config(),
+                                 session.baseline().tables());
+            archive->send();
         }
     } catch (const TStationFailure& failure) {
         return failed(failure.cause(), failure.written());
     } catch (const Failure& failure) {
-        // The backup or the file could not be written.
+        // The file could not be written (the archive never fails a read or a write).
         return failed(failure.message(), QString());
     }
     return Success;
@@ -225,6 +254,8 @@ int run(const CliArguments& arguments)
     const SettingsFile settings(windowSettingsPath());
     if (!settings.problem().isEmpty())
         printTo(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(kName), settings.problem()));
+    if (arguments.command == CliArguments::Command::History || arguments.command == CliArguments::Command::ArchiveSync)
+        return HistoryCommands::run(arguments, settings);
     const bool diff = arguments.command == CliArguments::Command::Diff;
     if (diff && !arguments.secondFile.isEmpty())
         return diffFiles(arguments, settings);

@@ -261,6 +261,11 @@ QByteArray SettingsFile::legacyOperPassword() const
     return value(FText, kConnSection, kLegacyOperPasswordKey).value_or(ConfigFile::DefaultLegacyOperPsw);
 }
 
+std::optional<QByteArray> SettingsFile::entry(const QByteArray& section, const QByteArray& key) const
+{
+    return value(FText, section, key);
+}
+
 QMap<int, QString> SettingsFile::devicePaths() const
 {
     QMap<int, QString> paths;

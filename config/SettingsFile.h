@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include <optional>
+
 class SettingsFile {
 public:
     static constexpr int DefaultPort = 1;
@@ -36,6 +38,9 @@ public:
     bool isDemoPort() const;
     // "legacy_oper_psw" of section "conn", as its bytes; ConfigFile::DefaultLegacyOperPsw when missing.
     QByteArray legacyOperPassword() const;
+    // Any key of any section as its bytes; nullopt when missing. For the settings of other
+    // parts of the program ("[archive]").
+    std::optional<QByteArray> entry(const QByteArray& section, const QByteArray& key) const;
     // Section "ports": "COM<n>" keys mapped to device paths; only meaningful on POSIX systems.
     QMap<int, QString> devicePaths() const;
 

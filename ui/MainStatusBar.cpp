@@ -50,3 +50,15 @@ void MainStatusBar::showSettingsProblem(const QString& problem)
     notice->setObjectName(QStringLiteral("SettingsProblem"));
     addPermanentWidget(notice);
 }
+
+void MainStatusBar::setArchiveStatus(const QString& status, const QString& hint)
+{
+    // Shown from the archive's first use on.
+    if (!FArchive) {
+        FArchive = new QLabel;
+        FArchive->setObjectName(QStringLiteral("StatusArchive"));
+        addPermanentWidget(FArchive);
+    }
+    FArchive->setText(status);
+    FArchive->setToolTip(hint);
+}

@@ -19,6 +19,8 @@ public:
     void reportDone(const QString& text, const QString& detail = QString());
     void setTransferRunning(bool running);
     void showSettingsProblem(const QString& problem);
+    // The station archive: versions not yet sent, or why there is none; hint says more.
+    void setArchiveStatus(const QString& status, const QString& hint);
 
     TransferProgress& progress() { return *FProgress; }
 
@@ -26,4 +28,5 @@ private:
     QLabel* FPort;
     TransferProgress* FProgress;
     QLabel* FDone;
+    QLabel* FArchive = nullptr;
 };

@@ -3,14 +3,12 @@
 #include "TfmTankCalibration.h"
 #include "WriteConfirmation.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <utility>
 
@@ -81,16 +79,11 @@ Prompts::SaveChoice MessageBoxPrompts::askToSave(const QString& text)
     return box.clickedButton() == discard ? SaveChoice::Discard : SaveChoice::Cancel;
 }
 
-void MessageBoxPrompts::showWriteResult(const QString& text, const QString& backupPath)
+void MessageBoxPrompts::showWriteResult(const QString& text)
 {
     QMessageBox box(QMessageBox::Information, FCaption, text, QMessageBox::Ok, FParent);
     box.setObjectName(QStringLiteral("mbWriteResult"));
-    // The backup's path is copied into reports and tickets.
+    // The archive's version is copied into reports and tickets.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QPushButton* folder = nullptr;
-    if (!backupPath.isEmpty())
-        folder = box.addButton(QStringLiteral("Открыть папку"), QMessageBox::ActionRole);
     box.exec();
-    if (folder && box.clickedButton() == folder)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(backupPath).absolutePath()));
 }

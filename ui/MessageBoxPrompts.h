@@ -19,7 +19,7 @@ public:
     bool confirmWrite(const ConfigDifferences& differences) override;
     void editCalibration(TTankTable& table) override;
     SaveChoice askToSave(const QString& text) override;
-    void showWriteResult(const QString& text, const QString& backupPath) override;
+    void showWriteResult(const QString& text) override;
 
 private:
     QWidget* FParent;

@@ -27,7 +27,6 @@ public:
     virtual void editCalibration(TTankTable& table) = 0;
     // Unsaved edits before the window closes: "Сохранить", "Не сохранять" or "Отмена".
     virtual SaveChoice askToSave(const QString& text) = 0;
-    // What a write did, whole, for the engineer to read and copy, with the way to the folder
-    // of the backup (none when backupPath is empty).
-    virtual void showWriteResult(const QString& text, const QString& backupPath) = 0;
+    // What a write did, whole, for the engineer to read and copy.
+    virtual void showWriteResult(const QString& text) = 0;
 };

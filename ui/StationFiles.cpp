@@ -49,12 +49,6 @@ void StationFiles::open()
     choose(FLastFolder);
 }
 
-void StationFiles::openBackup()
-{
-    QDir().mkpath(FSession.backupFolder());
-    choose(FSession.backupFolder());
-}
-
 void StationFiles::choose(const QString& folder)
 {
     const QString fileName = FPrompts.chooseFile(Prompts::FileKind::Load, folder);

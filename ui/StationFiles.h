@@ -32,8 +32,6 @@ public:
     bool saveAs();
     // Asks for a file and loads it; the caller has asked about unsaved edits.
     void open();
-    // As open(), starting in the folder of the backups kept before each write.
-    void openBackup();
 
     bool save(const QString& fileName);
     void load(const QString& fileName);

@@ -20,6 +20,7 @@
 #include "TfmConn.h"
 #include "TransferProgress.h"
 #include "UiFonts.h"
+#include "WindowArchive.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -86,7 +87,7 @@ TfmMain::TfmMain(Options options, QWidget* parent)
     createActions();
     MainWindowParts::addToolBar(this,
                                 {acLoadFromFile, acWriteToFile, nullptr, acConfig, nullptr, acIcRead, acIcWrite, nullptr,
-                                 acBackups},
+                                 acHistory},
                                 {{acIcWrite, FWriteMenu}, {acConfig, FConnectionMenu}});
     pc = new QTabWidget(this);
     pc->setObjectName(QStringLiteral("pc"));
@@ -145,8 +146,8 @@ void TfmMain::createActions()
                        "write-controller", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W), &TfmMain::acIcWriteExecute);
     acConfig = action("acConfig", QStringLiteral("Связь"), QStringLiteral("Связь…"), "connection",
                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), &TfmMain::acConfigExecute);
-    acBackups = action("acBackups", QStringLiteral("Резервные копии…"), QStringLiteral("Резервные копии…"), "backups",
-                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), &TfmMain::acBackupsExecute);
+    acHistory = action("acHistory", QStringLiteral("История станций"), QStringLiteral("История станций…"), "backups",
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), &TfmMain::acHistoryExecute);
     // Opt-in: the full write of every chunk stays the default.
     acWriteChangedOnly = newAction(this, "acWriteChangedOnly",
                                    QStringLiteral("Записывать только изменённые блоки конфигурации"), nullptr);
@@ -157,7 +158,7 @@ void TfmMain::createActions()
     FRecentMenu = new QMenu(QStringLiteral("Недавние файлы"), this);
     FRecentMenu->setObjectName(QStringLiteral("pmRecent"));
 
-    QList<QAction*> controller{acIcRead, acIcWrite, acWriteChangedOnly, nullptr, acConfig, acBackups};
+    QList<QAction*> controller{acIcRead, acIcWrite, acWriteChangedOnly, nullptr, acConfig, acHistory};
 #ifndef Q_OS_WIN
     acDemoReset = action("acDemoReset", QStringLiteral("Сбросить демо-контроллер"),
                          QStringLiteral("Сбросить демо-контроллер"), nullptr, {}, &TfmMain::acDemoResetExecute);
@@ -278,7 +279,7 @@ void TfmMain::UpdateActions()
     const bool busy = FBusy->busy();
     const bool enabled = !busy && tsConfig && pc->currentWidget() == tsConfig;
     for (QAction* action : {acIcRead, acIcWrite, acWriteToFile, acSaveAs, acLoadFromFile, FRecentMenu->menuAction(),
-                            acBackups})
+                            acHistory})
         action->setEnabled(enabled);
     // Its OK closes the port, which would cut a transfer half-way.
     acConfig->setEnabled(!busy);
@@ -364,13 +365,17 @@ void TfmMain::acIcReadExecute()
         FFiles->forgetFile();
         FUnsaved = false;
         setSource(FTerminal->PortName());
-        StatusBar1->reportDone(QStringLiteral("Считано из контроллера %1, %2").arg(FTerminal->PortName(), now()));
+        StatusBar1->reportDone(QStringLiteral("Считано из контроллера %1, %2; %3")
+                                   .arg(FTerminal->PortName(), now(),
+                                        archive().recordRead(FSession->config(), FSession->tables())));
     });
 }
 
 void TfmMain::acIcWriteExecute()
 {
     Station::WriteOptions options;
+    // The archive keeps what the write overwrites, in place of a backup file.
+    options.backup = false;
     options.changedOnly = acWriteChangedOnly->isChecked();
     StationWritePlan plan;
     const bool prepared = runBusy([&] {
@@ -380,25 +385,26 @@ void TfmMain::acIcWriteExecute()
     });
     if (!prepared || !FPrompts.confirmWrite(plan.differences()))
         return;
-    QString backup;
+    QString held;
     const bool written = runBusy([&] {
-        QString backupNote;
-        backup = FSession->write(plan, [&](const QString& path) {
-            backupNote = QStringLiteral("резервная копия: %1").arg(QFileInfo(path).fileName());
-            StatusBar1->reportDone(backupNote, QDir::toNativeSeparators(path));
-        });
+        const TControllerBaseline before = FSession->baseline();
+        // A baseline lost while the question was open is refused by the write; it is no version.
+        if (before.valid()) {
+            held = archive().recordBeforeWrite(before);
+            StatusBar1->reportDone(QStringLiteral("было в контроллере: %1").arg(held));
+        }
+        FSession->write(plan);
         setUnsaved(false);
-        StatusBar1->reportDone(QStringLiteral("Записано в контроллер и проверено, %1; %2").arg(now(), backupNote),
-                               QDir::toNativeSeparators(backup));
+        const QString version = archive().recordWrite(before, FSession->baseline());
+        StatusBar1->reportDone(QStringLiteral("Записано в контроллер и проверено, %1; %2").arg(now(), version),
+                               QStringLiteral("Было в контроллере: %1").arg(held));
     });
     if (!written)
         return;
-    QString result = QStringLiteral("Конфигурация записана в контроллер %1 и проверена, %2.")
-                         .arg(FTerminal->PortName(), QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
-    if (!backup.isEmpty())
-        result += QStringLiteral("\n\nРезервная копия того, что было в контроллере до записи:\n%1")
-                      .arg(QDir::toNativeSeparators(backup));
-    FPrompts.showWriteResult(result, backup);
+    FPrompts.showWriteResult(QStringLiteral("Конфигурация записана в контроллер %1 и проверена, %2.\n\n"
+                                            "То, что было в контроллере до записи: %3.")
+                                 .arg(FTerminal->PortName(),
+                                      QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")), held));
 }
 
 void TfmMain::acWriteToFileExecute()
@@ -436,10 +442,39 @@ void TfmMain::acLoadFromFileExecute()
         FFiles->open();
 }
 
-void TfmMain::acBackupsExecute()
+WindowArchive& TfmMain::archive()
 {
-    if (mayDiscardEdits(QStringLiteral("Загрузить без них")))
-        FFiles->openBackup();
+    if (!FArchive) {
+        FArchive = new WindowArchive(SettingsFile(FSettingsPath), FSession->backupFolder(), *StatusBar1, this);
+        connect(FArchive, &WindowArchive::openRequested, this, &TfmMain::openVersion);
+        connect(FArchive, &WindowArchive::writeRequested, this, [this](const StationData& station, const QString& name) {
+            openVersion(station, name);
+            acIcWriteExecute();
+        });
+    }
+    return *FArchive;
+}
+
+void TfmMain::acHistoryExecute()
+{
+    if (!mayDiscardEdits(QStringLiteral("Открыть без них")))
+        return;
+    archive().showHistory([this] {
+        tsConfig->ControlsToConfig();
+        return StationData{FSession->config(), FSession->tables()};
+    });
+}
+
+void TfmMain::openVersion(const StationData& station, const QString& name)
+{
+    FSession->config() = station.config;
+    FSession->tables() = station.tables;
+    tsConfig->ConfigToControls();
+    FFiles->forgetFile();
+    // Kept in the archive: nothing to lose.
+    FUnsaved = false;
+    setSource(QStringLiteral("архив %1").arg(name));
+    StatusBar1->reportDone(QStringLiteral("Открыта версия архива %1, %2").arg(name, now()));
 }
 
 void TfmMain::editCalibrationTable(int tankIndex, int hmax)

@@ -28,6 +28,8 @@ class TerminalPage;
 class TransferProgress;
 class TTankTables;
 class TTerminal;
+class WindowArchive;
+struct StationData;
 
 class TfmMain : public QMainWindow {
     Q_OBJECT
@@ -46,7 +48,8 @@ public:
         StartPort startPort = StartPort::FromSettings;
         // How often a closed port is tried again; tests shorten it.
         int portRetryMs;
-        // Where the copies of what the controller held before a write go; empty: the user's
+        // Where what the controller held before a write goes when the archive cannot take it;
+        // the archive lies beside it unless the settings name its folder. Empty: the user's
         // data folder.
         QString backupFolder;
         // Message boxes and dialogs when null; must outlive the window.
@@ -84,7 +87,7 @@ public slots:
     void acQuitExecute();
     void acLoadFromFileExecute();
     void acDemoResetExecute();
-    void acBackupsExecute();
+    void acHistoryExecute();
     // The tank grid's table button: reads the tank's table when it is not yet, then edits it.
     void editCalibrationTable(int tankIndex, int hmax);
 
@@ -104,6 +107,11 @@ private:
     void setUnsaved(bool unsaved);
     // Where the editor's data came from: a file's name or the port they were read from.
     void setSource(const QString& source);
+    // A version of the archive put in the editor, as a loaded file is.
+    void openVersion(const StationData& station, const QString& name);
+    // Opened at first use: a window that never reads, writes or opens the history leaves
+    // the user's data folder alone.
+    WindowArchive& archive();
     void updateTitle();
 
     const QString FSettingsPath;
@@ -117,6 +125,7 @@ private:
     PortSupervisor* FPortSupervisor = nullptr;
     std::unique_ptr<StationSession> FSession;
     StationFiles* FFiles = nullptr;
+    WindowArchive* FArchive = nullptr;
     CalibrationOpening* FCalibration = nullptr;
     StationChecksPanel* FChecks = nullptr;
     bool FUnsaved = false;
@@ -130,7 +139,7 @@ private:
     QAction* acIcRead;
     QAction* acIcWrite;
     QAction* acDemoReset = nullptr;
-    QAction* acBackups;
+    QAction* acHistory;
     QAction* acWriteChangedOnly;
     QAction* acSaveAs;
     QAction* acPrint;

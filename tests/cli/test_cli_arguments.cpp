@@ -12,6 +12,7 @@ private slots:
     void accepted();
     void refused_data();
     void refused();
+    void historyOfOneStation();
     void forceOnlyWhenGiven();
     void demoInPlaceOfALine();
     void namesAsTyped();
@@ -46,6 +47,12 @@ void TestCliArguments::accepted_data()
                                        << "a.cfg" << 0;
     QTest::newRow("diff with the controller") << QStringList{"diff", "a.cfg", "--device", "/dev/x"} << int(Command::Diff)
                                               << 0 << "/dev/x" << "a.cfg" << 0;
+    QTest::newRow("stations of the archive") << QStringList{"history"} << int(Command::History) << 0 << QString()
+                                             << QString() << 0;
+    QTest::newRow("archive sync") << QStringList{"archive", "sync"} << int(Command::ArchiveSync) << 0 << QString()
+                                  << QString() << 0;
+    QTest::newRow("version for show") << QStringList{"show", "АЗС_12@1a2b"} << int(Command::Show) << 0 << QString()
+                                      << "АЗС_12@1a2b" << 0;
     QTest::newRow("-- before a name that looks like an option")
         << QStringList{"show", "--", "-a.cfg"} << int(Command::Show) << 0 << QString() << "-a.cfg" << 0;
     QTest::newRow("options before --, names after") << QStringList{"write", "--port", "2", "--", "--force"}
@@ -93,6 +100,10 @@ void TestCliArguments::refused_data()
     QTest::newRow("demo and port") << QStringList{"read", "--demo", "--port", "1", "-o", "a"} << "--demo";
     QTest::newRow("demo and device") << QStringList{"write", "a.cfg", "--demo", "--device", "/dev/x"} << "--demo";
     QTest::newRow("show needs no demo") << QStringList{"show", "a.cfg", "--demo"} << "show";
+    QTest::newRow("archive without sync") << QStringList{"archive"} << "sync";
+    QTest::newRow("archive push") << QStringList{"archive", "push"} << "push";
+    QTest::newRow("history of two stations") << QStringList{"history", "a", "b"} << "\"b\"";
+    QTest::newRow("history needs no line") << QStringList{"history", "--port", "1"} << "history";
     // "--flag=no" would otherwise act as the flag.
     QTest::newRow("--force=no") << QStringList{"write", "a.cfg", "--force=no"} << "--force не принимает значения";
     QTest::newRow("--no-verify=no") << QStringList{"write", "a.cfg", "--no-verify=no"} << "--no-verify не принимает";
@@ -118,6 +129,12 @@ void TestCliArguments::refused()
     } catch (const UsageError& error) {
         QVERIFY2(error.message().contains(named), qPrintable(error.message()));
     }
+}
+
+void TestCliArguments::historyOfOneStation()
+{
+    QCOMPARE(CliArguments::parse({"history", "АЗС №12"}).station, QStringLiteral("АЗС №12"));
+    QCOMPARE(CliArguments::parse({"history"}).station, QString());
 }
 
 void TestCliArguments::forceOnlyWhenGiven()

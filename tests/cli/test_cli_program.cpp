@@ -27,9 +27,12 @@ namespace {
 
 const QString kTimeout = QString::number(SimulatedLine::kTestTimeoutMs);
 
-QStringList backups()
+// The versions of the demo station in the home's archive, newest first, one line each.
+QList<QByteArray> versions()
 {
-    return QDir(CliRunner::backupsFolder()).entryList({QStringLiteral("*.cfg")}, QDir::Files);
+    QList<QByteArray> lines = CliRunner::run({"history", "АЗС_12"}).out.split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
 }
 
 // The image as the tool writes it back: the records' bytes, the unused bytes zero.
@@ -86,13 +89,15 @@ void raiseTopVolumes(const QString& from, const QString& to, const QList<int>& t
     ConfigFile::WriteToFile(to, config, tables);
 }
 
-QString backupNamedIn(const QString& err)
+// The ids of the "Версия архива: ID" lines, in the order told.
+QStringList versionsNamedIn(const QString& err)
 {
-    const QString prefix = QStringLiteral("Резервная копия: ");
+    const QString prefix = QStringLiteral("Версия архива: ");
+    QStringList ids;
     for (const QString& line : err.split(QLatin1Char('\n')))
         if (line.startsWith(prefix))
-            return line.mid(prefix.size());
-    return QString();
+            ids.append(line.mid(prefix.size()));
+    return ids;
 }
 
 } // namespace
@@ -116,7 +121,7 @@ private slots:
     void demoReadGivesTheSeededStation();
     void helpNamesTheSettingsFile_data();
     void helpNamesTheSettingsFile();
-    void writeKeepsBackupShowingTheOneChange();
+    void writeKeepsVersionsShowingTheOneChange();
     void dryRunSendsNoWrite();
     void noBackup();
     void changedOnlyWritesTheChangedChunk();
@@ -525,11 +530,14 @@ void TestCliProgram::helpNamesTheSettingsFile()
              run.out.constData());
 }
 
-void TestCliProgram::writeKeepsBackupShowingTheOneChange()
+void TestCliProgram::writeKeepsVersionsShowingTheOneChange()
 {
     SimulatedLine line;
     const QString held = FDir.filePath(QStringLiteral("held.cfg"));
-    QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
+    const CliRun read = CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held});
+    QVERIFY(read.status == 0);
+    const QStringList readVersion = versionsNamedIn(read.err);
+    QCOMPARE(readVersion.size(), 1);
     const QString edited = FDir.filePath(QStringLiteral("edited.cfg"));
     changeHmax(held, edited, 2600);
     const QString change = QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2600");
@@ -537,19 +545,23 @@ void TestCliProgram::writeKeepsBackupShowingTheOneChange()
     const CliRun write = CliRunner::run({"write", edited, "--device", line.device(), "--timeout", kTimeout});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     QVERIFY2(write.err.split(QLatin1Char('\n')).contains(change), qPrintable(write.err));
-    // The one line a script looks for; no progress line reads like it.
-    QCOMPARE(write.err.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^Резервная копия: "))).size(), 1);
-    const QString backup = backupNamedIn(write.err);
-    QVERIFY2(QFile::exists(backup), qPrintable(write.err));
-    QCOMPARE(QFileInfo(backup).absolutePath(), QFileInfo(CliRunner::backupsFolder()).absoluteFilePath());
+    // What the controller held is the version the read left; what it holds now is a new one.
+    const QStringList written = versionsNamedIn(write.err);
+    QCOMPARE(written.size(), 2);
+    QCOMPARE(written[0], readVersion[0]);
+    QVERIFY(written[1] != written[0]);
+    const QList<QByteArray> history = versions();
+    QVERIFY2(history.value(0).startsWith(written[1].toUtf8()) && history.value(0).contains("Запись в контроллер: "),
+             history.value(0).constData());
 
-    // The backup is what the controller held, and differs from it now by the one change.
-    const CliRun same = CliRunner::run({"diff", held, backup});
+    const CliRun same = CliRunner::run({"diff", held, QStringLiteral("АЗС_12@") + written[0]});
     QVERIFY2(same.status == 0, same.out.constData());
     QCOMPARE(same.out, QByteArray("нет различий\n"));
-    const CliRun now = CliRunner::run({"diff", backup, "--device", line.device(), "--timeout", kTimeout});
-    QCOMPARE(now.status, 1);
-    QCOMPARE(QString::fromUtf8(now.out), change + QLatin1Char('\n'));
+    const CliRun now = CliRunner::run({"diff", QStringLiteral("АЗС_12@") + written[1], "--device", line.device(), "--timeout", kTimeout});
+    QCOMPARE(now.status, 0);
+    const CliRun change2 = CliRunner::run({"diff", QStringLiteral("АЗС_12@") + written[0], QStringLiteral("АЗС_12@") + written[1]});
+    QCOMPARE(change2.status, 1);
+    QVERIFY2(change2.out.startsWith((change + QLatin1Char('\n')).toUtf8()), change2.out.constData());
 }
 
 void TestCliProgram::dryRunSendsNoWrite()
@@ -560,7 +572,7 @@ void TestCliProgram::dryRunSendsNoWrite()
     QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
     const QString edited = FDir.filePath(QStringLiteral("dry-edited.cfg"));
     changeHmax(held, edited, 2400);
-    const QStringList before = backups();
+    const QList<QByteArray> before = versions();
     sim.clearCommands();
 
     const CliRun dry = CliRunner::run({"write", edited, "--dry-run", "--device", line.device(), "--timeout", kTimeout});
@@ -568,7 +580,8 @@ void TestCliProgram::dryRunSendsNoWrite()
     QVERIFY(dry.out.startsWith("Резервуары, Р#1, Hmax: 2500 → 2400\n"));
     QCOMPARE(countOf(sim.commands(), "wrfile"), 0);
     QVERIFY(!sim.commands().contains("reload"));
-    QCOMPARE(backups(), before);
+    QVERIFY(versionsNamedIn(dry.err).isEmpty());
+    QCOMPARE(versions(), before);
 }
 
 void TestCliProgram::noBackup()
@@ -576,11 +589,10 @@ void TestCliProgram::noBackup()
     SimulatedLine line;
     const QString held = FDir.filePath(QStringLiteral("nb.cfg"));
     QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
-    const QStringList before = backups();
     const CliRun write = CliRunner::run({"write", held, "--no-backup", "--device", line.device(), "--timeout", kTimeout});
     QVERIFY2(write.status == 0, qPrintable(write.err));
-    QVERIFY(backupNamedIn(write.err).isEmpty());
-    QCOMPARE(backups(), before);
+    // Only what the controller holds after the write.
+    QCOMPARE(versionsNamedIn(write.err).size(), 1);
     QCOMPARE(line.simulator().reloadCount(), 1);
 }
 

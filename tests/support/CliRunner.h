@@ -35,10 +35,10 @@ inline const QTemporaryDir& home()
     return folder;
 }
 
-inline QProcessEnvironment environment()
+inline QProcessEnvironment environment(const QString& homePath = home().path())
 {
     QProcessEnvironment result = QProcessEnvironment::systemEnvironment();
-    result.insert(QStringLiteral("HOME"), home().path());
+    result.insert(QStringLiteral("HOME"), homePath);
     result.remove(QStringLiteral("XDG_CONFIG_HOME"));
     result.remove(QStringLiteral("XDG_DATA_HOME"));
     return result;
@@ -50,10 +50,12 @@ inline QString backupsFolder()
     return home().filePath(QStringLiteral(".local/share/tolv-conf/backups"));
 }
 
-inline CliRun runProgram(const QString& program, const QStringList& arguments, int timeoutMs = 30000)
+// In homePath, for tests that play more than one engineer.
+inline CliRun runInHome(const QString& homePath, const QString& program, const QStringList& arguments,
+                        int timeoutMs = 30000)
 {
     QProcess process;
-    process.setProcessEnvironment(environment());
+    process.setProcessEnvironment(environment(homePath));
     process.start(program, arguments);
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
@@ -61,6 +63,11 @@ inline CliRun runProgram(const QString& program, const QStringList& arguments, i
     }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
             QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+inline CliRun runProgram(const QString& program, const QStringList& arguments, int timeoutMs = 30000)
+{
+    return runInHome(home().path(), program, arguments, timeoutMs);
 }
 
 #ifdef TOLV_CLI_PATH

@@ -29,9 +29,8 @@ public:
     // The question before closing with unsaved edits, answered with saveChoice.
     QStringList saveQuestions;
     SaveChoice saveChoice = SaveChoice::Cancel;
-    // The texts of the write results shown, and their backups.
+    // The texts of the write results shown.
     QStringList writeResults;
-    QStringList backupPaths;
     // What the calibration dialog does to the table it is given.
     std::function<void(TTankTable& table)> calibration = [](TTankTable&) {};
 
@@ -63,9 +62,5 @@ public:
         saveQuestions << text;
         return saveChoice;
     }
-    void showWriteResult(const QString& text, const QString& backupPath) override
-    {
-        writeResults << text;
-        backupPaths << backupPath;
-    }
+    void showWriteResult(const QString& text) override { writeResults << text; }
 };

@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "TfmConn.h"
 #include "PortSupervisor.h"
+#include "StationHistoryDialog.h"
 #include "TestWindow.h"
 #include "TTerminal.h"
 #include "UserInput.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-const QStringList kDataActions{"acIcRead", "acIcWrite", "acWriteToFile", "acSaveAs", "acLoadFromFile", "acBackups"};
+const QStringList kDataActions{"acIcRead", "acIcWrite", "acWriteToFile", "acSaveAs", "acLoadFromFile", "acHistory"};
 
 // Counts what a window's terminal reports, and what the status bar showed at each report.
 struct PortWatch {
@@ -289,6 +290,8 @@ private slots:
         QCOMPARE(enabledAtDisplay, kDataActions);
         QVERIFY(connection->isEnabled());
 
+        // "История станций" is a modal dialog: closed as soon as it shows.
+        UserInput::whenModal<StationHistoryDialog>(this, [](StationHistoryDialog* dialog) { dialog->reject(); });
         for (const QString& name : kDataActions) {
             action(*window, name)->trigger();
             QCOMPARE(enabledDataActions(*window), kDataActions);

@@ -1,5 +1,5 @@
-// Knowing what a write changes: the differences shown before it, the backup of what the
-// controller held, the baseline that lasts only while the port stays open, the "*" and the
+// Knowing what a write changes: the differences shown before it, the archive's version of
+// what the controller held, the baseline that lasts only while the port stays open, the "*" and the
 // questions that keep unsaved work, and working on without a controller.
 #include "ConfigDiff.h"
 #include "ConfigEditor.h"
@@ -10,6 +10,8 @@
 #include "EditorTestSupport.h"
 #include "SimulatedLine.h"
 #include "SimulatedStation.h"
+#include "StationArchive.h"
+#include "StationHistoryDialog.h"
 #include "TTerminal.h"
 #include "TankTables.h"
 #include "TestFiles.h"
@@ -20,9 +22,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -46,6 +51,8 @@ class TestFmMainBaseline : public QObject {
     TConfigEditor& editor() { return FWindow->editor(); }
     QString backupsFolder() const { return FWindow->backupFolder(); }
     QStringList backups() const { return QDir(backupsFolder()).entryList({QStringLiteral("*.cfg")}, QDir::Files); }
+    // The window keeps its archive beside the backups.
+    QString archiveFolder() const { return QFileInfo(backupsFolder()).dir().filePath(QStringLiteral("archive")); }
     QString statusText() const { return FWindow->findChild<QLabel*>(QStringLiteral("StatusDone"))->text(); }
 
     // Types the value into tank 1's Hmax cell as a user does: the cell, then the keys to
@@ -110,21 +117,23 @@ private slots:
         QVERIFY(simulator().commands().value(0).startsWith("wrfile config 0 "));
         QCOMPARE(commandsStarting("wrfile config ").size(), 29);
 
-        QCOMPARE(backups().size(), 1);
-        TTerminalConfig backup;
-        TTankTables backupTables;
-        TConfigDocument::fromFile(QDir(backupsFolder()).filePath(backups().first()))
-            .Apply(backup, backupTables, ConfigFile::DefaultLegacyOperPsw);
+        // The archive holds what the controller held (the version of the read) and what it holds now.
+        QVERIFY(backups().isEmpty());
+        const StationArchive archive(archiveFolder());
+        const QList<StationVersion> versions = archive.history(QStringLiteral("АЗС_12"));
+        QCOMPARE(versions.size(), 2);
+        QCOMPARE(versions[0].title, QStringLiteral("Запись в контроллер: 1 изменение"));
+        QCOMPARE(versions[0].body, QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2400"));
         TTerminalConfig before;
         ConfigImage::toConfig(held, before);
-        QVERIFY(ConfigDiff::compare(backup, backupTables, before, TTankTables(), {QString(), QString(), true}).none());
+        QCOMPARE(ConfigImage::fromConfig(archive.content(QStringLiteral("АЗС_12"), versions[1].id).config),
+                 ConfigImage::fromConfig(before));
 
         QVERIFY2(statusText().startsWith(QStringLiteral("Записано в контроллер и проверено, ")), qPrintable(statusText()));
-        QVERIFY2(statusText().contains(backups().first()), qPrintable(statusText()));
+        QVERIFY2(statusText().endsWith(QStringLiteral("версия архива ") + versions[0].shortId()), qPrintable(statusText()));
         QCOMPARE(window().windowTitle(), kReadTitle);
-        // The whole result, with the backup's path, in a message of its own.
-        QCOMPARE(prompts().backupPaths, QStringList{QDir(backupsFolder()).filePath(backups().first())});
-        QVERIFY2(prompts().writeResults.first().contains(QDir::toNativeSeparators(prompts().backupPaths.first())),
+        // The whole result, with the version of what the controller held, in a message of its own.
+        QVERIFY2(prompts().writeResults.first().contains(QStringLiteral("версия архива ") + versions[1].shortId()),
                  qPrintable(prompts().writeResults.first()));
     }
 
@@ -344,16 +353,26 @@ private slots:
         QCOMPARE(editor().tankTable()->rowCount(), 16);
     }
 
-    void backupsActionLoadsLikeAFile()
+    void historyOpensAVersionLikeAFile()
     {
         window().acIcReadExecute();
+        typeHmax(QStringLiteral("2400"));
         window().acIcWriteExecute();
-        QCOMPARE(backups().size(), 1);
-        prompts().chosenFile = QDir(backupsFolder()).filePath(backups().first());
-        window().acBackupsExecute();
-        QCOMPARE(prompts().askedFolders, QStringList{backupsFolder()});
-        QVERIFY(statusText().startsWith(QStringLiteral("Загружено из файла %1, ").arg(backups().first())));
+        // The version of the read, before the edit.
+        UserInput::whenModal<StationHistoryDialog>(this, [](StationHistoryDialog* dialog) {
+            auto* versions = dialog->findChild<QTreeWidget*>(QStringLiteral("tvVersions"));
+            QWidget* viewport = versions->viewport();
+            UserInput::click(viewport, versions->visualItemRect(versions->topLevelItem(1)).center());
+            UserInput::click(dialog->findChild<QPushButton*>(QStringLiteral("btnOpen")));
+        });
+        window().acHistoryExecute();
+        QVERIFY2(statusText().startsWith(QStringLiteral("Открыта версия архива АЗС_12@")), qPrintable(statusText()));
+        QVERIFY2(window().windowTitle().startsWith(QStringLiteral("архив АЗС_12@")), qPrintable(window().windowTitle()));
         QCOMPARE(editor().tankTable()->rowCount(), 16);
+        // Written back, it undoes the edit; the question comes as for any write.
+        prompts().confirm = false;
+        window().acIcWriteExecute();
+        QCOMPARE(prompts().confirmations.last().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 2400 → 2500")});
     }
 };
 

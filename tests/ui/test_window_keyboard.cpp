@@ -276,7 +276,7 @@ private slots:
     void keysReachTheirActionsFromEveryField_data()
     {
         const QStringList always{"acConfig", "acKeys", "acManual", "acQuit"};
-        const QStringList data{"acBackups", "acIcRead", "acIcWrite", "acLoadFromFile", "acSaveAs", "acWriteToFile"};
+        const QStringList data{"acHistory", "acIcRead", "acIcWrite", "acLoadFromFile", "acSaveAs", "acWriteToFile"};
         QTest::addColumn<QString>("place");
         QTest::addColumn<QStringList>("reached");
         QStringList all = always + data;
@@ -340,7 +340,7 @@ private slots:
                                     QStringLiteral("Связь (Ctrl+Shift+L)"),
                                     QStringLiteral("Считать из контроллера (Ctrl+R)"),
                                     QStringLiteral("Загрузить в контроллер (Ctrl+Shift+W)"),
-                                    QStringLiteral("Резервные копии… (Ctrl+Shift+B)")}));
+                                    QStringLiteral("История станций (Ctrl+Shift+B)")}));
     }
 
     void textFieldsRefuseWhatWindows1251CannotHold()

@@ -1,0 +1,157 @@
+#include "HistoryCommands.h"
+
+#include "ArchiveSync.h"
+#include "CliArguments.h"
+#include "CliOutput.h"
+#include "StationRecorder.h"
+#include "SettingsFile.h"
+
+#include <QFileInfo>
+
+
+namespace {
+
+enum ExitStatus { Success = 0, Failed = 1 };
+
+QString dateText(const QDateTime& when)
+{
+    return when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+// The archive of the settings; its problem, when it has one, is a failure here.
+const StationArchive& archiveOf(const StationRecorder& recorder)
+{
+    if (!recorder.archive())
+        throw Failure(recorder.problem());
+    return *recorder.archive();
+}
+
+QString stationFolder(const StationArchive& archive, const QString& station)
+{
+    const QString folder = archive.findStation(station);
+    if (folder.isEmpty())
+        throw Failure(QStringLiteral("в архиве нет станции \"%1\" (см. tolv-conf-cli history)").arg(station));
+    return folder;
+}
+
+// Before history is shown, what the team recorded; a remote that is down only costs a note.
+void pullQuietly(const StationArchive& archive, const QString& remote)
+{
+    if (remote.isEmpty())
+        return;
+    try {
+        ArchiveSync::pull(archive, remote);
+    } catch (const Failure& failure) {
+        printTo(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(CliOutput::ProgramName), failure.message()));
+    }
+}
+
+int listStations(const StationArchive& archive)
+{
+    for (const ArchivedStation& station : archive.stations()) {
+        printTo(stdout, QStringLiteral("%1\t%2\t%3\t%4\n")
+                            .arg(station.folder, station.name,
+                                 QStringLiteral("версий: %1").arg(station.versions), dateText(station.lastChange)));
+    }
+    return Success;
+}
+
+int listVersions(const StationArchive& archive, const QString& station)
+{
+    for (const StationVersion& version : archive.history(stationFolder(archive, station))) {
+        printTo(stdout, QStringLiteral("%1  %2  %3  %4\n").arg(version.shortId(), dateText(version.when), version.author, version.title));
+    }
+    return Success;
+}
+
+// Pulls and pushes; the remote's message, and what stays unsent, when it fails.
+QString syncFailure(const StationArchive& archive, const QString& remote)
+{
+    try {
+        ArchiveSync::sync(archive, remote);
+    } catch (const Failure& failure) {
+        const QString unsent = ArchiveSync::unsentText(ArchiveSync::unsentVersions(archive, remote));
+        return unsent.isEmpty() ? failure.message() : failure.message() + QLatin1Char('\n') + unsent;
+    }
+    archive.pack();
+    return {};
+}
+
+int sync(const StationRecorder& recorder)
+{
+    const QString& remote = recorder.settings().remote;
+    if (remote.isEmpty())
+        throw Failure(QStringLiteral("общий архив не задан: remote= в разделе [archive] файла настроек"));
+    const QString failure = syncFailure(archiveOf(recorder), remote);
+    return failure.isEmpty() ? Success : CliOutput::fail(failure, Failed);
+}
+
+void tell(const StationRecorder::Outcome& outcome)
+{
+    printTo(stderr, (outcome.id.isEmpty() ? QStringLiteral("%1: ").arg(QLatin1String(CliOutput::ProgramName)) : QString())
+                        + outcome.text() + QLatin1Char('\n'));
+}
+
+} // namespace
+
+namespace HistoryCommands {
+
+int run(const CliArguments& arguments, const SettingsFile& settings)
+{
+    try {
+        const StationRecorder recorder(ArchiveSettings::from(settings));
+        if (arguments.command == CliArguments::Command::ArchiveSync)
+            return sync(recorder);
+        const StationArchive& archive = archiveOf(recorder);
+        pullQuietly(archive, recorder.settings().remote);
+        return arguments.station.isEmpty() ? listStations(archive) : listVersions(archive, arguments.station);
+    } catch (const Failure& failure) {
+        return CliOutput::fail(failure.message(), Failed);
+    }
+}
+
+bool isVersion(const QString& argument)
+{
+    return argument.contains(QLatin1Char('@')) && !QFileInfo::exists(argument);
+}
+
+StationData load(const QString& version, const SettingsFile& settings)
+{
+    const qsizetype at = version.lastIndexOf(QLatin1Char('@'));
+    const StationRecorder recorder(ArchiveSettings::from(settings));
+    const StationArchive& archive = archiveOf(recorder);
+    return archive.content(stationFolder(archive, version.left(at)), version.mid(at + 1));
+}
+
+} // namespace HistoryCommands
+
+CliArchive::CliArchive(const SettingsFile& settings) : FRecorder(ArchiveSettings::from(settings)) {}
+
+void CliArchive::recordRead(const TTerminalConfig& config, const TTankTables& tables)
+{
+    tell(FRecorder.recordRead(config, tables));
+}
+
+void CliArchive::recordBefore(const TTerminalConfig& config, const TTankTables& tables)
+{
+    tell(FRecorder.recordRead(config, tables, true));
+}
+
+void CliArchive::recordAfter(const TTerminalConfig& before, const TTankTables& beforeTables, const TTerminalConfig& after,
+                             const TTankTables& afterTables)
+{
+    tell(FRecorder.recordWrite(before, beforeTables, after, afterTables));
+}
+
+void CliArchive::send()
+{
+    const StationArchive* archive = FRecorder.archive();
+    if (!archive)
+        return;
+    if (FRecorder.settings().remote.isEmpty()) {
+        archive->pack();
+        return;
+    }
+    if (const QString failure = syncFailure(*archive, FRecorder.settings().remote); !failure.isEmpty())
+        CliOutput::fail(failure, Failed);
+}
