@@ -421,6 +421,13 @@ void TestConfigEditor::storedValues_data()
                QCOMPARE(int(c.printer.parity), 2);
                QCOMPARE(int(c.printer.baudrate), 9600);
            });
+    QTest::newRow("parity chosen by its Russian name stores its number")
+        << Edit([](TConfigEditor& e, TTerminalConfig&) {
+               auto* parity = control<ChoiceBox>(e, "cbHostParity");
+               QCOMPARE(parity->itemText(0), QStringLiteral("нет"));
+               parity->setCurrentIndex(parity->findText(QStringLiteral("нечёт")));
+           })
+        << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.host.parity), 1); });
     QTest::newRow("number fields take whole numbers their field holds")
         << Edit([](TConfigEditor& e, TTerminalConfig&) {
                const auto typeInto = [&e](const char* name, const QString& keys) {
