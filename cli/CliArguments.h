@@ -1,11 +1,11 @@
 #pragma once
-// The command line of tolv-conf-cli: one of read, write, show, diff, or help, with its options.
+// The command line of tolv-conf-cli: one of read, write, show, diff, report, or help, with its options.
 
 #include <QString>
 #include <QStringList>
 
 struct CliArguments {
-    enum class Command { Help, Read, Write, Show, Diff };
+    enum class Command { Help, Read, Write, Show, Diff, Report };
 
     Command command = Command::Help;
     // 0 when no --port was given; then --device, --demo, or else the settings file's port, applies.
@@ -17,8 +17,10 @@ struct CliArguments {
     int timeoutMs = 0;
     // write: read every written file back before going on (--no-verify skips it).
     bool verify = true;
-    // The ".cfg" file: written by read, read by write, show and diff.
+    // The ".cfg" file: written by read, read by write, show, diff and report.
     QString file;
+    // report: the PDF written.
+    QString reportFile;
     // write: send a file even when some of its values do not fit their fields.
     bool force = false;
     // diff: the file compared with the first; empty: the controller is.

@@ -8,6 +8,7 @@
 #include "ControllerBaseline.h"
 #include "Failure.h"
 #include "InterruptSignals.h"
+#include "ReportCommand.h"
 #include "PortNames.h"
 #include "SettingsFile.h"
 #include "StationOperation.h"
@@ -297,6 +298,8 @@ int run(const CliArguments& arguments)
 
 int main(int argc, char* argv[])
 {
+    if (ReportCommand::requested(argc, argv))
+        return ReportCommand::run(argc, argv, windowSettingsPath, fail);
     QCoreApplication app(argc, argv);
     // The window's name, so that both find the same settings file and demo controller.
     QCoreApplication::setApplicationName(QLatin1String(SettingsLocation::ApplicationName));
