@@ -44,6 +44,8 @@ void TestCliArguments::accepted_data()
                                        << "a.cfg" << 0;
     QTest::newRow("diff with the controller") << QStringList{"diff", "a.cfg", "--device", "/dev/x"} << int(Command::Diff)
                                               << 0 << "/dev/x" << "a.cfg" << 0;
+    QTest::newRow("report") << QStringList{"report", "a.cfg", "-o", "a.pdf"} << int(Command::Report) << 0 << QString()
+                            << "a.cfg" << 0;
 }
 
 void TestCliArguments::accepted()
@@ -86,6 +88,8 @@ void TestCliArguments::refused_data()
     QTest::newRow("demo and port") << QStringList{"read", "--demo", "--port", "1", "-o", "a"} << "--demo";
     QTest::newRow("demo and device") << QStringList{"write", "a.cfg", "--demo", "--device", "/dev/x"} << "--demo";
     QTest::newRow("show needs no demo") << QStringList{"show", "a.cfg", "--demo"} << "show";
+    QTest::newRow("report needs no line") << QStringList{"report", "a.cfg", "-o", "a.pdf", "--port", "1"} << "report";
+    QTest::newRow("report of two files") << QStringList{"report", "a.cfg", "b.cfg", "-o", "a.pdf"} << "b.cfg";
 }
 
 void TestCliArguments::refused()
