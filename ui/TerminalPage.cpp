@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,7 +30,6 @@
 namespace {
 constexpr int kCommandStripHeight = 35;
 constexpr int kCommandLineWidth = 705;
-constexpr QSize kSendButtonSize(25, 21);
 // Received text is shown in one edit per interval: a burst then costs one layout and one
 // repaint per interval instead of one per chunk the port delivers, and a person sees no delay.
 constexpr int kShowIntervalMs = 40;
@@ -50,7 +50,7 @@ TerminalPage::TerminalPage(QWidget* parent)
     , mLog(new QPlainTextEdit(this))
     , Panel2(new QWidget(this))
     , cbTx(new QComboBox(Panel2))
-    , btnSend(new QPushButton(QStringLiteral("..."), Panel2))
+    , btnSend(new QPushButton(QStringLiteral("Отправить"), Panel2))
     , lbWaiting(new QLabel(Panel2))
     , FShowTimer(new QTimer(this))
 {
@@ -82,6 +82,9 @@ TerminalPage::TerminalPage(QWidget* parent)
     connect(acLogClear, &QAction::triggered, this, &TerminalPage::acLogClearExecute);
     acLogSave = addLogAction(QStringLiteral("Сохранить в файл…"), QKeySequence::Save);
     connect(acLogSave, &QAction::triggered, this, &TerminalPage::acLogSaveExecute);
+    acLogRaw = addLogAction(QStringLiteral("Показывать обмен полностью"), QKeySequence());
+    acLogRaw->setCheckable(true);
+    connect(acLogRaw, &QAction::toggled, this, &TerminalPage::setRawExchange);
     FChooseFileName = [this] { return askForLogFile(this); };
     FShowFailure = [this](const QString& message) { QMessageBox::critical(this, window()->windowTitle(), message); };
 
@@ -102,7 +105,6 @@ TerminalPage::TerminalPage(QWidget* parent)
     setFocusProxy(cbTx);
 
     btnSend->setObjectName(QStringLiteral("btnSend"));
-    btnSend->setFixedSize(kSendButtonSize);
     connect(btnSend, &QPushButton::clicked, this, &TerminalPage::btnSendClick);
 
     auto* strip = new QHBoxLayout(Panel2);
@@ -142,17 +144,7 @@ void TerminalPage::showPending()
     // Follow new text only while the engineer has not scrolled up to read.
     const bool follow = bar->value() == bar->maximum();
 
-    const QStringList pieces = FReceived.pieces(data);
-    QTextCursor cursor(mLog->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.beginEditBlock();
-    for (int i = 0; i < pieces.size(); ++i) {
-        if (i > 0)
-            cursor.insertBlock();
-        if (!pieces.at(i).isEmpty())
-            cursor.insertText(pieces.at(i));
-    }
-    cursor.endEditBlock();
+    insertPieces(shownPieces(data));
 
     if (follow)
         bar->setValue(bar->maximum());
@@ -179,12 +171,58 @@ QAction* TerminalPage::addLogAction(const QString& text, const QKeySequence& key
     return action;
 }
 
+QStringList TerminalPage::shownPieces(const QByteArray& data)
+{
+    const QStringList pieces = FReceived.pieces(data);
+    return acLogRaw->isChecked() ? pieces : FDigest.digest(pieces);
+}
+
+void TerminalPage::insertPieces(const QStringList& pieces)
+{
+    QTextCursor cursor(mLog->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock();
+        if (pieces.at(i).isEmpty())
+            continue;
+        // A line's time is when its first character arrived.
+        if (cursor.block().userState() < 0)
+            cursor.block().setUserState(QTime::currentTime().msecsSinceStartOfDay());
+        cursor.insertText(pieces.at(i));
+    }
+    cursor.endEditBlock();
+}
+
+void TerminalPage::setRawExchange(bool raw)
+{
+    if (acLogRaw->isChecked() != raw) {
+        acLogRaw->setChecked(raw);
+        return;
+    }
+    showPending();
+    // What the digest held back is shown before the raw text goes on.
+    if (raw)
+        insertPieces(FDigest.flush());
+}
+
+bool TerminalPage::rawExchange() const
+{
+    return acLogRaw->isChecked();
+}
+
+QList<QAction*> TerminalPage::logActions() const
+{
+    return {acLogCopy, acLogSelectAll, acLogClear, acLogSave, acLogRaw};
+}
+
 QStringList TerminalPage::logLines() const
 {
     // Block by block: the document's plain text would turn a received 0xA0 into a blank.
     QStringList lines;
     for (QTextBlock block = mLog->document()->begin(); block.isValid(); block = block.next())
-        lines.append(block.text());
+        lines.append(timedLogLine(block.text(), block.userState()));
     return lines;
 }
 
@@ -216,6 +254,8 @@ void TerminalPage::btnSendClick()
     data.append(Line::CR);
     if (!FSend(data))
         return;
+    showPending();
+    insertPieces(FDigest.sentFromConsole(text));
     FHistory.add(text);
     cbTx->setCurrentIndex(-1);
     cbTx->clearEditText();

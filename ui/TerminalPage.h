@@ -3,6 +3,7 @@
 // line. It never touches the port: it is handed what arrived and calls a send function.
 
 #include "CommandHistory.h"
+#include "ExchangeDigest.h"
 #include "ReceivedLines.h"
 
 #include <QStringEncoder>
@@ -44,8 +45,15 @@ public:
 
     QStringList history() const { return FHistory.entries(); }
 
+    // The log's actions, for the window's menu: copy, select all, clear, save, and the switch
+    // between the program's transfers as one line each and the raw exchange.
+    QList<QAction*> logActions() const;
+    bool rawExchange() const;
+
 public slots:
     void btnSendClick();
+    // Off (the default): the program's own transfers as one line each.
+    void setRawExchange(bool raw);
     // The log's context menu, also on its keys while the log has the focus.
     void acLogClearExecute();
     void acLogSaveExecute();
@@ -61,13 +69,18 @@ private:
     // Adds the chunks received since the last call to the log.
     void showPending();
     QAction* addLogAction(const QString& text, const QKeySequence& keys);
+    // The log's lines, each after the time its first character arrived.
     QStringList logLines() const;
+    // What of the received pieces is shown: all of it, or the transfers digested.
+    QStringList shownPieces(const QByteArray& data);
+    void insertPieces(const QStringList& pieces);
 
     QPlainTextEdit* mLog;
     QAction* acLogCopy;
     QAction* acLogSelectAll;
     QAction* acLogClear;
     QAction* acLogSave;
+    QAction* acLogRaw;
     QWidget* Panel2;
     QComboBox* cbTx;
     QPushButton* btnSend;
@@ -76,6 +89,7 @@ private:
     QTimer* FShowTimer;
     QByteArray FPending;
     ReceivedLines FReceived;
+    ExchangeDigest FDigest;
     CommandHistory FHistory;
     QStringEncoder FEncoder{"windows-1251"};
     SendFunction FSend;
