@@ -59,6 +59,7 @@ TerminalPage::TerminalPage(QWidget* parent)
     connect(FShowTimer, &QTimer::timeout, this, &TerminalPage::showPending);
 
     mLog->setObjectName(QStringLiteral("mLog"));
+    mLog->setAccessibleName(QStringLiteral("Журнал терминала"));
     mLog->setFont(logFont());
     mLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -92,6 +93,7 @@ TerminalPage::TerminalPage(QWidget* parent)
     Panel2->setFixedHeight(kCommandStripHeight);
 
     cbTx->setObjectName(QStringLiteral("cbTx"));
+    cbTx->setAccessibleName(QStringLiteral("Команда контроллеру"));
     cbTx->setEditable(true);
     cbTx->setModel(FHistory.model());
     // The history is kept by btnSendClick alone, and a line goes out exactly as typed.
@@ -100,6 +102,8 @@ TerminalPage::TerminalPage(QWidget* parent)
     cbTx->setFixedWidth(kCommandLineWidth);
     // The line goes out in Windows-1251; a character it has no byte for is refused as typed.
     limitToWindows1251(cbTx->lineEdit(), 0);
+    // The focus is in the box's line edit, which a screen reader names on its own.
+    cbTx->lineEdit()->setAccessibleName(cbTx->accessibleName());
     // The combo box hands keys straight to its line edit, so Enter is caught on the box itself.
     cbTx->installEventFilter(this);
     setFocusProxy(cbTx);

@@ -4,6 +4,7 @@
 #include "TerminalPage.h"
 #include "UserInput.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -484,6 +485,16 @@ private slots:
         QVERIFY(first.isValid());
         QVERIFY(qAbs(first.msecsTo(before)) < 5000);
         QCOMPARE(lines.at(2).mid(12), QByteArray("  b\r"));
+    }
+
+    void consoleAndCommandLineAreNamed()
+    {
+        Fixture f;
+        QCOMPARE(QAccessible::queryAccessibleInterface(f.log)->text(QAccessible::Name), QStringLiteral("Журнал терминала"));
+        // The focus is in the box's line edit: that is what a screen reader names.
+        QCOMPARE(QAccessible::queryAccessibleInterface(f.line->lineEdit())->text(QAccessible::Name),
+                 QStringLiteral("Команда контроллеру"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(f.send)->text(QAccessible::Name), QStringLiteral("Отправить"));
     }
 };
 

@@ -108,6 +108,7 @@ void TConfigEditor::buildTree()
 {
     tvConfig = new QTreeWidget(this);
     tvConfig->setObjectName(QStringLiteral("tvConfig"));
+    tvConfig->setAccessibleName(QStringLiteral("Разделы конфигурации"));
     tvConfig->setFixedWidth(TreeWidth);
     tvConfig->setHeaderHidden(true);
     tvConfig->setColumnCount(1);

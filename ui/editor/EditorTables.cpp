@@ -53,7 +53,13 @@ GridColumn choice(const QString& field, const QString& upper, const QString& tit
     return result;
 }
 
-const QString Blank = QStringLiteral(" ");
+// The switch of a row: no room for a title in its narrow column, so only spoken.
+GridColumn activeColumn()
+{
+    GridColumn result = column(QStringLiteral("active"), {}, QStringLiteral(" "), 20, Kind::Check);
+    result.spokenTitle = QStringLiteral("Активен");
+    return result;
+}
 
 } // namespace
 
@@ -68,7 +74,7 @@ RowTableModel* createFuelTable(QObject* parent)
     };
     const QList<GridColumn> columns = {
         column(QStringLiteral("npp"), {}, QStringLiteral("#"), 21, Kind::ReadOnly),
-        column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
+        activeColumn(),
         number<quint16>(QStringLiteral("code"), {}, ConfigTitles::Code, 75),
         column(QStringLiteral("name"), {}, ConfigTitles::Name, 272, Kind::Text, Qt::AlignLeft),
     };
@@ -103,7 +109,7 @@ RowTableModel* createTankTable(QObject* parent)
     calibration.ellipsis = true;
     const QList<GridColumn> columns = {
         column(QStringLiteral("npp"), {}, QStringLiteral("#"), 20, Kind::ReadOnly),
-        column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
+        activeColumn(),
         fuel,
         number<qint16>(QStringLiteral("hmin"), {}, ConfigTitles::Hmin, 40),
         number<qint16>(QStringLiteral("hmax"), {}, ConfigTitles::Hmax, 40),
@@ -133,7 +139,7 @@ RowTableModel* createPumpTable(QObject* parent)
     const QString controller = ConfigTitles::Controller;
     QList<GridColumn> columns = {
         column(QStringLiteral("npp"), {}, QStringLiteral("#"), 20, Kind::ReadOnly),
-        column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
+        activeColumn(),
         choice(QStringLiteral("adapter_type"), controller, ConfigTitles::Type, 81,
                std::make_shared<ChoiceList>(Choices::pumpControllerTypes()), Qt::AlignLeft),
         choice(QStringLiteral("adapter_comport_no"), controller, ConfigTitles::Port, 40,

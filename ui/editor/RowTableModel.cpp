@@ -146,6 +146,12 @@ QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int
         return column.title;
     if (role == UpperTitleRole)
         return column.upperTitle;
+    // The two titles as one, as a screen reader says a column.
+    if (role == Qt::AccessibleTextRole || role == Qt::ToolTipRole) {
+        if (!column.spokenTitle.isEmpty())
+            return column.spokenTitle;
+        return column.upperTitle.isEmpty() ? column.title : column.upperTitle + QLatin1Char(' ') + column.title;
+    }
     return {};
 }
 
