@@ -15,10 +15,12 @@ bool onlyPrompt(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c == kPrompt || c == QLatin1Char(' '); });
 }
 
+// The commands exactly as the program sends them: a help text that names them is no echo.
 bool isTransferEcho(const QString& echo)
 {
-    return std::any_of(kTransferVerbs.begin(), kTransferVerbs.end(),
-                       [&echo](const QString& verb) { return echo.startsWith(verb) && echo.size() > verb.size(); });
+    static const QRegularExpression command(
+        QStringLiteral("^(?:rdfile \\S+ \\d+ \\d+|wrfile \\S+ \\d+ (?:[0-9A-Fa-f]{2})+)\\s*$"));
+    return command.match(echo).hasMatch();
 }
 
 bool isHexLine(const QString& line)
@@ -126,8 +128,8 @@ void ExchangeDigest::endLine()
         FBytes = 0;
         FOtherLines.clear();
         // A write carries its bytes in the command, after the file name and the offset.
-        const QStringList words = FCommand.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.first() == QLatin1String("wrfile") && words.size() == 4 && isHexLine(words.at(3))) {
+        const QStringList words = FCommand.split(QLatin1Char(' '));
+        if (words.first() == QLatin1String("wrfile")) {
             FBytes = words.at(3).size() / 2;
             FCommand = words.mid(0, 3).join(QLatin1Char(' '));
         }

@@ -81,6 +81,9 @@ private slots:
             << QByteArrayList{"rdfile config 0 0\r\n00\r\n>", "wrfile config 0 FF\r\n>", "reload\r\nok\r\n>"}
             << QStringList{"rdfile config 0 0: 1 байт", ">wrfile config 0: 1 байт", ">reload", "ok", ">"};
         QTest::newRow("other lines pass") << QByteArrayList{"ver\r\n1.0\r\n>"} << QStringList{"ver", "1.0", ">"};
+        QTest::newRow("a help text naming the commands")
+            << QByteArrayList{"help\r\nrdfile NAME OFFSET LENGTH  print\r\nwrfile NAME OFFSET HEX  write\r\n>"}
+            << QStringList{"help", "rdfile NAME OFFSET LENGTH  print", "wrfile NAME OFFSET HEX  write", ">"};
         QTest::newRow("a word like the verb") << QByteArrayList{"rd", "x 1\r\n>"} << QStringList{"rdx 1", ">"};
         QTest::newRow("typed in the console") << QByteArrayList{"typed:rdfile config 0 2", "rdfile config 0 2\r\n0A0B\r\n>"}
                                               << QStringList{"rdfile config 0 2", "0A0B", ">"};
