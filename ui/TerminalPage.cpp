@@ -76,13 +76,12 @@ TerminalPage::TerminalPage(QWidget* parent)
     connect(mLog, &QPlainTextEdit::copyAvailable, acLogCopy, &QAction::setEnabled);
     acLogSelectAll = addLogAction(QStringLiteral("Выделить всё"), QKeySequence::SelectAll);
     connect(acLogSelectAll, &QAction::triggered, mLog, &QPlainTextEdit::selectAll);
-    auto* separator = new QAction(mLog);
-    separator->setSeparator(true);
-    mLog->addAction(separator);
+    addLogSeparator();
     acLogClear = addLogAction(QStringLiteral("Очистить"), QKeySequence(Qt::CTRL | Qt::Key_L));
     connect(acLogClear, &QAction::triggered, this, &TerminalPage::acLogClearExecute);
     acLogSave = addLogAction(QStringLiteral("Сохранить в файл…"), QKeySequence::Save);
     connect(acLogSave, &QAction::triggered, this, &TerminalPage::acLogSaveExecute);
+    addLogSeparator();
     acLogRaw = addLogAction(QStringLiteral("Показывать обмен полностью"), QKeySequence());
     acLogRaw->setCheckable(true);
     connect(acLogRaw, &QAction::toggled, this, &TerminalPage::setRawExchange);
@@ -173,6 +172,13 @@ QAction* TerminalPage::addLogAction(const QString& text, const QKeySequence& key
     action->setShortcutContext(Qt::WidgetShortcut);
     mLog->addAction(action);
     return action;
+}
+
+void TerminalPage::addLogSeparator()
+{
+    auto* separator = new QAction(mLog);
+    separator->setSeparator(true);
+    mLog->addAction(separator);
 }
 
 QStringList TerminalPage::shownPieces(const QByteArray& data)

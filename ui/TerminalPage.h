@@ -69,6 +69,7 @@ private:
     // Adds the chunks received since the last call to the log.
     void showPending();
     QAction* addLogAction(const QString& text, const QKeySequence& keys);
+    void addLogSeparator();
     // The log's lines, each after the time its first character arrived.
     QStringList logLines() const;
     // What of the received pieces is shown: all of it, or the transfers digested.

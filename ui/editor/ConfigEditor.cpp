@@ -188,10 +188,13 @@ void TConfigEditor::buildPages()
     };
     DBGridEh4 = new GridView(dsFuel, GridView::EditorMode::KeepOpen);
     DBGridEh4->setObjectName(QStringLiteral("DBGridEh4"));
+    DBGridEh4->setAccessibleName(ConfigTitles::FuelPage);
     grTank = new GridView(dsTank, GridView::EditorMode::KeepOpen);
     grTank->setObjectName(QStringLiteral("grTank"));
+    grTank->setAccessibleName(ConfigTitles::TankPage);
     grPump = new GridView(dsPump, GridView::EditorMode::OnDemand);
     grPump->setObjectName(QStringLiteral("grPump"));
+    grPump->setAccessibleName(ConfigTitles::PumpPage);
 
     QWidget* tsTank = gridPage(QStringLiteral("tsTank"), grTank);
     QWidget* tsConfigPump = gridPage(QStringLiteral("tsConfigPump"), grPump);

@@ -266,6 +266,7 @@ void TestConfigEditor::treeAndGridTitlesAreSpoken()
         QVERIFY(FEditor->selectTopic(QString::fromUtf8(g.topic)));
         QAccessibleInterface* table = QAccessible::queryAccessibleInterface(g.grid(*FEditor));
         QVERIFY(table);
+        QCOMPARE(table->text(QAccessible::Name), QString::fromUtf8(g.topic));
         QStringList spoken;
         for (int i = 0; i < table->childCount(); ++i) {
             QAccessibleInterface* child = table->child(i);
