@@ -60,11 +60,12 @@ set(CPACK_PACKAGE_NAME tolv-conf)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configurator of a filling-station controller over its serial port")
 set(CPACK_PACKAGE_DESCRIPTION
-    "A service engineer connects a PC to the service serial port of a filling-station\n"
-    "controller (9600 baud, 8N1) and with tolv-conf reads the controller's\n"
-    "configuration, edits it, writes it back and keeps it in files: the station's\n"
-    "registration data, fuel grades, tanks with their calibration tables, fuel\n"
-    "dispensers, the modem, receipt printer, web exchange and host link settings.\n"
+    "A service engineer connects a PC to the service serial port of a\n"
+    "filling-station controller (9600 baud, 8N1) and with tolv-conf reads the\n"
+    "controller's configuration, edits it, writes it back and keeps it in files:\n"
+    "the station's registration data, fuel grades, tanks with their calibration\n"
+    "tables, fuel dispensers, the modem, receipt printer, web exchange and host\n"
+    "link settings.\n"
     "\n"
     "The package holds the window (tolv_conf, in Russian), the command-line program\n"
     "tolv-conf-cli for the same reads, writes, files and printed station sheets, and\n"
