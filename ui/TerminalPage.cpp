@@ -211,10 +211,10 @@ void TerminalPage::setRawExchange(bool raw)
         acLogRaw->setChecked(raw);
         return;
     }
-    showPending();
-    // What the digest held back is shown before the raw text goes on.
+    // What the digest held back came first; the text still waiting is shown the new way.
     if (raw)
         insertPieces(FDigest.flush());
+    showPending();
 }
 
 bool TerminalPage::rawExchange() const
