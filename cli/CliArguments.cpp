@@ -193,7 +193,7 @@ CliArguments CliArguments::parse(const QStringList& arguments)
     }
 
     if (positional.isEmpty())
-        throw UsageError(QStringLiteral("не указана команда: read, write, show, diff, table, history или archive sync"));
+        throw UsageError(QStringLiteral("не указана команда: read, write, show, diff, report, table, history или archive sync"));
     const QString command = positional.takeFirst();
     if (command == QLatin1String("read"))
         result.command = Command::Read;
@@ -203,6 +203,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
         result.command = Command::Show;
     else if (command == QLatin1String("diff"))
         result.command = Command::Diff;
+    else if (command == QLatin1String("report"))
+        result.command = Command::Report;
     else if (command == QLatin1String("table"))
         return parseTable(result, positional, output);
     else if (command == QLatin1String("history"))
@@ -232,8 +234,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
         result.file = output;
         return result;
     }
-    if (!output.isEmpty())
-        throw UsageError(QStringLiteral("-o относится только к команде read"));
+    if (!output.isEmpty() && result.command != Command::Report)
+        throw UsageError(QStringLiteral("-o относится только к командам read и report"));
     if (result.command == Command::Diff) {
         if (positional.isEmpty() || positional.size() > 2)
             throw UsageError(positional.isEmpty() ? QStringLiteral("diff: не указан файл .cfg")
@@ -249,9 +251,14 @@ CliArguments CliArguments::parse(const QStringList& arguments)
     if (positional.size() != 1)
         throw UsageError(positional.isEmpty() ? QStringLiteral("%1: не указан файл .cfg").arg(command)
                                               : QStringLiteral("%1: лишний аргумент \"%2\"").arg(command, positional.at(1)));
-    if (result.command == Command::Show && (result.port != 0 || !result.device.isEmpty() || result.demo || result.timeoutMs))
-        throw UsageError(QStringLiteral("show не обращается к контроллеру: --port, --device, --demo и --timeout не нужны"));
+    const bool fileOnly = result.command == Command::Show || result.command == Command::Report;
+    if (fileOnly && (result.port != 0 || !result.device.isEmpty() || result.demo || result.timeoutMs))
+        throw UsageError(QStringLiteral("%1 не обращается к контроллеру: --port, --device, --demo и --timeout не нужны")
+                             .arg(command));
+    if (result.command == Command::Report && output.isEmpty())
+        throw UsageError(QStringLiteral("report: не указан файл -o ФАЙЛ.pdf"));
     result.file = positional.first();
+    result.reportFile = output;
     return result;
 }
 
@@ -296,6 +303,7 @@ QString CliArguments::helpText(const QString& settingsPath)
         "  tolv-conf-cli show  ФАЙЛ.cfg\n"
         "  tolv-conf-cli diff  A.cfg B.cfg\n"
         "  tolv-conf-cli diff  ФАЙЛ.cfg %1 [--timeout МС]\n"
+        "  tolv-conf-cli report ФАЙЛ.cfg -o ЛИСТ.pdf\n"
         "  tolv-conf-cli table export ФАЙЛ.cfg --tank N [-o ТАБЛИЦА.csv]\n"
         "  tolv-conf-cli table import ФАЙЛ.cfg --tank N ТАБЛИЦА.csv [--factor K]\n"
         "                      -o ВЫХОД.cfg\n"
@@ -341,6 +349,10 @@ QString CliArguments::helpText(const QString& settingsPath)
         "  diff   Печатает различия между A.cfg и B.cfg, или между ФАЙЛ.cfg и\n"
         "         контроллером, по строке на различие, теми же словами, что окно\n"
         "         перед записью. Код завершения: 0 — различий нет, 1 — есть, 2 — ошибка.\n"
+        "  report Записывает лист станции ФАЙЛ.cfg в ЛИСТ.pdf (A4) — тот же, что печатает\n"
+        "         окно: регистрационные данные, топливо, резервуары, ТРК, настройки (пароли\n"
+        "         скрыты) и градуировочная таблица каждого активного резервуара с кривой,\n"
+        "         дата и имя файла.\n"
         "  table export  Градуировочная таблица резервуара N (1-16) из ФАЙЛ.cfg в CSV:\n"
         "         строка \"уровень;объём\" на каждый уровень до Hmax; без -o - в\n"
         "         стандартный вывод.\n"

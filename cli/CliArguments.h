@@ -1,12 +1,12 @@
 #pragma once
-// The command line of tolv-conf-cli: one of read, write, show, diff, table export, table
-// import, history, archive sync, or help, with its options.
+// The command line of tolv-conf-cli: one of read, write, show, diff, report, table export,
+// table import, history, archive sync, or help, with its options.
 
 #include <QString>
 #include <QStringList>
 
 struct CliArguments {
-    enum class Command { Help, Read, Write, Show, Diff, TableExport, TableImport, History, ArchiveSync };
+    enum class Command { Help, Read, Write, Show, Diff, Report, TableExport, TableImport, History, ArchiveSync };
 
     Command command = Command::Help;
     // 0 when no --port was given; then --device, --demo, or else the settings file's port, applies.
@@ -18,9 +18,11 @@ struct CliArguments {
     int timeoutMs = 0;
     // write: read every written file back before going on (--no-verify skips it).
     bool verify = true;
-    // The ".cfg" file: written by read, read by write, show and diff; show and diff also take
+    // The ".cfg" file: written by read, read by write, show, diff and report; show and diff also take
     // a version of the archive, STATION@ID.
     QString file;
+    // report: the PDF written.
+    QString reportFile;
     // history: the station whose versions are listed; empty: every station.
     QString station;
     // write: send a file even when some of its values do not fit their fields or the station

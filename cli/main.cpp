@@ -9,6 +9,7 @@
 #include "HistoryCommands.h"
 #include "InterruptSignals.h"
 #include "PortChoice.h"
+#include "ReportCommand.h"
 #include "PortNames.h"
 #include "ProgressPrinter.h"
 #include "SettingsFile.h"
@@ -283,6 +284,8 @@ int run(const CliArguments& arguments)
 
 int main(int argc, char* argv[])
 {
+    if (ReportCommand::requested(argc, argv))
+        return ReportCommand::run(argc, argv, windowSettingsPath, fail);
     QCoreApplication app(argc, argv);
     // The window's name, so that both find the same settings file and demo controller.
     QCoreApplication::setApplicationName(QLatin1String(SettingsLocation::ApplicationName));

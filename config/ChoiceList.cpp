@@ -61,9 +61,10 @@ ChoiceList lineSpeeds()
 
 ChoiceList parity()
 {
-    return {{QStringLiteral("0"), QStringLiteral("NO")},
-            {QStringLiteral("1"), QStringLiteral("ODD")},
-            {QStringLiteral("2"), QStringLiteral("EVEN")}};
+    // Stored as 0, 1, 2; shown in the engineer's words.
+    return {{QStringLiteral("0"), QStringLiteral("нет")},
+            {QStringLiteral("1"), QStringLiteral("нечёт")},
+            {QStringLiteral("2"), QStringLiteral("чёт")}};
 }
 
 ChoiceList stopBits()

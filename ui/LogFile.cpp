@@ -4,6 +4,16 @@
 #include "SafeFile.h"
 #include "WindowsText.h"
 
+#include <QTime>
+
+QString timedLogLine(const QString& text, int msecsSinceStartOfDay)
+{
+    if (msecsSinceStartOfDay < 0)
+        return text;
+    return QTime::fromMSecsSinceStartOfDay(msecsSinceStartOfDay).toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  ")
+           + text;
+}
+
 QByteArray logFileBytes(const QStringList& lines)
 {
     QByteArray bytes;

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+// A line of the log after the time of day it began ("10:15:03.120  text"); a line without a
+// time (an empty one) stays as it is.
+QString timedLogLine(const QString& text, int msecsSinceStartOfDay);
+
 // The log's last line is the open line received text goes on; left empty, it is not a line
 // of the file.
 QByteArray logFileBytes(const QStringList& lines);

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,7 +30,6 @@
 namespace {
 constexpr int kCommandStripHeight = 35;
 constexpr int kCommandLineWidth = 705;
-constexpr QSize kSendButtonSize(25, 21);
 // Received text is shown in one edit per interval: a burst then costs one layout and one
 // repaint per interval instead of one per chunk the port delivers, and a person sees no delay.
 constexpr int kShowIntervalMs = 40;
@@ -50,7 +50,7 @@ TerminalPage::TerminalPage(QWidget* parent)
     , mLog(new QPlainTextEdit(this))
     , Panel2(new QWidget(this))
     , cbTx(new QComboBox(Panel2))
-    , btnSend(new QPushButton(QStringLiteral("..."), Panel2))
+    , btnSend(new QPushButton(QStringLiteral("Отправить"), Panel2))
     , lbWaiting(new QLabel(Panel2))
     , FShowTimer(new QTimer(this))
 {
@@ -59,6 +59,7 @@ TerminalPage::TerminalPage(QWidget* parent)
     connect(FShowTimer, &QTimer::timeout, this, &TerminalPage::showPending);
 
     mLog->setObjectName(QStringLiteral("mLog"));
+    mLog->setAccessibleName(QStringLiteral("Журнал терминала"));
     mLog->setFont(logFont());
     mLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -75,13 +76,15 @@ TerminalPage::TerminalPage(QWidget* parent)
     connect(mLog, &QPlainTextEdit::copyAvailable, acLogCopy, &QAction::setEnabled);
     acLogSelectAll = addLogAction(QStringLiteral("Выделить всё"), QKeySequence::SelectAll);
     connect(acLogSelectAll, &QAction::triggered, mLog, &QPlainTextEdit::selectAll);
-    auto* separator = new QAction(mLog);
-    separator->setSeparator(true);
-    mLog->addAction(separator);
+    addLogSeparator();
     acLogClear = addLogAction(QStringLiteral("Очистить"), QKeySequence(Qt::CTRL | Qt::Key_L));
     connect(acLogClear, &QAction::triggered, this, &TerminalPage::acLogClearExecute);
     acLogSave = addLogAction(QStringLiteral("Сохранить в файл…"), QKeySequence::Save);
     connect(acLogSave, &QAction::triggered, this, &TerminalPage::acLogSaveExecute);
+    addLogSeparator();
+    acLogRaw = addLogAction(QStringLiteral("Показывать обмен полностью"), QKeySequence());
+    acLogRaw->setCheckable(true);
+    connect(acLogRaw, &QAction::toggled, this, &TerminalPage::setRawExchange);
     FChooseFileName = [this] { return askForLogFile(this); };
     FShowFailure = [this](const QString& message) { QMessageBox::critical(this, window()->windowTitle(), message); };
 
@@ -89,6 +92,7 @@ TerminalPage::TerminalPage(QWidget* parent)
     Panel2->setFixedHeight(kCommandStripHeight);
 
     cbTx->setObjectName(QStringLiteral("cbTx"));
+    cbTx->setAccessibleName(QStringLiteral("Команда контроллеру"));
     cbTx->setEditable(true);
     cbTx->setModel(FHistory.model());
     // The history is kept by btnSendClick alone, and a line goes out exactly as typed.
@@ -97,12 +101,13 @@ TerminalPage::TerminalPage(QWidget* parent)
     cbTx->setFixedWidth(kCommandLineWidth);
     // The line goes out in Windows-1251; a character it has no byte for is refused as typed.
     limitToWindows1251(cbTx->lineEdit(), 0);
+    // The focus is in the box's line edit, which a screen reader names on its own.
+    cbTx->lineEdit()->setAccessibleName(cbTx->accessibleName());
     // The combo box hands keys straight to its line edit, so Enter is caught on the box itself.
     cbTx->installEventFilter(this);
     setFocusProxy(cbTx);
 
     btnSend->setObjectName(QStringLiteral("btnSend"));
-    btnSend->setFixedSize(kSendButtonSize);
     connect(btnSend, &QPushButton::clicked, this, &TerminalPage::btnSendClick);
 
     auto* strip = new QHBoxLayout(Panel2);
@@ -142,17 +147,7 @@ void TerminalPage::showPending()
     // Follow new text only while the engineer has not scrolled up to read.
     const bool follow = bar->value() == bar->maximum();
 
-    const QStringList pieces = FReceived.pieces(data);
-    QTextCursor cursor(mLog->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.beginEditBlock();
-    for (int i = 0; i < pieces.size(); ++i) {
-        if (i > 0)
-            cursor.insertBlock();
-        if (!pieces.at(i).isEmpty())
-            cursor.insertText(pieces.at(i));
-    }
-    cursor.endEditBlock();
+    insertPieces(shownPieces(data));
 
     if (follow)
         bar->setValue(bar->maximum());
@@ -195,12 +190,65 @@ QAction* TerminalPage::addLogAction(const QString& text, const QKeySequence& key
     return action;
 }
 
+void TerminalPage::addLogSeparator()
+{
+    auto* separator = new QAction(mLog);
+    separator->setSeparator(true);
+    mLog->addAction(separator);
+}
+
+QStringList TerminalPage::shownPieces(const QByteArray& data)
+{
+    const QStringList pieces = FReceived.pieces(data);
+    return acLogRaw->isChecked() ? pieces : FDigest.digest(pieces);
+}
+
+void TerminalPage::insertPieces(const QStringList& pieces)
+{
+    QTextCursor cursor(mLog->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock();
+        if (pieces.at(i).isEmpty())
+            continue;
+        // A line's time is when its first character arrived.
+        if (cursor.block().userState() < 0)
+            cursor.block().setUserState(QTime::currentTime().msecsSinceStartOfDay());
+        cursor.insertText(pieces.at(i));
+    }
+    cursor.endEditBlock();
+}
+
+void TerminalPage::setRawExchange(bool raw)
+{
+    if (acLogRaw->isChecked() != raw) {
+        acLogRaw->setChecked(raw);
+        return;
+    }
+    // What the digest held back came first; the text still waiting is shown the new way.
+    if (raw)
+        insertPieces(FDigest.flush());
+    showPending();
+}
+
+bool TerminalPage::rawExchange() const
+{
+    return acLogRaw->isChecked();
+}
+
+QList<QAction*> TerminalPage::logActions() const
+{
+    return {acLogCopy, acLogSelectAll, acLogClear, acLogSave, acLogRaw};
+}
+
 QStringList TerminalPage::logLines() const
 {
     // Block by block: the document's plain text would turn a received 0xA0 into a blank.
     QStringList lines;
     for (QTextBlock block = mLog->document()->begin(); block.isValid(); block = block.next())
-        lines.append(block.text());
+        lines.append(timedLogLine(block.text(), block.userState()));
     return lines;
 }
 
@@ -236,6 +284,8 @@ void TerminalPage::btnSendClick()
     } else if (!send(data)) {
         return;
     }
+    showPending();
+    insertPieces(FDigest.sentFromConsole(text));
     FHistory.add(text);
     cbTx->setCurrentIndex(-1);
     cbTx->clearEditText();

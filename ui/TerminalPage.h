@@ -4,6 +4,7 @@
 // a transfer runs, typed lines wait and go out when it has ended.
 
 #include "CommandHistory.h"
+#include "ExchangeDigest.h"
 #include "ReceivedLines.h"
 
 #include <QStringEncoder>
@@ -47,8 +48,15 @@ public:
 
     QStringList history() const { return FHistory.entries(); }
 
+    // The log's actions, for the window's menu: copy, select all, clear, save, and the switch
+    // between the program's transfers as one line each and the raw exchange.
+    QList<QAction*> logActions() const;
+    bool rawExchange() const;
+
 public slots:
     void btnSendClick();
+    // Off (the default): the program's own transfers as one line each.
+    void setRawExchange(bool raw);
     // The log's context menu, also on its keys while the log has the focus.
     void acLogClearExecute();
     void acLogSaveExecute();
@@ -64,18 +72,24 @@ private:
     // Adds the chunks received since the last call to the log.
     void showPending();
     QAction* addLogAction(const QString& text, const QKeySequence& keys);
+    void addLogSeparator();
+    // The log's lines, each after the time its first character arrived.
     QStringList logLines() const;
     // False when it failed; the failure has been told in the log.
     bool send(const QByteArray& data);
     // A line of the program's own in the log, between what was received.
     void addNote(const QString& text);
     void showWaitingNote();
+    // What of the received pieces is shown: all of it, or the transfers digested.
+    QStringList shownPieces(const QByteArray& data);
+    void insertPieces(const QStringList& pieces);
 
     QPlainTextEdit* mLog;
     QAction* acLogCopy;
     QAction* acLogSelectAll;
     QAction* acLogClear;
     QAction* acLogSave;
+    QAction* acLogRaw;
     QWidget* Panel2;
     QComboBox* cbTx;
     QPushButton* btnSend;
@@ -84,6 +98,7 @@ private:
     QTimer* FShowTimer;
     QByteArray FPending;
     ReceivedLines FReceived;
+    ExchangeDigest FDigest;
     CommandHistory FHistory;
     QStringEncoder FEncoder{"windows-1251"};
     SendFunction FSend;

@@ -3,6 +3,7 @@
 #include "UiFonts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -19,6 +20,8 @@
 
 namespace {
 constexpr QSize kClientSize(248, 106);
+constexpr qreal kTitleFontScale = 1.25;
+constexpr int kTitleBarExtras = 120;
 constexpr int kNumberWidth = 56;
 // A machine with more ports scrolls the list rather than growing the dialog further.
 constexpr int kVisiblePortRows = 6;
@@ -39,11 +42,11 @@ QString shortPath(const QString& path)
 } // namespace
 
 TfmConn::TfmConn(QWidget* parent, DeviceResolver resolver, PortLister ports)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , Label4(new QLabel(QStringLiteral("COM порт:"), this))
     , eComPort(new QLineEdit(this))
     , lbDevice(new QLabel(this))
+    , lbDeviceMissing(new QLabel(this))
     , lbPorts(new QLabel(QStringLiteral("Порты этого компьютера:"), this))
     , lvPorts(new QListWidget(this))
     , lbSettingsCaption(new QLabel(QStringLiteral("Файл настроек:"), this))
@@ -64,17 +67,21 @@ TfmConn::TfmConn(QWidget* parent, DeviceResolver resolver, PortLister ports)
     eComPort->setFixedWidth(kNumberWidth);
     lbDevice->setObjectName(QStringLiteral("lbDevice"));
     lbDevice->setVisible(bool(FResolver));
-    // A long device path is elided to the room left, never widening the fixed dialog.
+    // A long device path is elided to the room left, never widening the dialog.
     lbDevice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lbDevice->installEventFilter(this);
+    lbDeviceMissing->setObjectName(QStringLiteral("lbDeviceMissing"));
+    lbDeviceMissing->setWordWrap(true);
+    lbDeviceMissing->setStyleSheet(QStringLiteral("color: #a40000"));
+    lbDeviceMissing->setVisible(false);
 
     lbPorts->setObjectName(QStringLiteral("lbPorts"));
     lbPorts->setBuddy(lvPorts);
     lvPorts->setObjectName(QStringLiteral("lvPorts"));
     lvPorts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lvPorts->setTextElideMode(Qt::ElideMiddle);
-    // Its width is the one fillPorts asks for, not a scroll area's default.
-    lvPorts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // At least the width fillPorts asks for; a larger dialog gives it the room.
+    lvPorts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     lbSettingsCaption->setObjectName(QStringLiteral("lbSettingsCaption"));
     lbSettings->setObjectName(QStringLiteral("lbSettings"));
@@ -104,18 +111,18 @@ TfmConn::TfmConn(QWidget* parent, DeviceResolver resolver, PortLister ports)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(number);
+    layout->addWidget(lbDeviceMissing);
     layout->addWidget(lbPorts);
-    layout->addWidget(lvPorts);
+    layout->addWidget(lvPorts, 1);
     // The path on a line of its own, to be read whole in the narrow dialog.
     layout->addWidget(lbSettingsCaption);
     layout->addWidget(lbSettings);
-    layout->addStretch();
     layout->addLayout(buttons);
 
     const MappedDevices mapped = mappedDevices(FResolver);
     FPorts = portEntries(ports ? ports(mapped) : machinePorts(mapped), mapped);
     fillPorts();
-    setFixedSize(sizeHint().expandedTo(kClientSize));
+    fitSize();
 
     eComPortChange();
 }
@@ -144,7 +151,26 @@ void TfmConn::fillPorts()
     lvPorts->setMinimumWidth(std::min(lvPorts->sizeHintForColumn(0) + frame + scrollBar, kWidestPortList));
 
     const int rows = std::clamp(int(lvPorts->count()), 1, kVisiblePortRows);
-    lvPorts->setFixedHeight(rows * lvPorts->sizeHintForRow(0) + frame);
+    lvPorts->setMinimumHeight(rows * lvPorts->sizeHintForRow(0) + frame);
+}
+
+int TfmConn::titleWidth() const
+{
+    // Title bars use a larger, bold font than the dialog's own, and keep room for the icon and
+    // the close box.
+    QFont title = font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * kTitleFontScale);
+    return QFontMetrics(title).horizontalAdvance(windowTitle()) + kTitleBarExtras;
+}
+
+void TfmConn::fitSize()
+{
+    layout()->activate();
+    const QSize least = layout()->minimumSize().expandedTo(QSize(titleWidth(), kClientSize.height()));
+    setMinimumSize(least);
+    // What the user made it stays; an unshown dialog's size is only Qt's default.
+    resize(sizeHint().expandedTo(least).expandedTo(isVisible() ? size() : QSize()));
 }
 
 void TfmConn::setComPort(int comPort)
@@ -182,8 +208,7 @@ void TfmConn::setSettingsPath(const QString& path)
     FSettingsText = shortPath(path);
     lbSettingsCaption->setVisible(true);
     lbSettings->setVisible(true);
-    layout()->activate();
-    setFixedSize(sizeHint().expandedTo(kClientSize));
+    fitSize();
     showElided(lbSettings, FSettingsText);
 }
 
@@ -201,6 +226,21 @@ void TfmConn::eComPortChange()
     FDeviceText = number && device.isEmpty() ? QStringLiteral("нет устройства") : QDir::toNativeSeparators(device);
     lbDevice->setToolTip(FDeviceText);
     showElided(lbDevice, FDeviceText);
+    showDeviceMissing(device);
+}
+
+void TfmConn::showDeviceMissing(const QString& device)
+{
+    // Said before OK: the port would fail to open every 5 s with nothing but the status bar.
+    const bool missing = !device.isEmpty() && !QFileInfo::exists(device);
+    lbDeviceMissing->setText(missing ? QStringLiteral("Нет такого устройства: %1. Проверьте кабель или выберите "
+                                                      "другой порт; программа будет ждать его появления.")
+                                           .arg(QDir::toNativeSeparators(device))
+                                     : QString());
+    if (missing == lbDeviceMissing->isHidden()) {
+        lbDeviceMissing->setVisible(missing);
+        fitSize();
+    }
 }
 
 void TfmConn::selectPortOf(std::optional<int> number)

@@ -46,11 +46,16 @@ private slots:
 private:
     void fillPorts();
     void selectPortOf(std::optional<int> number);
+    // Wide enough for the whole title, tall enough for what is shown; never smaller than now.
+    void fitSize();
+    int titleWidth() const;
+    void showDeviceMissing(const QString& device);
     static void showElided(QLabel* label, const QString& text);
 
     QLabel* Label4;
     QLineEdit* eComPort;
     QLabel* lbDevice;
+    QLabel* lbDeviceMissing;
     QLabel* lbPorts;
     QListWidget* lvPorts;
     QLabel* lbSettingsCaption;

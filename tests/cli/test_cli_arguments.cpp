@@ -57,6 +57,8 @@ void TestCliArguments::accepted_data()
         << QStringList{"show", "--", "-a.cfg"} << int(Command::Show) << 0 << QString() << "-a.cfg" << 0;
     QTest::newRow("options before --, names after") << QStringList{"write", "--port", "2", "--", "--force"}
                                                     << int(Command::Write) << 2 << QString() << "--force" << 0;
+    QTest::newRow("report") << QStringList{"report", "a.cfg", "-o", "a.pdf"} << int(Command::Report) << 0 << QString()
+                            << "a.cfg" << 0;
 }
 
 void TestCliArguments::accepted()
@@ -117,6 +119,8 @@ void TestCliArguments::refused_data()
     QTest::newRow("empty file name") << QStringList{"show", ""} << "имя файла: пустое значение";
     QTest::newRow("empty port") << QStringList{"read", "--port", "", "-o", "a.cfg"} << "--port";
     QTest::newRow("-- leaves no option") << QStringList{"write", "--", "a.cfg", "--force"} << "--force";
+    QTest::newRow("report needs no line") << QStringList{"report", "a.cfg", "-o", "a.pdf", "--port", "1"} << "report";
+    QTest::newRow("report of two files") << QStringList{"report", "a.cfg", "b.cfg", "-o", "a.pdf"} << "b.cfg";
 }
 
 void TestCliArguments::refused()

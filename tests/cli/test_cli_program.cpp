@@ -127,6 +127,7 @@ private slots:
     void changedOnlyWritesTheChangedChunk();
     void diffExitStatus_data();
     void diffExitStatus();
+    void reportWritesTheStationSheet();
 
 private:
     QTemporaryDir FDir;
@@ -229,6 +230,9 @@ void TestCliProgram::failures_data()
     QTest::newRow("output folder missing") << "read --device {dev} -o {dir}/none/a.cfg" << none
                                            << "Не удалось записать файл \"{dir}/none/a.cfg\"" << 1;
     QTest::newRow("usage") << "read --device {dev}" << none << "(см. tolv-conf-cli --help)" << 2;
+    QTest::newRow("report without its PDF") << "report {cfg}" << none << "report: не указан файл -o ФАЙЛ.pdf" << 2;
+    QTest::newRow("report into a missing folder") << "report {cfg} -o {dir}/none/a.pdf" << none
+                                                  << "Не удалось сохранить PDF {dir}/none/a.pdf" << 1;
 }
 
 void TestCliProgram::failures()
@@ -261,7 +265,8 @@ void TestCliProgram::failures()
             .replace(QLatin1String("{edited}"), edited);
     };
     QStringList arguments = expand(command).split(QLatin1Char(' '));
-    if (arguments.first() != QLatin1String("show"))
+    // Only the commands that talk to the controller take a time-out.
+    if (arguments.first() != QLatin1String("show") && arguments.first() != QLatin1String("report"))
         arguments << "--timeout" << kTimeout;
     const CliRun run = CliRunner::run(arguments);
 
@@ -668,6 +673,22 @@ void TestCliProgram::diffExitStatus()
         QVERIFY2(run.out.startsWith("Резервуары, Р#1, Hmax: "), run.out.constData());
     else
         QVERIFY(run.out.isEmpty());
+}
+
+// The sheet of a file read from the controller, as PDF pages: the settings, then the tables.
+void TestCliProgram::reportWritesTheStationSheet()
+{
+    SimulatedLine line;
+    const QString cfg = FDir.filePath(QStringLiteral("report.cfg"));
+    const QString pdf = FDir.filePath(QStringLiteral("report.pdf"));
+    QCOMPARE(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", cfg}).status, 0);
+
+    const CliRun run = CliRunner::run({"report", cfg, "-o", pdf});
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.isEmpty());
+    const QByteArray bytes = readFile(pdf);
+    QVERIFY2(bytes.startsWith("%PDF-"), bytes.left(20).constData());
+    QCOMPARE(bytes.count("/Type /Page\n"), 3);
 }
 
 QTEST_GUILESS_MAIN(TestCliProgram)

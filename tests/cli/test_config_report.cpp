@@ -67,7 +67,7 @@ void TestConfigReport::lines_data()
     QTest::newRow("nozzle out of range") << QStringLiteral("     пистолет 4 -> резервуар 41 (нет такого резервуара)");
     QTest::newRow("port by name") << QStringLiteral("  Порт:        UART");
     QTest::newRow("port out of range") << QStringLiteral("  Порт:       9 (нет такого порта)");
-    QTest::newRow("parity") << QStringLiteral("  Четность:   EVEN");
+    QTest::newRow("parity") << QStringLiteral("  Четность:   чёт");
     QTest::newRow("two stop bits") << QStringLiteral("  Стоп-бит:   2");
     QTest::newRow("empty operator password") << QStringLiteral("  Пароль оператора:      (пусто)");
 }

@@ -5,6 +5,8 @@
 #include "TfmConn.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -134,7 +136,7 @@ private slots:
         QTest::keyClicks(editor, typed);
         QCOMPARE(dialog.deviceText(), device);
         QCOMPARE(label->toolTip(), device);
-        // The label never pushes the fixed dialog wider: long paths are elided inside it.
+        // The label never pushes the dialog wider: long paths are elided inside it.
         QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
         QVERIFY(dialog.rect().contains(label->geometry()));
     }
@@ -257,53 +259,94 @@ private slots:
         QVERIFY(dialog.rect().contains(label->geometry()));
     }
 
-    void dialogGrowsOnlyForTheList_data()
+    void dialogFitsItsTitleAndItsList_data()
     {
         QTest::addColumn<QList<PortDevice>>("devices");
-        QTest::addColumn<bool>("wider");
-        QTest::newRow("no ports") << QList<PortDevice>{} << false;
-        QTest::newRow("one short") << QList<PortDevice>{{"/dev/ttyS0", ""}} << false;
+        QTest::newRow("no ports") << QList<PortDevice>{};
+        QTest::newRow("one short") << QList<PortDevice>{{"/dev/ttyS0", ""}};
         QList<PortDevice> many;
         for (int i = 0; i < 10; ++i)
             many.append({QStringLiteral("/dev/ttyS%1").arg(i), ""});
-        QTest::newRow("more than fit") << many << false;
+        QTest::newRow("more than fit") << many;
         QTest::newRow("long description")
-            << QList<PortDevice>{{"/dev/ttyUSB0", "FT232R USB UART (Future Technology Devices)"}} << true;
-        QTest::newRow("very long path")
-            << QList<PortDevice>{{"/dev/ttyUSB1", QString(200, QLatin1Char('x'))}} << true;
+            << QList<PortDevice>{{"/dev/ttyUSB0", "FT232R USB UART (Future Technology Devices)"}};
+        QTest::newRow("very long path") << QList<PortDevice>{{"/dev/ttyUSB1", QString(200, QLatin1Char('x'))}};
     }
-    void dialogGrowsOnlyForTheList()
+    void dialogFitsItsTitleAndItsList()
     {
         QFETCH(QList<PortDevice>, devices);
-        QFETCH(bool, wider);
         TfmConn dialog(nullptr, resolve, [&](const MappedDevices&) { return devices; });
-        dialog.setComPort(3);
+        dialog.setComPort(1);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Настройки подключения"));
         auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lvPorts"));
-        auto* title = dialog.findChild<QLabel*>(QStringLiteral("lbPorts"));
 
-        QCOMPARE(dialog.width() > 248, wider);
-        QVERIFY(dialog.width() <= 248 * 2 + 32);
+        // The title bar's text, bold and larger than the dialog's, is never cut.
+        QFont titleFont = dialog.font();
+        titleFont.setBold(true);
+        QVERIFY(dialog.minimumWidth() >= QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle()) + 60);
+        QVERIFY2(dialog.width() <= 248 * 2 + 32, qPrintable(QString::number(dialog.width())));
         QVERIFY(dialog.height() >= 106);
-        QVERIFY(dialog.height() <= 106 + title->height() + list->height() + 2 * dialog.layout()->spacing());
-        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
 
-        // Up to six ports are all in view; more scroll.
-        QCOMPARE(list->verticalScrollBar()->maximum() > 0, list->count() > 6);
+        // Up to six ports are all in view.
         for (int row = 0; row < std::min(int(list->count()), 6); ++row)
             QVERIFY(list->visualItemRect(list->item(row)).bottom() <= list->viewport()->rect().bottom());
-        // A label is cut only when the dialog would otherwise pass its widest.
-        const int widest = list->sizeHintForColumn(0);
-        QCOMPARE(widest > list->viewport()->width(), devices.size() == 1 && devices.first().description.size() > 100);
+        const auto everythingInside = [&dialog] {
+            for (QWidget* child : dialog.findChildren<QWidget*>()) {
+                if (!child->isVisible() || child->parentWidget() != &dialog)
+                    continue;
+                QVERIFY2(dialog.rect().contains(child->geometry()), qPrintable(child->objectName()));
+                QVERIFY2(child->width() >= child->minimumSizeHint().width(), qPrintable(child->objectName()));
+            }
+        };
+        everythingInside();
 
-        for (QWidget* child : dialog.findChildren<QWidget*>()) {
-            if (!child->isVisible() || child->parentWidget() != &dialog)
-                continue;
-            QVERIFY2(dialog.rect().contains(child->geometry()), qPrintable(child->objectName()));
-            QVERIFY2(child->width() >= child->minimumSizeHint().width(), qPrintable(child->objectName()));
+        // The user widens and heightens it: the list takes the room, long labels show whole.
+        QVERIFY(dialog.maximumWidth() > dialog.minimumWidth());
+        const QSize listBefore = list->size();
+        dialog.resize(1400, 600);
+        QTRY_VERIFY(list->width() > listBefore.width());
+        QVERIFY(list->height() > listBefore.height());
+        if (list->sizeHintForColumn(0) < 1000)
+            QVERIFY(list->sizeHintForColumn(0) <= list->viewport()->width());
+        everythingInside();
+    }
+
+    void missingDeviceWarnedBeforeOk_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("device there") << "2" << false;
+        QTest::newRow("device missing") << "9" << true;
+        QTest::newRow("no device for the number") << "0" << false;
+        QTest::newRow("no number") << "" << false;
+    }
+    void missingDeviceWarnedBeforeOk()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, warned);
+        QTemporaryDir dir;
+        const QString present = dir.filePath(QStringLiteral("ttyUSB0"));
+        QFile(present).open(QIODevice::WriteOnly);
+        const QString absent = dir.filePath(QStringLiteral("ttyUSB9"));
+        TfmConn dialog(nullptr, [&](int comPort) { return comPort == 2 ? present : comPort == 9 ? absent : QString(); },
+                       noPorts);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* editor = dialog.findChild<QLineEdit*>(QStringLiteral("eComPort"));
+        auto* warning = dialog.findChild<QLabel*>(QStringLiteral("lbDeviceMissing"));
+        editor->clear();
+        QTest::keyClicks(editor, typed);
+
+        QCOMPARE(warning->isVisible(), warned);
+        if (warned) {
+            QVERIFY2(warning->text().startsWith(QStringLiteral("Нет такого устройства: ") + absent), qPrintable(warning->text()));
+            QTRY_VERIFY(dialog.rect().contains(warning->geometry()));
+            QVERIFY(warning->height() >= warning->heightForWidth(warning->width()));
         }
+        // A device that may yet be plugged in is no reason to refuse the number.
+        QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("btnOk"))->isEnabled(), !typed.isEmpty());
     }
 };
 

@@ -5,6 +5,7 @@
 #include "TerminalPage.h"
 #include "UserInput.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,10 +74,22 @@ private:
             QCoreApplication::processEvents();
         }
 
+        // The saved file with the time before each line checked and taken off.
         QByteArray saved() const
         {
             QFile file(saveAs);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+            if (!file.open(QIODevice::ReadOnly))
+                return QByteArray("(no file)");
+            static const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d  "));
+            QByteArray bytes;
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (line.isEmpty())
+                    continue;
+                if (!time.match(QString::fromLatin1(line)).hasMatch())
+                    return "(no time) " + line;
+                bytes += line.mid(14) + '\n';
+            }
+            return bytes;
         }
 
         bool showWithLogFocused()
@@ -372,7 +386,7 @@ private slots:
         QCOMPARE(logLines(f.log), (QStringList{"ef", "gh"}));
     }
 
-    void menuHoldsTheFourActions()
+    void menuHoldsTheLogActions()
     {
         Fixture f;
         QVERIFY(f.showWithLogFocused());
@@ -402,12 +416,17 @@ private slots:
         const auto [entries, enabled] = openMenu();
         QCOMPARE(entries, (QStringList{QStringLiteral("Копировать\tCtrl+C"), QStringLiteral("Выделить всё\tCtrl+A"),
                                        QStringLiteral("Очистить\tCtrl+L"),
-                                       QStringLiteral("Сохранить в файл…\tCtrl+S")}));
+                                       QStringLiteral("Сохранить в файл…\tCtrl+S"),
+                                       QStringLiteral("Показывать обмен полностью\t")}));
         // Nothing selected, nothing to copy.
-        QCOMPARE(enabled, (QList<bool>{false, true, true, true}));
+        QCOMPARE(enabled, (QList<bool>{false, true, true, true, true}));
 
         f.log->selectAll();
-        QCOMPARE(openMenu().second, (QList<bool>{true, true, true, true}));
+        QCOMPARE(openMenu().second, (QList<bool>{true, true, true, true, true}));
+        // The same actions for the window's menu bar.
+        QList<QAction*> inMenu = f.log->actions();
+        inMenu.removeIf([](QAction* action) { return action->isSeparator(); });
+        QCOMPARE(f.page.logActions(), inMenu);
     }
 
     void logKeys_data()
@@ -455,6 +474,65 @@ private slots:
         QTest::keySequence(f.log, QKeySequence("Ctrl+A"));
         QTest::keySequence(f.log, QKeySequence("Ctrl+C"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("тест\nx"));
+    }
+
+    void sendButtonSaysWhatItDoes()
+    {
+        Fixture f;
+        f.page.resize(900, 300);
+        f.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+        QCOMPARE(f.send->text(), QStringLiteral("Отправить"));
+        QVERIFY(f.send->width() >= f.send->fontMetrics().horizontalAdvance(f.send->text()));
+        f.type(QStringLiteral("help"));
+        UserInput::click(f.send);
+        QCOMPARE(f.sent, QByteArrayList{"help\r"});
+    }
+
+    // The rules are tabled in test_console_logic; here, that the page applies them by default
+    // and the switch shows the exchange as it came, from where it is turned on.
+    void transfersAsOneLineUnlessRaw()
+    {
+        Fixture f;
+        f.receive(">rdfile config 0 0\r\n0A0B\r\n0C\r\n>");
+        QCOMPARE(logLines(f.log), (QStringList{">rdfile config 0 0: 3 байта", ">"}));
+        QVERIFY(!f.page.rawExchange());
+
+        f.receive("wrfile config 0 0A");
+        f.page.logActions().last()->trigger();
+        QVERIFY(f.page.rawExchange());
+        QCOMPARE(logLines(f.log), (QStringList{">rdfile config 0 0: 3 байта", ">wrfile config 0 0A"}));
+        f.receive("\r\n>rdfile config 0 1\r\n0A\r\n>");
+        QCOMPARE(logLines(f.log), (QStringList{">rdfile config 0 0: 3 байта", ">wrfile config 0 0A", ">rdfile config 0 1",
+                                               "0A", ">"}));
+    }
+
+    void savedLinesCarryTheirTimes()
+    {
+        Fixture f;
+        const QTime before = QTime::currentTime();
+        f.receive("a\r\n\r\nb\r\n");
+        f.page.acLogSaveExecute();
+        QFile file(f.saveAs);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 4);
+        // An empty line has no time of its own.
+        QCOMPARE(lines.at(1), QByteArray("\r"));
+        const QTime first = QTime::fromString(QString::fromLatin1(lines.at(0).left(12)), QStringLiteral("HH:mm:ss.zzz"));
+        QVERIFY(first.isValid());
+        QVERIFY(qAbs(first.msecsTo(before)) < 5000);
+        QCOMPARE(lines.at(2).mid(12), QByteArray("  b\r"));
+    }
+
+    void consoleAndCommandLineAreNamed()
+    {
+        Fixture f;
+        QCOMPARE(QAccessible::queryAccessibleInterface(f.log)->text(QAccessible::Name), QStringLiteral("Журнал терминала"));
+        // The focus is in the box's line edit: that is what a screen reader names.
+        QCOMPARE(QAccessible::queryAccessibleInterface(f.line->lineEdit())->text(QAccessible::Name),
+                 QStringLiteral("Команда контроллеру"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(f.send)->text(QAccessible::Name), QStringLiteral("Отправить"));
     }
 };
 

@@ -110,6 +110,7 @@ void TConfigEditor::buildTree()
 {
     tvConfig = new QTreeWidget(this);
     tvConfig->setObjectName(QStringLiteral("tvConfig"));
+    tvConfig->setAccessibleName(QStringLiteral("Разделы конфигурации"));
     tvConfig->setFixedWidth(TreeWidth);
     tvConfig->setHeaderHidden(true);
     tvConfig->setColumnCount(1);
@@ -189,10 +190,13 @@ void TConfigEditor::buildPages()
     };
     DBGridEh4 = new GridView(dsFuel, GridView::EditorMode::KeepOpen);
     DBGridEh4->setObjectName(QStringLiteral("DBGridEh4"));
+    DBGridEh4->setAccessibleName(ConfigTitles::FuelPage);
     grTank = new GridView(dsTank, GridView::EditorMode::KeepOpen);
     grTank->setObjectName(QStringLiteral("grTank"));
+    grTank->setAccessibleName(ConfigTitles::TankPage);
     grPump = new GridView(dsPump, GridView::EditorMode::OnDemand);
     grPump->setObjectName(QStringLiteral("grPump"));
+    grPump->setAccessibleName(ConfigTitles::PumpPage);
 
     QWidget* tsTank = gridPage(QStringLiteral("tsTank"), grTank);
     QWidget* tsConfigPump = gridPage(QStringLiteral("tsConfigPump"), grPump);

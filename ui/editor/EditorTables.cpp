@@ -53,7 +53,13 @@ GridColumn choice(const QString& field, const QString& upper, const QString& tit
     return result;
 }
 
-const QString Blank = QStringLiteral(" ");
+// The switch of a row: no room for a title in its narrow column, so only spoken.
+GridColumn activeColumn()
+{
+    GridColumn result = column(QStringLiteral("active"), {}, QStringLiteral(" "), 20, Kind::Check);
+    result.spokenTitle = QStringLiteral("Активен");
+    return result;
+}
 
 } // namespace
 
@@ -68,7 +74,7 @@ RowTableModel* createFuelTable(QObject* parent)
     };
     const QList<GridColumn> columns = {
         column(QStringLiteral("npp"), {}, QStringLiteral("#"), 21, Kind::ReadOnly),
-        column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
+        activeColumn(),
         number<quint16>(QStringLiteral("code"), {}, ConfigTitles::Code, 75),
         column(QStringLiteral("name"), {}, ConfigTitles::Name, 272, Kind::Text, Qt::AlignLeft),
     };
@@ -114,7 +120,7 @@ RowTableModel* createTankTable(QObject* parent)
     address.hint = QStringLiteral("Адрес уровнемера на его линии: у двух устройств одной линии RS485 адреса разные");
     const QList<GridColumn> columns = {
         column(QStringLiteral("npp"), {}, QStringLiteral("#"), 20, Kind::ReadOnly),
-        column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
+        activeColumn(),
         fuel,
         hmin,
         hmax,
@@ -144,7 +150,7 @@ RowTableModel* createPumpTable(QObject* parent)
     const QString controller = ConfigTitles::Controller;
     QList<GridColumn> columns = {
         column(QStringLiteral("npp"), {}, QStringLiteral("#"), 20, Kind::ReadOnly),
-        column(QStringLiteral("active"), {}, Blank, 20, Kind::Check),
+        activeColumn(),
         choice(QStringLiteral("adapter_type"), controller, ConfigTitles::Type, 81,
                std::make_shared<ChoiceList>(Choices::pumpControllerTypes()), Qt::AlignLeft),
         choice(QStringLiteral("adapter_comport_no"), controller, ConfigTitles::Port, 40,

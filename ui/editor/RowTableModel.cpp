@@ -174,6 +174,12 @@ QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int
         return column.upperTitle;
     if (role == Qt::ToolTipRole && !column.hint.isEmpty())
         return column.hint;
+    // The two titles as one, as a screen reader says a column.
+    if (role == Qt::AccessibleTextRole || role == Qt::ToolTipRole) {
+        if (!column.spokenTitle.isEmpty())
+            return column.spokenTitle;
+        return column.upperTitle.isEmpty() ? column.title : column.upperTitle + QLatin1Char(' ') + column.title;
+    }
     return {};
 }
 

@@ -31,6 +31,8 @@ struct GridColumn {
     // An upper title spans the adjacent columns that share it.
     QString upperTitle;
     QString title;
+    // What a screen reader and the title's tooltip call the column where its title is blank.
+    QString spokenTitle;
     int width = 0; // 0: left to the view
     Kind kind = Kind::ReadOnly;
     Qt::Alignment alignment = Qt::AlignRight;

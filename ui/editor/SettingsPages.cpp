@@ -26,7 +26,8 @@ QWidget* newPage(const QString& name)
     return page;
 }
 
-void addLabel(QWidget* page, int top, const QString& title)
+// The label is the control's buddy, and its title the control's name for a screen reader.
+void addLabel(QWidget* page, int top, const QString& title, QWidget* control)
 {
     const QString text = title + QLatin1Char(':');
     auto* label = new QLabel(text, page);
@@ -42,6 +43,8 @@ void addLabel(QWidget* page, int top, const QString& title)
     const int needed = QFontMetrics(font).horizontalAdvance(text) + 1;
     label->setGeometry(LabelLeft, top, qBound(LabelWidth, needed, Room + 1), RowHeight);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setBuddy(control);
+    control->setAccessibleName(title);
 }
 
 // Sections of the record, for a const record and a writable one alike.
@@ -70,8 +73,8 @@ void SettingsPages::addText(QWidget* page, int top, const QString& label, const 
                             bool masked)
 {
     using Text = std::remove_reference_t<decltype(field(std::declval<TTerminalConfig&>()))>;
-    addLabel(page, top, label);
     auto* edit = new QLineEdit(page);
+    addLabel(page, top, label, edit);
     place(edit, name, top, TextWidth);
     limitToWindows1251(edit, Text::Capacity);
     if (masked)
@@ -89,8 +92,8 @@ template <typename Section, typename Record, typename T>
 void SettingsPages::addNumber(QWidget* page, int top, const QString& label, const QString& name, Section section,
                               T Record::*field, int width)
 {
-    addLabel(page, top, label);
     auto* edit = new NumberEdit(std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), page);
+    addLabel(page, top, label, edit);
     place(edit, name, top, width);
     FBindings.append({[edit] { edit->clear(); },
                       [edit, section, field](const TTerminalConfig& config) {
@@ -106,8 +109,8 @@ template <typename Section, typename Record, typename T>
 void SettingsPages::addChoice(QWidget* page, int top, const QString& label, const QString& name, Section section,
                               T Record::*field, const ChoiceList& choices)
 {
-    addLabel(page, top, label);
     auto* box = new ChoiceBox(choices, page);
+    addLabel(page, top, label, box);
     place(box, name, top, ChoiceWidth);
     FBindings.append({[box] { box->clearValue(); },
                       [box, section, field](const TTerminalConfig& config) {

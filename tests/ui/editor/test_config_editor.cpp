@@ -11,6 +11,7 @@
 #include "TTerminalConfig.h"
 #include "TwoLevelHeaderView.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -57,6 +58,7 @@ private slots:
     void settingsControlsSitWhereTheLayoutSays_data();
     void settingsControlsSitWhereTheLayoutSays();
     void gridsShowTheRecordWithTwoLevelTitles();
+    void treeAndGridTitlesAreSpoken();
     void unknownKeysAreKeptAndWrittenBack();
     void storedValues_data();
     void storedValues();
@@ -237,6 +239,43 @@ void TestConfigEditor::settingsControlsSitWhereTheLayoutSays()
     QCOMPARE((*label)->x(), 8);
     QVERIFY((*label)->width() >= 90);
     QVERIFY((*label)->width() >= (*label)->fontMetrics().horizontalAdvance((*label)->text()));
+    // A screen reader names the control by its label.
+    QCOMPARE((*label)->buddy(), widget);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(spoken);
+    QCOMPARE(spoken->text(QAccessible::Name) + QLatin1Char(':'), (*label)->text());
+}
+
+// What a screen reader says of the tree and of the grids' column titles.
+void TestConfigEditor::treeAndGridTitlesAreSpoken()
+{
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(FEditor->findChild<QTreeWidget*>("tvConfig"));
+    QCOMPARE(tree->text(QAccessible::Name), QStringLiteral("Разделы конфигурации"));
+
+    const struct {
+        const char* topic;
+        std::function<QAbstractItemView*(TConfigEditor&)> grid;
+        QStringList titles;
+    } grids[] = {
+        {"Виды топлива", [](TConfigEditor& e) { return e.fuelGrid(); },
+         {"#", "Активен", "Код", "Наименование"}},
+        {"ТРК", [](TConfigEditor& e) { return e.pumpGrid(); },
+         {"#", "Активен", "Контроллер Тип", "Контроллер Порт", "Контроллер Адрес", "Пистолет->Резервуар 1"}},
+    };
+    for (const auto& g : grids) {
+        QVERIFY(FEditor->selectTopic(QString::fromUtf8(g.topic)));
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(g.grid(*FEditor));
+        QVERIFY(table);
+        QCOMPARE(table->text(QAccessible::Name), QString::fromUtf8(g.topic));
+        QStringList spoken;
+        for (int i = 0; i < table->childCount(); ++i) {
+            QAccessibleInterface* child = table->child(i);
+            if (child && child->role() == QAccessible::ColumnHeader)
+                spoken << child->text(QAccessible::Name);
+        }
+        QVERIFY2(spoken.size() >= g.titles.size(), qPrintable(spoken.join(QLatin1Char('|'))));
+        QCOMPARE(spoken.mid(0, g.titles.size()), g.titles);
+    }
 }
 
 void TestConfigEditor::gridsShowTheRecordWithTwoLevelTitles()
@@ -424,6 +463,13 @@ void TestConfigEditor::storedValues_data()
                QCOMPARE(int(c.printer.parity), 2);
                QCOMPARE(int(c.printer.baudrate), 9600);
            });
+    QTest::newRow("parity chosen by its Russian name stores its number")
+        << Edit([](TConfigEditor& e, TTerminalConfig&) {
+               auto* parity = control<ChoiceBox>(e, "cbHostParity");
+               QCOMPARE(parity->itemText(0), QStringLiteral("нет"));
+               parity->setCurrentIndex(parity->findText(QStringLiteral("нечёт")));
+           })
+        << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.host.parity), 1); });
     QTest::newRow("number fields take whole numbers their field holds")
         << Edit([](TConfigEditor& e, TTerminalConfig&) {
                const auto typeInto = [&e](const char* name, const QString& keys) {
