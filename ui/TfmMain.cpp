@@ -9,6 +9,7 @@
 #include "MessageBoxPrompts.h"
 #include "PortChoice.h"
 #include "PortSupervisor.h"
+#include "PrintStation.h"
 #include "SettingsFile.h"
 #include "SettingsLocation.h"
 #include "StationChecksPanel.h"
@@ -129,13 +130,19 @@ void TfmMain::createActions()
                            "save-file", standardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S), &TfmMain::acWriteToFileExecute);
     acSaveAs = action("acSaveAs", QStringLiteral("Сохранить в другой файл"), QStringLiteral("Сохранить как…"), nullptr,
                       standardKeys(QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TfmMain::acSaveAsExecute);
-    // Wired to the printed sheet once it is part of the program.
     acPrint = newAction(this, "acPrint", QStringLiteral("Печать…"), nullptr,
                         standardKeys(QKeySequence::Print, Qt::CTRL | Qt::Key_P));
     acExportPdf = newAction(this, "acExportPdf", QStringLiteral("Экспорт в PDF…"), nullptr,
                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
-    acPrint->setEnabled(false);
-    acExportPdf->setEnabled(false);
+    // The sheet shows what the editor holds now.
+    connect(acPrint, &QAction::triggered, this, [this] {
+        tsConfig->ControlsToConfig();
+        printStation(this, FSession->config(), FSession->tables(), FSource);
+    });
+    connect(acExportPdf, &QAction::triggered, this, [this] {
+        tsConfig->ControlsToConfig();
+        exportStationPdf(this, FSession->config(), FSession->tables(), FSource);
+    });
     acQuit = action("acQuit", QStringLiteral("Выход"), QStringLiteral("Выход"), nullptr,
                     standardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q),
                     &TfmMain::acQuitExecute);
@@ -278,7 +285,7 @@ void TfmMain::UpdateActions()
 {
     const bool busy = FBusy->busy();
     const bool enabled = !busy && tsConfig && pc->currentWidget() == tsConfig;
-    for (QAction* action : {acIcRead, acIcWrite, acWriteToFile, acSaveAs, acLoadFromFile, FRecentMenu->menuAction(),
+    for (QAction* action : {acIcRead, acIcWrite, acWriteToFile, acSaveAs, acLoadFromFile, acPrint, acExportPdf, FRecentMenu->menuAction(),
                             acHistory})
         action->setEnabled(enabled);
     // Its OK closes the port, which would cut a transfer half-way.
