@@ -2,41 +2,16 @@
 // points at the field the editor shows it in.
 
 #include "ConfigFields.h"
-#include "ConfigImage.h"
+#include "DemoStation.h"
 #include "StationChecks.h"
-#include "StationSeed.h"
 #include "TTerminalConfig.h"
 #include "TankTables.h"
 
 #include <QTest>
-#include <QtEndian>
 
 #include <functional>
 
-namespace {
-
-struct Station {
-    TTerminalConfig config;
-    TTankTables tables;
-};
-
-// The demo station with every active tank's table loaded.
-Station demo()
-{
-    Station station;
-    const QByteArray image = StationSeed::configImage();
-    ConfigImage::toConfig(image, station.config);
-    const QByteArray tables = StationSeed::tankTables(image);
-    for (int i = 0; i < TTankTables::Count; ++i) {
-        TTankTable& table = station.tables[i];
-        table.Loaded = true;
-        for (int j = 0; j < TankTable::Points; ++j)
-            table.Volumes[size_t(j)] = qFromLittleEndian<qint32>(tables.constData() + i * TankTable::Bytes + 4 * j);
-    }
-    return station;
-}
-
-} // namespace
+using Station = DemoStation;
 
 using Change = std::function<void(Station&)>;
 Q_DECLARE_METATYPE(Change)
@@ -53,7 +28,7 @@ private slots:
 
 void TestStationChecks::demoStationIsSane()
 {
-    Station station = demo();
+    Station station;
     QCOMPARE(StationChecks::lines(StationChecks::check(station.config, station.tables)), QStringList());
     // Taller than the table holds: the table is checked up to its last level only.
     station.config.tanks[0].hmax = 5000;
@@ -131,7 +106,7 @@ void TestStationChecks::findings()
 {
     QFETCH(Change, change);
     QFETCH(QString, line);
-    Station station = demo();
+    Station station;
     change(station);
     const QList<StationFinding> found = StationChecks::check(station.config, station.tables);
     if (line.isEmpty()) {
@@ -148,7 +123,7 @@ void TestStationChecks::findings()
 
 void TestStationChecks::tableUnreadIsNotChecked()
 {
-    Station station = demo();
+    Station station;
     station.tables.Reset();
     QCOMPARE(StationChecks::lines(StationChecks::check(station.config, station.tables)), QStringList());
 
