@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 #include <QThread>
 
 #include <cerrno>
@@ -64,29 +66,35 @@ int countOf(const QList<QByteArray>& commands, const QByteArray& prefix)
     return int(std::count_if(commands.begin(), commands.end(), [&](const QByteArray& c) { return c.startsWith(prefix); }));
 }
 
-// The file with tank 1's Hmax changed, as an engineer's one edit.
-void changeHmax(const QString& from, const QString& to, qint16 hmax)
+// The file to, which is from with one edit, as an engineer makes it.
+void editFile(const QString& from, const QString& to, const std::function<void(TTerminalConfig&, TTankTables&)>& edit)
 {
     TTerminalConfig config;
     TTankTables tables;
     TConfigDocument::fromFile(from).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
-    config.tanks[0].hmax = hmax;
-    // Levels the file held no points for would fail the station checks: the table goes on rising.
-    auto& volumes = tables[0].Volumes;
-    for (int j = 1; j < TankTable::Points && TankTable::LevelStep * j <= hmax; ++j)
-        volumes[size_t(j)] = std::max(volumes[size_t(j)], volumes[size_t(j - 1)] + 1);
+    edit(config, tables);
     ConfigFile::WriteToFile(to, config, tables);
+}
+
+// The file with tank 1's Hmax changed.
+void changeHmax(const QString& from, const QString& to, qint16 hmax)
+{
+    editFile(from, to, [hmax](TTerminalConfig& config, TTankTables& tables) {
+        config.tanks[0].hmax = hmax;
+        // Levels the file held no points for would fail the station checks: the table goes on rising.
+        auto& volumes = tables[0].Volumes;
+        for (int j = 1; j < TankTable::Points && TankTable::LevelStep * j <= hmax; ++j)
+            volumes[size_t(j)] = std::max(volumes[size_t(j)], volumes[size_t(j - 1)] + 1);
+    });
 }
 
 // The file with the volume at the top level of each of tanks one more: tables the write sends.
 void raiseTopVolumes(const QString& from, const QString& to, const QList<int>& tanks)
 {
-    TTerminalConfig config;
-    TTankTables tables;
-    TConfigDocument::fromFile(from).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
-    for (int i : tanks)
-        ++tables[i].Volumes[size_t(std::min(int(config.tanks[i].hmax) / TankTable::LevelStep, TankTable::Points - 1))];
-    ConfigFile::WriteToFile(to, config, tables);
+    editFile(from, to, [&tanks](TTerminalConfig& config, TTankTables& tables) {
+        for (int i : tanks)
+            ++tables[i].Volumes[size_t(std::min(int(config.tanks[i].hmax) / TankTable::LevelStep, TankTable::Points - 1))];
+    });
 }
 
 // The ids of the "Версия архива: ID" lines, in the order told.
