@@ -222,8 +222,6 @@ int runOnController(const CliArguments& arguments, const SettingsFile& settings)
         Station::WriteOptions options;
         options.verify = arguments.verify;
         options.changedOnly = arguments.changedOnly;
-        // The archive keeps what the write overwrites, in place of a backup file.
-        options.backup = false;
         const StationWritePlan plan = session.prepareWrite(options, inFile(arguments.file));
         progress.finish();
         const TControllerBaseline before = session.baseline();

@@ -41,8 +41,6 @@ struct WriteOptions {
     bool changedOnly = false;
     // Leave out a table that is byte for byte what the controller holds.
     bool skipIdenticalTables = true;
-    // Copy what the controller held to the backups folder before writing.
-    bool backup = true;
 };
 
 // What a write sends: chunks of the image (of Line::WriteCommandsFor its size) and tables,
@@ -112,8 +110,8 @@ public:
     // read back and reloaded) and the listed tables.
     void addWrite(const TTerminalConfig& config, TTankTables& tables, const Station::WritePart& part,
                   WriteOptions options);
-    // A step of the caller's own with no command on the line (differences, a question, a
-    // backup file); it may raise Failure to end the plan.
+    // A step of the caller's own with no command on the line (differences, a question); it
+    // may raise Failure to end the plan.
     void addStep(const QString& phase, std::function<void()> work);
 
     // Commands of the plan as now known (see Progress::total).

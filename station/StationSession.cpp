@@ -1,6 +1,5 @@
 #include "StationSession.h"
 
-#include "BackupStore.h"
 #include "ConfigFields.h"
 #include "ConfigFile.h"
 #include "ConfigImage.h"
@@ -31,7 +30,6 @@ QList<int> changedChunks(const QByteArray& record, const QByteArray& held, QByte
 StationSession::StationSession(TTerminal& terminal, Station::ProgressHandler progress)
     : FTerminal(terminal)
     , FProgress(std::move(progress))
-    , FBackupFolder(BackupStore::defaultFolder())
 {
 }
 
@@ -90,7 +88,7 @@ StationWritePlan StationSession::prepareWrite(const Station::WriteOptions& optio
     return plan;
 }
 
-QString StationSession::write(const StationWritePlan& plan, const Station::BackupHandler& backedUp)
+void StationSession::write(const StationWritePlan& plan)
 {
     // The port closed while the question was open: it may be another controller now.
     if (!FBaseline.valid() || FBaseline.generation() != plan.FBaselineGeneration) {
@@ -98,25 +96,14 @@ QString StationSession::write(const StationWritePlan& plan, const Station::Backu
                                              "Повторите запись, чтобы сравнить с тем, что в нём сейчас."),
                               QStringLiteral("В контроллер ничего не записано."), false);
     }
-    QString backup;
-    bool sending = !plan.FOptions.backup;
     try {
         run([&](TStationOperation& operation) {
-            if (plan.FOptions.backup) {
-                operation.addStep(QStringLiteral("Резервная копия"), [&] {
-                    backup = backUp();
-                    sending = true;
-                    if (backedUp)
-                        backedUp(backup);
-                });
-            }
             operation.addWrite(FConfig, FTables, Station::WritePart{plan.FConfigChunks, plan.FTables, plan.FImage},
                                plan.FOptions);
         });
     } catch (const Failure&) {
         // Half a write leaves the controller holding neither the baseline nor the record.
-        if (sending)
-            FBaseline.invalidate();
+        FBaseline.invalidate();
         throw;
     }
     // The tables left out were the controller's already.
@@ -124,12 +111,6 @@ QString StationSession::write(const StationWritePlan& plan, const Station::Backu
         FTables[index].Modified = false;
     const bool readBack = plan.FOptions.verify || plan.FOptions.changedOnly;
     FBaseline.setWritten(FConfig, plan.FWritten, readBack ? plan.FImage : QByteArray());
-    return backup;
-}
-
-QString StationSession::backUp() const
-{
-    return BackupStore(FBackupFolder).save(FBaseline.config(), FBaseline.tables());
 }
 
 bool StationSession::saveToFile(const QString& fileName, const Station::MissingTablesHandler& acceptMissing)

@@ -1,7 +1,7 @@
 #pragma once
 // One station as both front ends work on it: the record being edited, the tables, and what
 // the controller held when last read (the baseline), on one terminal. Reading, the write with
-// its comparison and backup, and the save with tables are planned here once.
+// its comparison, and the save with tables are planned here once.
 //
 // Ownership: the session owns the record, the tables and the baseline; the terminal must
 // outlive it. The record and the tables keep their addresses for the session's life, so an
@@ -28,8 +28,6 @@ namespace Station {
 // Whether a save goes on without the tables that could not be read: their tanks' names
 // ("Р#3") and why the first of them failed. An empty handler answers no.
 using MissingTablesHandler = std::function<bool(const QStringList& tankNames, const QString& cause)>;
-// Told the backup file's path once it is written, before anything is sent.
-using BackupHandler = std::function<void(const QString& path)>;
 
 } // namespace Station
 
@@ -78,10 +76,6 @@ public:
     // The line closed: it may be another controller when it opens again.
     void invalidateBaseline() { FBaseline.invalidate(); }
 
-    // Where write() keeps the copy of what the controller held; BackupStore's default folder.
-    void setBackupFolder(const QString& folder) { FBackupFolder = folder; }
-    const QString& backupFolder() const { return FBackupFolder; }
-
     // Reads "config" into a fresh record; only once it is read does it replace the record,
     // empty the tables and become the baseline. A failed read changes nothing.
     void read();
@@ -96,11 +90,10 @@ public:
     // where the record came from, as it reads after "в": "редакторе", "файле a.cfg".
     StationWritePlan prepareWrite(const Station::WriteOptions& options = {},
                                   const QString& recordSide = QStringLiteral("редакторе"));
-    // The backup of what the controller held (unless options().backup is off), then the
-    // verified write of the plan. On success the baseline is what was written; a failure
-    // after the backup leaves no baseline. Refuses, sending nothing, when the line closed
-    // since prepareWrite. Returns the backup's path, empty without one.
-    QString write(const StationWritePlan& plan, const Station::BackupHandler& backedUp = {});
+    // The verified write of the plan. On success the baseline is what was written; a failed
+    // write leaves no baseline. Refuses, sending nothing, when the line closed since
+    // prepareWrite. Keeping what the controller held is the caller's (the archive).
+    void write(const StationWritePlan& plan);
 
     // Reads the tables of active tanks not yet Loaded, asks acceptMissing about those that
     // could not be read, then writes the ".cfg" file. Returns false, writing nothing, when
@@ -115,12 +108,10 @@ public:
 
 private:
     void run(const std::function<void(TStationOperation& operation)>& plan);
-    QString backUp() const;
 
     TTerminal& FTerminal;
     Station::ProgressHandler FProgress;
     TTerminalConfig FConfig;
     TTankTables FTables;
     TControllerBaseline FBaseline;
-    QString FBackupFolder;
 };

@@ -3,6 +3,7 @@
 #include "TransferProgress.h"
 
 #include <QLabel>
+#include <QTime>
 
 namespace {
 constexpr int kPortPanelWidth = 300;
@@ -23,6 +24,11 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     // On a small screen the text is cut rather than the window widened past the screen.
     FDone->setMinimumWidth(1);
     addPermanentWidget(FDone);
+}
+
+QString MainStatusBar::now()
+{
+    return QTime::currentTime().toString(QStringLiteral("HH:mm"));
 }
 
 void MainStatusBar::setPortStatus(const QString& status, const QString& hint)

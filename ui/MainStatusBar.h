@@ -13,6 +13,9 @@ class MainStatusBar : public QStatusBar {
 public:
     explicit MainStatusBar(QWidget* parent = nullptr);
 
+    // The time as the texts of what was done give it ("12:05").
+    static QString now();
+
     // hint is the panel's tooltip: what the engineer can do about a failure.
     void setPortStatus(const QString& status, const QString& hint);
     // detail, the whole of it, goes into the tooltip, since a narrow window cuts the text.

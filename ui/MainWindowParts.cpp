@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -16,6 +18,8 @@ constexpr QSize kIconSize(24, 24);
 constexpr int kSeparatorWidth = 8;
 // Room for the arrow of a button's menu.
 constexpr int kMenuArrowWidth = 12;
+// The window manager's frame and title bar, not known before the window is shown.
+constexpr QSize kFrameRoom(16, 64);
 
 QWidget* newSeparator()
 {
@@ -89,6 +93,16 @@ QMenu* addMenu(QMainWindow* window, const char* name, const QString& title, cons
             menu->addSeparator();
     }
     return menu;
+}
+
+void fitToScreen(QMainWindow* window, QSize size)
+{
+    window->resize(size);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        window->resize(size.boundedTo(available.size() - kFrameRoom));
+        window->move(available.center() - QPoint(window->width(), window->height() + kFrameRoom.height()) / 2);
+    }
 }
 
 } // namespace MainWindowParts

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QList>
+#include <QSize>
 
 class QAction;
 class QMainWindow;
@@ -27,5 +28,8 @@ QToolBar* addToolBar(QMainWindow* window, const QList<QAction*>& actions, const 
 // A menu of the window's menu bar; a null entry is a separator. The actions' keys work
 // window-wide, also while the menu bar is hidden.
 QMenu* addMenu(QMainWindow* window, const char* name, const QString& title, const QList<QAction*>& actions);
+// The window at size, centred; on a small or scaled screen smaller, so that the title bar,
+// the menus and the status bar stay in view while the pages scroll.
+void fitToScreen(QMainWindow* window, QSize size);
 
 } // namespace MainWindowParts

@@ -3,24 +3,15 @@
 #include "BusyBracket.h"
 #include "ConfigEditor.h"
 #include "Failure.h"
+#include "MainStatusBar.h"
 #include "Prompts.h"
 #include "SettingsFile.h"
 #include "StationSession.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTime>
 
 #include <utility>
-
-namespace {
-
-QString now()
-{
-    return QTime::currentTime().toString(QStringLiteral("HH:mm"));
-}
-
-} // namespace
 
 StationFiles::StationFiles(StationSession& session, TConfigEditor& editor, Prompts& prompts, BusyBracket& busy,
                            QString settingsPath, QObject* parent)
@@ -95,7 +86,7 @@ void StationFiles::take(const QString& fileName, const QString& doneText)
 {
     FCurrentFile = fileName;
     FLastFolder = QFileInfo(fileName).absolutePath();
-    emit fileTaken(fileName, doneText.arg(QFileInfo(fileName).fileName(), now()));
+    emit fileTaken(fileName, doneText.arg(QFileInfo(fileName).fileName(), MainStatusBar::now()));
 
     const QString path = QFileInfo(fileName).absoluteFilePath();
     QStringList recent = recentFiles();

@@ -11,13 +11,14 @@
 
 class BusyBracket;
 class CalibrationOpening;
+class ConnectionSetup;
+class ControllerTransfers;
+class MainActions;
 class MainStatusBar;
 class PortChoice;
 class PortSupervisor;
 class Prompts;
-class QAction;
 class QCloseEvent;
-class QMenu;
 class QTabWidget;
 class TConfigEditor;
 class StationChecksPanel;
@@ -29,6 +30,7 @@ class TransferProgress;
 class TTankTables;
 class TTerminal;
 class WindowArchive;
+class WindowCaption;
 struct StationData;
 
 class TfmMain : public QMainWindow {
@@ -50,7 +52,7 @@ public:
         int portRetryMs;
         // Where what the controller held before a write goes when the archive cannot take it;
         // the archive lies beside it unless the settings name its folder. Empty: the user's
-        // data folder.
+        // backups folder.
         QString backupFolder;
         // Message boxes and dialogs when null; must outlive the window.
         Prompts* prompts = nullptr;
@@ -66,10 +68,10 @@ public:
     TConfigEditor& editor() { return *tsConfig; }
     PortSupervisor& portSupervisor() { return *FPortSupervisor; }
     const TransferProgress& progress() const;
-    const QString& backupFolder() const;
+    const QString& backupFolder() const { return FBackupFolder; }
     bool busy() const;
     // The editor differs from where its data came from: the last read, load, save or write.
-    bool unsaved() const { return FUnsaved; }
+    bool unsaved() const;
     const TControllerBaseline& baseline() const;
 
     // Runs a long action with the data actions disabled; on every path they are enabled
@@ -88,6 +90,10 @@ public slots:
     void acLoadFromFileExecute();
     void acDemoResetExecute();
     void acHistoryExecute();
+    // The station sheet of what the editor holds now.
+    void acPrintExecute();
+    void acExportPdfExecute();
+    void openRecentFile(const QString& fileName);
     // The tank grid's table button: reads the tank's table when it is not yet, then edits it.
     void editCalibrationTable(int tankIndex, int hmax);
 
@@ -95,60 +101,41 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void createActions();
     void FormCreate(const Options& options);
     void FormDestroy();
     void LoadSettings();
     void pcChange();
-    void fillRecentMenu();
     void busyChanged(bool busy);
     // False when there is unsaved work and the user keeps it.
     bool mayDiscardEdits(const QString& proceed);
-    void setUnsaved(bool unsaved);
-    // Where the editor's data came from: a file's name or the port they were read from.
-    void setSource(const QString& source);
     // A version of the archive put in the editor, as a loaded file is.
     void openVersion(const StationData& station, const QString& name);
     // Opened at first use: a window that never reads, writes or opens the history leaves
     // the user's data folder alone.
     WindowArchive& archive();
-    void updateTitle();
 
     const QString FSettingsPath;
     const StartPort FStartPort;
+    const QString FBackupFolder;
     std::unique_ptr<Prompts> FOwnPrompts;
     Prompts& FPrompts;
     BusyBracket* FBusy;
+    MainActions* FActions;
 
     std::unique_ptr<TTerminal> FTerminal;
     std::unique_ptr<PortChoice> FPortChoice;
     PortSupervisor* FPortSupervisor = nullptr;
+    ConnectionSetup* FConnection = nullptr;
     std::unique_ptr<StationSession> FSession;
+    std::unique_ptr<WindowCaption> FCaption;
+    ControllerTransfers* FTransfers = nullptr;
     StationFiles* FFiles = nullptr;
     WindowArchive* FArchive = nullptr;
     CalibrationOpening* FCalibration = nullptr;
     StationChecksPanel* FChecks = nullptr;
-    bool FUnsaved = false;
-    QString FSource;
     // Closing was asked for while busy; the window closes when the action has ended.
     bool FCloseRequested = false;
 
-    QAction* acLoadFromFile;
-    QAction* acWriteToFile;
-    QAction* acConfig;
-    QAction* acIcRead;
-    QAction* acIcWrite;
-    QAction* acDemoReset = nullptr;
-    QAction* acHistory;
-    QAction* acWriteChangedOnly;
-    QAction* acSaveAs;
-    QAction* acPrint;
-    QAction* acExportPdf;
-    QAction* acQuit;
-    QMenu* FRecentMenu;
-    // The toolbar's drop-downs beside the write and "Связь"; none on Windows for "Связь".
-    QMenu* FWriteMenu;
-    QMenu* FConnectionMenu = nullptr;
     QTabWidget* pc;
     TConfigEditor* tsConfig = nullptr;
     TerminalPage* tsTerminal;

@@ -36,17 +36,15 @@ void printRatio(const char* what, double spent, double against, double goal)
 
 // tolv-conf-cli write of the file on the seeded station; with heldFile, on one that was
 // written that file first (so it holds the file's tables, nothing above their Hmax).
-double cliWrite(const QString& file, const QString& backups, bool changedOnly, const QString& heldFile = QString())
+double cliWrite(const QString& file, bool changedOnly, const QString& heldFile = QString())
 {
     BenchLine line(true);
     if (!heldFile.isEmpty()) {
         StationSession before(line.terminal);
-        before.setBackupFolder(backups);
         before.load(heldFile, ConfigFile::DefaultLegacyOperPsw);
         before.write(before.prepareWrite());
     }
     StationSession session(line.terminal);
-    session.setBackupFolder(backups);
     Station::WriteOptions options;
     options.changedOnly = changedOnly;
     return seconds([&] {
@@ -63,7 +61,6 @@ int main(int argc, char** argv)
     QTemporaryDir files;
     const QString saved = files.filePath(QStringLiteral("station.cfg"));
     const QString edited = files.filePath(QStringLiteral("edited.cfg"));
-    const QString backups = files.filePath(QStringLiteral("backups"));
 
     double stationRead = 0;
     {
@@ -77,17 +74,16 @@ int main(int argc, char** argv)
         editHmin(session);
         ConfigFile::WriteToFile(edited, session.config(), session.tables());
     }
-    printRatio("one-value \".cfg\" write / whole-station read:", cliWrite(edited, backups, false), stationRead, 1.35);
-    printRatio("the same, --changed-only:", cliWrite(edited, backups, true), stationRead, 1.2);
+    printRatio("one-value \".cfg\" write / whole-station read:", cliWrite(edited, false), stationRead, 1.35);
+    printRatio("the same, --changed-only:", cliWrite(edited, true), stationRead, 1.2);
     // The seeded tables go on above Hmax, where the file has no points: three of them differ.
     std::printf("on a station that holds the file's tables:\n");
-    printRatio("  one-value \".cfg\" write / whole-station read:", cliWrite(edited, backups, false, saved), stationRead,
+    printRatio("  one-value \".cfg\" write / whole-station read:", cliWrite(edited, false, saved), stationRead,
                1.35);
-    printRatio("  the same, --changed-only:", cliWrite(edited, backups, true, saved), stationRead, 1.2);
+    printRatio("  the same, --changed-only:", cliWrite(edited, true, saved), stationRead, 1.2);
 
     BenchLine line(true);
     StationSession session(line.terminal);
-    session.setBackupFolder(backups);
     const double configRead = seconds([&] { session.read(); });
     editHmin(session);
     Station::WriteOptions changedOnly;

@@ -10,7 +10,6 @@
 #include "TTerminalConfig.h"
 #include "TankTables.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,15 +42,11 @@ QList<int> chunkOffsets(const QList<int>& chunks)
     return offsets;
 }
 
-// The seeded controller on a line, a session on it, and a backups folder of its own.
+// The seeded controller on a line, a session on it, and a folder of its own.
 struct SimulatedSession {
     SimulatedLine line;
     QTemporaryDir folder;
     StationSession session{line.terminal()};
-
-    SimulatedSession() { session.setBackupFolder(folder.filePath(QStringLiteral("backups"))); }
-
-    QStringList backups() const { return QDir(folder.filePath(QStringLiteral("backups"))).entryList(QDir::Files); }
 };
 
 // The seeded image carries firmware leftovers in bytes no record uses; here they are zeros.
@@ -240,7 +235,6 @@ void TestStationSession::identicalTablesAreNotWritten()
     QVERIFY(station.session.saveToFile(path, {}));
 
     StationSession session(station.line.terminal());
-    session.setBackupFolder(station.session.backupFolder());
     QCOMPARE(session.load(path, ConfigFile::DefaultLegacyOperPsw), QStringList{});
     session.tables()[2].Volumes[5] += 3;
     station.line.simulator().clearCommands();
@@ -270,7 +264,6 @@ void TestStationSession::identicalTablesAreNotWritten()
         QCOMPARE(session.baseline().tables()[index].toBytes(), held.toBytes());
     }
     QCOMPARE(Station::modifiedTables(session.tables()), QList<int>{});
-    QCOMPARE(station.backups().size(), 1);
 }
 
 void TestStationSession::changedOnlyWritesTheDifferingChunks_data()
@@ -371,7 +364,6 @@ void TestStationSession::failedChangedOnlyWriteSaysWhatReachedTheController()
     }
     // Half a write: the controller holds neither what was read nor the record.
     QVERIFY(!session.baseline().valid());
-    QCOMPARE(station.backups().size(), 1);
 }
 
 // The question before a write may stay open while the line closes and opens on another
@@ -404,7 +396,6 @@ void TestStationSession::writeRefusedOnceTheLineClosed()
              QStringLiteral("Связь с контроллером прерывалась, запись не выполнена. Повторите запись, чтобы сравнить "
                             "с тем, что в нём сейчас.\nВ контроллер ничего не записано."));
     QCOMPARE(station.line.commandsSent(), QList<QByteArray>{});
-    QCOMPARE(station.backups(), QStringList{});
 }
 
 void TestStationSession::saveReadsTheTablesItNeeds()

@@ -276,7 +276,8 @@ private slots:
     void keysReachTheirActionsFromEveryField_data()
     {
         const QStringList always{"acConfig", "acKeys", "acManual", "acQuit"};
-        const QStringList data{"acHistory", "acIcRead", "acIcWrite", "acLoadFromFile", "acSaveAs", "acWriteToFile"};
+        const QStringList data{"acExportPdf", "acHistory", "acIcRead", "acIcWrite", "acLoadFromFile",
+                               "acPrint", "acSaveAs", "acWriteToFile"};
         QTest::addColumn<QString>("place");
         QTest::addColumn<QStringList>("reached");
         QStringList all = always + data;
