@@ -1,7 +1,7 @@
 #pragma once
 // The window's ".cfg" files: the file the editor's data came from (or were last saved to),
-// saving the editor with its tables, loading a file into the editor, the backups folder;
-// the file dialogs start in the folder last used. Each runs in the busy bracket, which shows
+// saving the editor with its tables, loading a file into the editor, the recent files; the
+// file dialogs start in the folder last used. Each runs in the busy bracket, which shows
 // its failure.
 
 #include <QObject>
