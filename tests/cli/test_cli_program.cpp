@@ -61,6 +61,13 @@ QByteArray withRowsAboveHmaxZero(const QByteArray& image, QByteArray tables)
     return tables;
 }
 
+// The program on the test's line, with the tests' short timeout.
+CliRun runOn(const SimulatedLine& line, QStringList arguments)
+{
+    arguments << QStringLiteral("--device") << line.device() << QStringLiteral("--timeout") << kTimeout;
+    return CliRunner::run(arguments);
+}
+
 int countOf(const QList<QByteArray>& commands, const QByteArray& prefix)
 {
     return int(std::count_if(commands.begin(), commands.end(), [&](const QByteArray& c) { return c.startsWith(prefix); }));
@@ -163,9 +170,9 @@ void TestCliProgram::readThenWriteRoundTrip()
     QVERIFY(withUnusedZero(image) != image);
 
     const QString file = FDir.filePath(QStringLiteral("round-trip.cfg"));
-    const CliRun read = CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", file});
+    const CliRun read = runOn(line, {"read", "-o", file});
     QVERIFY2(read.status == 0, qPrintable(read.err));
-    const CliRun write = CliRunner::run({"write", file, "--device", line.device(), "--timeout", kTimeout});
+    const CliRun write = runOn(line, {"write", file});
     QVERIFY2(write.status == 0, qPrintable(write.err));
 
     QCOMPARE(sim.file("config"), withUnusedZero(image));
@@ -365,7 +372,7 @@ void TestCliProgram::failedWriteSaysWhatReachedTheController()
     faults.hangUpAfterCommands = hangUpAfter;
     line.simulator().setFaults(faults);
 
-    const CliRun write = CliRunner::run({"write", file, "--device", line.device(), "--timeout", kTimeout});
+    const CliRun write = runOn(line, {"write", file});
     QCOMPARE(write.status, 1);
     QVERIFY2(write.failureLine().startsWith(QStringLiteral("tolv-conf-cli: запись в контроллер (%1): ").arg(line.device())),
              qPrintable(write.err));
@@ -381,7 +388,7 @@ void TestCliProgram::noVerifySkipsTheReadBack()
     const QString file = FDir.filePath(QStringLiteral("unverified.cfg"));
     raiseTopVolumes(held, file, {0, 2, 3});
     sim.clearCommands();
-    const CliRun write = CliRunner::run({"write", file, "--device", line.device(), "--timeout", kTimeout, "--no-verify"});
+    const CliRun write = runOn(line, {"write", file, "--no-verify"});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     const QList<QByteArray> commands = line.commandsSent();
     // Only the reads of what the write overwrites, before it.
@@ -472,7 +479,7 @@ void TestCliProgram::valuesThatDoNotFitAreNotWritten()
     SimulatedLine line;
     ControllerSimulator& sim = line.simulator();
     const QString file = FDir.filePath(QStringLiteral("too-high.cfg"));
-    QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", file}).status == 0);
+    QVERIFY(runOn(line, {"read", "-o", file}).status == 0);
     static const QRegularExpression firstHmax(QStringLiteral("(<item index=\"(\\d+)\"[^>]* hmax=\")(-?\\d+)\""));
     QString xml = QString::fromLatin1(readFile(file));
     const QRegularExpressionMatch match = firstHmax.match(xml);
@@ -490,13 +497,13 @@ void TestCliProgram::valuesThatDoNotFitAreNotWritten()
     QVERIFY2(show.err.contains(problem), qPrintable(show.err));
 
     sim.clearCommands();
-    const CliRun refused = CliRunner::run({"write", file, "--device", line.device(), "--timeout", kTimeout});
+    const CliRun refused = runOn(line, {"write", file});
     QCOMPARE(refused.status, 1);
     QVERIFY2(refused.err.contains(problem), qPrintable(refused.err));
     QVERIFY2(refused.lastErrorLine().contains(QStringLiteral("в контроллер ничего не отправлено")), qPrintable(refused.err));
     QCOMPARE(sim.commands(), QList<QByteArray>{});
 
-    const CliRun forced = CliRunner::run({"write", file, "--device", line.device(), "--timeout", kTimeout, "--force"});
+    const CliRun forced = runOn(line, {"write", file, "--force"});
     QVERIFY2(forced.status == 0, qPrintable(forced.err));
     QVERIFY(sim.commands().contains("reload"));
 }
@@ -547,7 +554,7 @@ void TestCliProgram::writeKeepsVersionsShowingTheOneChange()
 {
     SimulatedLine line;
     const QString held = FDir.filePath(QStringLiteral("held.cfg"));
-    const CliRun read = CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held});
+    const CliRun read = runOn(line, {"read", "-o", held});
     QVERIFY(read.status == 0);
     const QStringList readVersion = versionsNamedIn(read.err);
     QCOMPARE(readVersion.size(), 1);
@@ -555,7 +562,7 @@ void TestCliProgram::writeKeepsVersionsShowingTheOneChange()
     changeHmax(held, edited, 2600);
     const QString change = QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2600");
 
-    const CliRun write = CliRunner::run({"write", edited, "--device", line.device(), "--timeout", kTimeout});
+    const CliRun write = runOn(line, {"write", edited});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     QVERIFY2(write.err.split(QLatin1Char('\n')).contains(change), qPrintable(write.err));
     // What the controller held is the version the read left; what it holds now is a new one.
@@ -570,7 +577,7 @@ void TestCliProgram::writeKeepsVersionsShowingTheOneChange()
     const CliRun same = CliRunner::run({"diff", held, QStringLiteral("АЗС_12@") + written[0]});
     QVERIFY2(same.status == 0, same.out.constData());
     QCOMPARE(same.out, QByteArray("нет различий\n"));
-    const CliRun now = CliRunner::run({"diff", QStringLiteral("АЗС_12@") + written[1], "--device", line.device(), "--timeout", kTimeout});
+    const CliRun now = runOn(line, {"diff", QStringLiteral("АЗС_12@") + written[1]});
     QCOMPARE(now.status, 0);
     const CliRun change2 = CliRunner::run({"diff", QStringLiteral("АЗС_12@") + written[0], QStringLiteral("АЗС_12@") + written[1]});
     QCOMPARE(change2.status, 1);
@@ -582,13 +589,13 @@ void TestCliProgram::dryRunSendsNoWrite()
     SimulatedLine line;
     ControllerSimulator& sim = line.simulator();
     const QString held = FDir.filePath(QStringLiteral("dry-held.cfg"));
-    QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
+    QVERIFY(runOn(line, {"read", "-o", held}).status == 0);
     const QString edited = FDir.filePath(QStringLiteral("dry-edited.cfg"));
     changeHmax(held, edited, 2400);
     const QList<QByteArray> before = versions();
     sim.clearCommands();
 
-    const CliRun dry = CliRunner::run({"write", edited, "--dry-run", "--device", line.device(), "--timeout", kTimeout});
+    const CliRun dry = runOn(line, {"write", edited, "--dry-run"});
     QVERIFY2(dry.status == 0, qPrintable(dry.err));
     QVERIFY(dry.out.startsWith("Резервуары, Р#1, Hmax: 2500 → 2400\n"));
     QCOMPARE(countOf(sim.commands(), "wrfile"), 0);
@@ -601,8 +608,8 @@ void TestCliProgram::noBackup()
 {
     SimulatedLine line;
     const QString held = FDir.filePath(QStringLiteral("nb.cfg"));
-    QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
-    const CliRun write = CliRunner::run({"write", held, "--no-backup", "--device", line.device(), "--timeout", kTimeout});
+    QVERIFY(runOn(line, {"read", "-o", held}).status == 0);
+    const CliRun write = runOn(line, {"write", held, "--no-backup"});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     // Only what the controller holds after the write.
     QCOMPARE(versionsNamedIn(write.err).size(), 1);
@@ -616,20 +623,19 @@ void TestCliProgram::changedOnlyWritesTheChangedChunk()
     SimulatedLine line;
     ControllerSimulator& sim = line.simulator();
     const QString held = FDir.filePath(QStringLiteral("co-held.cfg"));
-    QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", held}).status == 0);
+    QVERIFY(runOn(line, {"read", "-o", held}).status == 0);
     // A lower hmax leaves Р#1's table as the controller holds it up there: it is not written.
     const QString edited = FDir.filePath(QStringLiteral("co-edited.cfg"));
     changeHmax(held, edited, 2400);
     sim.clearCommands();
 
-    const CliRun write =
-        CliRunner::run({"write", edited, "--changed-only", "--device", line.device(), "--timeout", kTimeout});
+    const CliRun write = runOn(line, {"write", edited, "--changed-only"});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     const QList<QByteArray> commands = line.commandsSent();
     // Five reads of what the write overwrites; Р#1's hmax sits at byte 279.
     QCOMPARE(commands.mid(5), (QList<QByteArray>{commands.value(5), "rdfile config 0 0", "reload"}));
     QCOMPARE(writeOffsets(commands, "config"), QList<int>{256});
-    QCOMPARE(CliRunner::run({"diff", edited, "--device", line.device(), "--timeout", kTimeout}).status, 0);
+    QCOMPARE(runOn(line, {"diff", edited}).status, 0);
 }
 
 void TestCliProgram::diffExitStatus_data()
@@ -661,7 +667,7 @@ void TestCliProgram::diffExitStatus()
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.cfg"));
     const QString b = dir.filePath(QStringLiteral("b.cfg"));
-    QVERIFY(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", a}).status == 0);
+    QVERIFY(runOn(line, {"read", "-o", a}).status == 0);
     changeHmax(a, b, 1000);
     line.simulator().setFaults(faults);
 
@@ -689,7 +695,7 @@ void TestCliProgram::reportWritesTheStationSheet()
     SimulatedLine line;
     const QString cfg = FDir.filePath(QStringLiteral("report.cfg"));
     const QString pdf = FDir.filePath(QStringLiteral("report.pdf"));
-    QCOMPARE(CliRunner::run({"read", "--device", line.device(), "--timeout", kTimeout, "-o", cfg}).status, 0);
+    QCOMPARE(runOn(line, {"read", "-o", cfg}).status, 0);
 
     const CliRun run = CliRunner::run({"report", cfg, "-o", pdf});
     QCOMPARE(run.status, 0);
