@@ -1,7 +1,7 @@
 #pragma once
 // How tolv-conf-cli names itself in its failures.
 
-#include "ProgressPrinter.h"
+#include "cli/ProgressPrinter.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "ConfigReport.h"
+#include "cli/ConfigReport.h"
 
-#include "ConfigFields.h"
-#include "TTerminalConfig.h"
+#include "config/ConfigFields.h"
+#include "record/TTerminalConfig.h"
 
 #include <QStringList>
 
@@ -14,7 +14,7 @@ using namespace ConfigTitles;
 const QString kMask = QStringLiteral("****");
 
 template <int N>
-QString quoted(const TShortString<N>& field)
+QString quoted(const ShortString<N>& field)
 {
     return QLatin1Char('"') + ConfigFields::printable(TTerminalConfig::GetShortString(field)) + QLatin1Char('"');
 }

@@ -1,10 +1,10 @@
-#include "HistoryCommands.h"
+#include "cli/HistoryCommands.h"
 
-#include "ArchiveSync.h"
-#include "CliArguments.h"
-#include "CliOutput.h"
-#include "StationRecorder.h"
-#include "SettingsFile.h"
+#include "archive/ArchiveSync.h"
+#include "cli/CliArguments.h"
+#include "cli/CliOutput.h"
+#include "archive/StationRecorder.h"
+#include "settings/SettingsFile.h"
 
 #include <QFileInfo>
 
@@ -127,18 +127,18 @@ StationData load(const QString& version, const SettingsFile& settings)
 
 CliArchive::CliArchive(const SettingsFile& settings) : FRecorder(ArchiveSettings::from(settings)) {}
 
-void CliArchive::recordRead(const TTerminalConfig& config, const TTankTables& tables)
+void CliArchive::recordRead(const TTerminalConfig& config, const TankTables& tables)
 {
     tell(FRecorder.recordRead(config, tables));
 }
 
-void CliArchive::recordBefore(const TTerminalConfig& config, const TTankTables& tables)
+void CliArchive::recordBefore(const TTerminalConfig& config, const TankTables& tables)
 {
     tell(FRecorder.recordRead(config, tables, true));
 }
 
-void CliArchive::recordAfter(const TTerminalConfig& before, const TTankTables& beforeTables, const TTerminalConfig& after,
-                             const TTankTables& afterTables)
+void CliArchive::recordAfter(const TTerminalConfig& before, const TankTables& beforeTables, const TTerminalConfig& after,
+                             const TankTables& afterTables)
 {
     tell(FRecorder.recordWrite(before, beforeTables, after, afterTables));
 }

@@ -2,7 +2,7 @@
 // The station archive from the command line: history, history STATION, archive sync, and
 // versions STATION@ID in place of a ".cfg" file for show and diff.
 
-#include "StationRecorder.h"
+#include "archive/StationRecorder.h"
 
 #include <QString>
 
@@ -29,12 +29,12 @@ class CliArchive {
 public:
     explicit CliArchive(const SettingsFile& settings);
 
-    void recordRead(const TTerminalConfig& config, const TTankTables& tables);
+    void recordRead(const TTerminalConfig& config, const TankTables& tables);
     // What the controller held before a write; a backup file when the archive cannot take it.
-    void recordBefore(const TTerminalConfig& config, const TTankTables& tables);
+    void recordBefore(const TTerminalConfig& config, const TankTables& tables);
     // After a verified write: what the controller held and what it holds now.
-    void recordAfter(const TTerminalConfig& before, const TTankTables& beforeTables, const TTerminalConfig& after,
-                     const TTankTables& afterTables);
+    void recordAfter(const TTerminalConfig& before, const TankTables& beforeTables, const TTerminalConfig& after,
+                     const TankTables& afterTables);
     // Pulls and pushes when the settings name a remote, then packs.
     void send();
 

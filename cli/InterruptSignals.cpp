@@ -1,4 +1,4 @@
-#include "InterruptSignals.h"
+#include "cli/InterruptSignals.h"
 
 #include <QSocketNotifier>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The CLI's output: text in the terminal's encoding, and the progress of a station operation.
 
-#include "StationOperation.h"
+#include "station/StationOperation.h"
 
 #include <QString>
 

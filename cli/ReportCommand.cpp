@@ -1,14 +1,14 @@
-#include "ReportCommand.h"
+#include "cli/ReportCommand.h"
 
-#include "CliArguments.h"
-#include "ConfigFile.h"
-#include "Failure.h"
-#include "SettingsFile.h"
-#include "SettingsLocation.h"
-#include "SheetContent.h"
-#include "SheetRenderer.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
+#include "cli/CliArguments.h"
+#include "config/ConfigFile.h"
+#include "base/Failure.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsLocation.h"
+#include "sheet/SheetContent.h"
+#include "sheet/SheetRenderer.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -49,8 +49,8 @@ int run(int argc, char* argv[], const std::function<QString()>& settingsPath,
     try {
         const SettingsFile settings(settingsPath());
         TTerminalConfig config;
-        TTankTables tables;
-        TConfigDocument::fromFile(options.file).Apply(config, tables, settings.legacyOperPassword());
+        TankTables tables;
+        ConfigDocument::fromFile(options.file).Apply(config, tables, settings.legacyOperPassword());
         SheetRenderer::writePdf(options.reportFile,
                                 SheetContent::build(config, tables, QFileInfo(options.file).fileName(),
                                                     QDateTime::currentDateTime()));

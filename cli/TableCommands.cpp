@@ -1,15 +1,15 @@
-#include "TableCommands.h"
+#include "cli/TableCommands.h"
 
-#include "CalibrationCheck.h"
-#include "CalibrationText.h"
-#include "CliArguments.h"
-#include "ConfigFile.h"
-#include "Failure.h"
-#include "SafeFile.h"
-#include "StationChecks.h"
-#include "TTerminalConfig.h"
-#include "TableImport.h"
-#include "TankTables.h"
+#include "config/CalibrationCheck.h"
+#include "config/CalibrationText.h"
+#include "cli/CliArguments.h"
+#include "config/ConfigFile.h"
+#include "base/Failure.h"
+#include "base/SafeFile.h"
+#include "config/StationChecks.h"
+#include "record/TTerminalConfig.h"
+#include "config/TableImport.h"
+#include "record/TankTables.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,7 +51,7 @@ QString readText(const QString& fileName)
 void exportTable(const CliArguments& arguments, const TableCommands::Loader& load)
 {
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
     load(arguments.file, config, tables);
     const TTankRec& tank = activeTank(config, arguments.tank, arguments.file);
     const TTankTable& table = tables[arguments.tank - 1];
@@ -67,7 +67,7 @@ void exportTable(const CliArguments& arguments, const TableCommands::Loader& loa
 void importTable(const CliArguments& arguments, const TableCommands::Loader& load)
 {
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
     load(arguments.file, config, tables);
     const TTankRec& tank = activeTank(config, arguments.tank, arguments.file);
     const QString csvName = QFileInfo(arguments.tableFile).fileName();
@@ -121,7 +121,7 @@ int run(const CliArguments& arguments, const Loader& load)
     return 0;
 }
 
-QString checksReport(const TTerminalConfig& config, const TTankTables& tables)
+QString checksReport(const TTerminalConfig& config, const TankTables& tables)
 {
     const QStringList lines = StationChecks::lines(StationChecks::check(config, tables));
     if (lines.isEmpty())
@@ -129,7 +129,7 @@ QString checksReport(const TTerminalConfig& config, const TTankTables& tables)
     return QStringLiteral("\nПроверка станции:\n  ") + lines.join(QStringLiteral("\n  ")) + QLatin1Char('\n');
 }
 
-bool allowsWrite(const TTerminalConfig& config, const TTankTables& tables, bool force)
+bool allowsWrite(const TTerminalConfig& config, const TankTables& tables, bool force)
 {
     const QList<StationFinding> findings = StationChecks::check(config, tables);
     for (const QString& line : StationChecks::lines(findings))

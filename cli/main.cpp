@@ -1,24 +1,24 @@
 // tolv-conf-cli: read, write and show the controller's configuration without a window.
 
-#include "CliArguments.h"
-#include "CliOutput.h"
-#include "ConfigDiff.h"
-#include "ConfigFile.h"
-#include "ConfigReport.h"
-#include "Failure.h"
-#include "HistoryCommands.h"
-#include "InterruptSignals.h"
-#include "PortChoice.h"
-#include "ReportCommand.h"
-#include "PortNames.h"
-#include "ProgressPrinter.h"
-#include "SettingsFile.h"
-#include "SettingsLocation.h"
-#include "StationSession.h"
-#include "TableCommands.h"
-#include "TTerminal.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
+#include "cli/CliArguments.h"
+#include "cli/CliOutput.h"
+#include "config/ConfigDiff.h"
+#include "config/ConfigFile.h"
+#include "cli/ConfigReport.h"
+#include "base/Failure.h"
+#include "cli/HistoryCommands.h"
+#include "cli/InterruptSignals.h"
+#include "station/PortChoice.h"
+#include "cli/ReportCommand.h"
+#include "terminal/PortNames.h"
+#include "cli/ProgressPrinter.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsLocation.h"
+#include "station/StationSession.h"
+#include "cli/TableCommands.h"
+#include "terminal/TTerminal.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,7 +86,7 @@ QString lineName(const TTerminal& terminal, const PortChoice& ports, const CliAr
 // The record and the tables a ".cfg" file holds.
 struct CfgContent {
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
 };
 
 // Values of the file that did not fit their fields are told on standard error, and returned.
@@ -105,7 +105,7 @@ QStringList load(CfgContent& station, const QString& fileName, const SettingsFil
         station.tables = version.tables;
         return {};
     }
-    return tellProblems(fileName, TConfigDocument::fromFile(fileName).Apply(station.config, station.tables,
+    return tellProblems(fileName, ConfigDocument::fromFile(fileName).Apply(station.config, station.tables,
                                                                           settings.legacyOperPassword()));
 }
 
@@ -224,7 +224,7 @@ int runOnController(const CliArguments& arguments, const SettingsFile& settings)
         options.changedOnly = arguments.changedOnly;
         const StationWritePlan plan = session.prepareWrite(options, inFile(arguments.file));
         progress.finish();
-        const TControllerBaseline before = session.baseline();
+        const ControllerBaseline before = session.baseline();
         std::optional<CliArchive> archive;
         if (!arguments.dryRun) {
             archive.emplace(settings);
@@ -239,7 +239,7 @@ int runOnController(const CliArguments& arguments, const SettingsFile& settings)
                                  session.baseline().tables());
             archive->send();
         }
-    } catch (const TStationFailure& failure) {
+    } catch (const StationFailure& failure) {
         return failed(failure.cause(), failure.written());
     } catch (const Failure& failure) {
         // The file could not be written (the archive never fails a read or a write).
@@ -259,7 +259,7 @@ int run(const CliArguments& arguments)
     if (diff && !arguments.secondFile.isEmpty())
         return diffFiles(arguments, settings);
     if (arguments.command == CliArguments::Command::TableExport || arguments.command == CliArguments::Command::TableImport)
-        return TableCommands::run(arguments, [&](const QString& name, TTerminalConfig& config, TTankTables& tables) {
+        return TableCommands::run(arguments, [&](const QString& name, TTerminalConfig& config, TankTables& tables) {
             CfgContent content;
             load(content, name, settings);
             config = content.config;

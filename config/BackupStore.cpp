@@ -1,9 +1,9 @@
-#include "BackupStore.h"
+#include "config/BackupStore.h"
 
-#include "ConfigFile.h"
-#include "Failure.h"
-#include "TTerminalConfig.h"
-#include "WindowsText.h"
+#include "config/ConfigFile.h"
+#include "base/Failure.h"
+#include "record/TTerminalConfig.h"
+#include "base/WindowsText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,7 +37,7 @@ QString BackupStore::fileNameFor(const QString& stationName, const QDateTime& wh
     return safeName(stationName) + QLatin1Char('_') + when.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + kExtension;
 }
 
-QString BackupStore::save(const TTerminalConfig& config, const TTankTables& tables, const QDateTime& when) const
+QString BackupStore::save(const TTerminalConfig& config, const TankTables& tables, const QDateTime& when) const
 {
     if (!QDir().mkpath(FFolder))
         throw Failure(QStringLiteral("Не удалось создать папку резервных копий \"%1\"").arg(QDir::toNativeSeparators(FFolder)));

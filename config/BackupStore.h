@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
-class TTankTables;
+class TankTables;
 class TTerminalConfig;
 
 class BackupStore {
@@ -23,7 +23,7 @@ public:
 
     // Writes the record and its Loaded tables as "save to file" does, then prunes; returns
     // the new file's path. Raises Failure when the folder or the file cannot be written.
-    QString save(const TTerminalConfig& config, const TTankTables& tables,
+    QString save(const TTerminalConfig& config, const TankTables& tables,
                  const QDateTime& when = QDateTime::currentDateTime()) const;
 
     // Deletes the copies beyond the newest KeepNewest that are older than KeepDays.

@@ -1,6 +1,6 @@
-#include "CalibrationCheck.h"
+#include "config/CalibrationCheck.h"
 
-#include "TankTables.h"
+#include "record/TankTables.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
-#include "CalibrationText.h"
+#include "config/CalibrationText.h"
 
-#include "TankTables.h"
+#include "record/TankTables.h"
 
 namespace Calibration {
 

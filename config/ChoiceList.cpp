@@ -1,4 +1,4 @@
-#include "ChoiceList.h"
+#include "config/ChoiceList.h"
 
 QStringList ChoiceList::keys() const
 {

@@ -1,8 +1,8 @@
-#include "ConfigDiff.h"
+#include "config/ConfigDiff.h"
 
-#include "ConfigFields.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
+#include "config/ConfigFields.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 
 namespace {
 
@@ -173,10 +173,10 @@ QStringList ConfigDifferences::text() const
 
 namespace ConfigDiff {
 
-TTankTables written(const TTankTables& tables)
+TankTables written(const TankTables& tables)
 {
-    TTankTables result;
-    for (int i = 0; i < TTankTables::Count; ++i)
+    TankTables result;
+    for (int i = 0; i < TankTables::Count; ++i)
         if (tables[i].Modified)
             result[i] = tables[i];
     return result;
@@ -197,8 +197,8 @@ bool isEmpty(const TTerminalConfig& config)
            && config.azsinfo.address.length == 0;
 }
 
-ConfigDifferences compare(const TTerminalConfig& before, const TTankTables& beforeTables,
-                          const TTerminalConfig& after, const TTankTables& afterTables, const Sides& sides)
+ConfigDifferences compare(const TTerminalConfig& before, const TankTables& beforeTables,
+                          const TTerminalConfig& after, const TankTables& afterTables, const Sides& sides)
 {
     ConfigDifferences result;
     if (isEmpty(after))
@@ -209,7 +209,7 @@ ConfigDifferences compare(const TTerminalConfig& before, const TTankTables& befo
     DiffBuilder builder(before, after, sides.beforeIsFile);
     for (const ConfigPage& page : ConfigFields::pages())
         builder.page(page);
-    for (int i = 0; i < TTankTables::Count; ++i)
+    for (int i = 0; i < TankTables::Count; ++i)
         if (afterTables[i].Loaded)
             builder.table(i, beforeTables[i], afterTables[i], sides.before);
     result.lines = builder.lines();

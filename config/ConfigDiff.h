@@ -4,8 +4,8 @@
 // said to be changed, a calibration table by its first few changed levels and a count, and what
 // the write loses (points above Hmax, the data of switched-off rows) said as such.
 
-#include "StationChecks.h"
-#include "TankTables.h"
+#include "config/StationChecks.h"
+#include "record/TankTables.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,11 +37,11 @@ struct Sides {
 
 // A table is compared where it is Loaded on the side after; one Loaded only there is
 // reported as having nothing to compare with.
-ConfigDifferences compare(const TTerminalConfig& before, const TTankTables& beforeTables,
-                          const TTerminalConfig& after, const TTankTables& afterTables, const Sides& sides);
+ConfigDifferences compare(const TTerminalConfig& before, const TankTables& beforeTables,
+                          const TTerminalConfig& after, const TankTables& afterTables, const Sides& sides);
 
 // The tables a write sends, the Modified ones; the rest as not Loaded.
-TTankTables written(const TTankTables& tables);
+TankTables written(const TankTables& tables);
 
 // No fuel, tank or pump switched on and no registration text: what a failed read leaves.
 bool isEmpty(const TTerminalConfig& config);

@@ -1,7 +1,7 @@
-#include "ConfigFields.h"
+#include "config/ConfigFields.h"
 
-#include "TTerminalConfig.h"
-#include "WindowsText.h"
+#include "record/TTerminalConfig.h"
+#include "base/WindowsText.h"
 
 namespace ConfigTitles {
 

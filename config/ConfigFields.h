@@ -3,7 +3,7 @@
 // the titles of the grid columns and the lists their choices show. The editor builds its
 // pages from these titles; the differences and the command line's report name fields by them.
 
-#include "ChoiceList.h"
+#include "config/ChoiceList.h"
 
 #include <QByteArray>
 #include <QList>

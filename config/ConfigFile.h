@@ -12,7 +12,7 @@
 namespace pugi {
 class xml_document;
 }
-class TTankTables;
+class TankTables;
 class TTerminalConfig;
 
 namespace ConfigFile {
@@ -27,11 +27,11 @@ inline const QByteArray DefaultLegacyOperPsw = QByteArrayLiteral("370524");
 
 // The document of a record and its tables; an active tank whose table is not Loaded is
 // written without one.
-QByteArray toXml(const TTerminalConfig& config, const TTankTables& tables);
+QByteArray toXml(const TTerminalConfig& config, const TankTables& tables);
 
 // toXml into the file, replaced whole through a temporary beside it (SafeFile::replace); a
 // failed write leaves the file as it was.
-void WriteToFile(const QString& fileName, const TTerminalConfig& config, const TTankTables& tables);
+void WriteToFile(const QString& fileName, const TTerminalConfig& config, const TankTables& tables);
 
 } // namespace ConfigFile
 
@@ -47,19 +47,19 @@ struct ConfigMisfit {
 };
 
 // A ".cfg" document read and checked in full, before anything is changed.
-class TConfigDocument {
+class ConfigDocument {
 public:
     // Raises Failure naming the file when it cannot be read, is larger than MaxFileBytes or
     // declares an encoding it cannot be read in, the line and column when it is not
     // well-formed XML, and "не файл конфигурации" when its top element holds none of the
     // configuration's sections (of either layout).
-    static TConfigDocument fromFile(const QString& fileName);
+    static ConfigDocument fromFile(const QString& fileName);
     // The same for bytes already in memory; sourceName names them in the failure.
-    static TConfigDocument fromBytes(const QByteArray& bytes, const QString& sourceName);
+    static ConfigDocument fromBytes(const QByteArray& bytes, const QString& sourceName);
 
-    TConfigDocument(TConfigDocument&&) noexcept;
-    TConfigDocument& operator=(TConfigDocument&&) noexcept;
-    ~TConfigDocument();
+    ConfigDocument(ConfigDocument&&) noexcept;
+    ConfigDocument& operator=(ConfigDocument&&) noexcept;
+    ~ConfigDocument();
 
     // Resets the record and the tables and fills them from the document; never fails.
     // azsinfo and printer keep their values where the document has no such element.
@@ -69,11 +69,11 @@ public:
     // tank's hmax that its table leaves without a point; past MaxListedProblems lines, the
     // rest are counted in a last line. Empty when everything fits.
     // misfits, when given, gets the grid values among them, for the editor to mark.
-    QStringList Apply(TTerminalConfig& config, TTankTables& tables, const QByteArray& legacyOperPsw,
+    QStringList Apply(TTerminalConfig& config, TankTables& tables, const QByteArray& legacyOperPsw,
                       QList<ConfigMisfit>* misfits = nullptr) const;
 
 private:
-    TConfigDocument();
+    ConfigDocument();
     void checkIsConfiguration(const QString& sourceName) const;
     std::unique_ptr<pugi::xml_document> FDocument;
     // Texts are UTF-8 and turned into Windows-1251 as they are read.

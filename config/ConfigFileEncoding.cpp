@@ -1,7 +1,7 @@
-#include "ConfigFileEncoding.h"
+#include "config/ConfigFileEncoding.h"
 
-#include "Failure.h"
-#include "WindowsText.h"
+#include "base/Failure.h"
+#include "base/WindowsText.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

@@ -1,13 +1,13 @@
-#include "ConfigFile.h"
+#include "config/ConfigFile.h"
 
-#include "ConfigFileEncoding.h"
-#include "ConfigFields.h"
-#include "Failure.h"
-#include "LowBits.h"
-#include "SystemError.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
-#include "WindowsText.h"
+#include "config/ConfigFileEncoding.h"
+#include "config/ConfigFields.h"
+#include "base/Failure.h"
+#include "base/LowBits.h"
+#include "base/SystemError.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
+#include "base/WindowsText.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,7 +173,7 @@ public:
     }
 
     template <int N>
-    void text(pugi::xml_node node, const char* name, const QByteArray& absent, TShortString<N>& field, const Place& place)
+    void text(pugi::xml_node node, const char* name, const QByteArray& absent, ShortString<N>& field, const Place& place)
     {
         const pugi::xml_attribute a = attribute(node, name);
         QString unfit;
@@ -318,7 +318,7 @@ void readFuels(DocumentReader& reader, pugi::xml_node fuels, TTerminalConfig& co
     });
 }
 
-void readTable(DocumentReader& reader, pugi::xml_node tbl, int index, qint16 hmax, TTankTables& tables)
+void readTable(DocumentReader& reader, pugi::xml_node tbl, int index, qint16 hmax, TankTables& tables)
 {
     TTankTable& table = tables[index];
     table.Number = index + 1;
@@ -349,7 +349,7 @@ void readTable(DocumentReader& reader, pugi::xml_node tbl, int index, qint16 hma
     reader.gaps(filled, hmax, Place{"Резервуар", index + 1, "градуировка"});
 }
 
-void readTanks(DocumentReader& reader, pugi::xml_node tanks, TTerminalConfig& config, TTankTables& tables)
+void readTanks(DocumentReader& reader, pugi::xml_node tanks, TTerminalConfig& config, TankTables& tables)
 {
     int position = 0;
     forEachElement(tanks, [&](pugi::xml_node item) {
@@ -473,12 +473,12 @@ Failure tooLarge(const QString& sourceName)
 
 } // namespace
 
-TConfigDocument::TConfigDocument() : FDocument(std::make_unique<pugi::xml_document>()) {}
-TConfigDocument::TConfigDocument(TConfigDocument&&) noexcept = default;
-TConfigDocument& TConfigDocument::operator=(TConfigDocument&&) noexcept = default;
-TConfigDocument::~TConfigDocument() = default;
+ConfigDocument::ConfigDocument() : FDocument(std::make_unique<pugi::xml_document>()) {}
+ConfigDocument::ConfigDocument(ConfigDocument&&) noexcept = default;
+ConfigDocument& ConfigDocument::operator=(ConfigDocument&&) noexcept = default;
+ConfigDocument::~ConfigDocument() = default;
 
-TConfigDocument TConfigDocument::fromFile(const QString& fileName)
+ConfigDocument ConfigDocument::fromFile(const QString& fileName)
 {
     // A folder or a device would be read as a file of endless length.
     const QFileInfo info(fileName);
@@ -500,12 +500,12 @@ TConfigDocument TConfigDocument::fromFile(const QString& fileName)
     return fromBytes(bytes, nativeName(fileName));
 }
 
-TConfigDocument TConfigDocument::fromBytes(const QByteArray& bytes, const QString& sourceName)
+ConfigDocument ConfigDocument::fromBytes(const QByteArray& bytes, const QString& sourceName)
 {
     if (bytes.size() > ConfigFile::MaxFileBytes)
         throw tooLarge(sourceName);
     const ConfigFileEncoding::Source source = ConfigFileEncoding::decode(bytes, sourceName);
-    TConfigDocument document;
+    ConfigDocument document;
     document.FUtf8 = source.utf8;
     const pugi::xml_parse_result result = document.FDocument->load_buffer(
         source.bytes.constData(), size_t(source.bytes.size()), ParseOptions, ParseEncoding);
@@ -522,13 +522,13 @@ TConfigDocument TConfigDocument::fromBytes(const QByteArray& bytes, const QStrin
     return document;
 }
 
-void TConfigDocument::checkIsConfiguration(const QString& sourceName) const
+void ConfigDocument::checkIsConfiguration(const QString& sourceName) const
 {
     if (!hasConfigurationSection(FDocument->document_element()))
         throw Failure(QStringLiteral("Файл \"%1\" - не файл конфигурации: в нём нет ни одного её раздела").arg(sourceName));
 }
 
-QStringList TConfigDocument::Apply(TTerminalConfig& config, TTankTables& tables, const QByteArray& legacyOperPsw,
+QStringList ConfigDocument::Apply(TTerminalConfig& config, TankTables& tables, const QByteArray& legacyOperPsw,
                                    QList<ConfigMisfit>* misfits) const
 {
     config.Reset();

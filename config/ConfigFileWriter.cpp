@@ -1,8 +1,8 @@
-#include "ConfigFile.h"
+#include "config/ConfigFile.h"
 
-#include "SafeFile.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
+#include "base/SafeFile.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 
 #include <pugixml.hpp>
 
@@ -25,7 +25,7 @@ void addInt(pugi::xml_node node, const char* name, qint64 value)
 }
 
 template <int N>
-void addText(pugi::xml_node node, const char* name, const TShortString<N>& field)
+void addText(pugi::xml_node node, const char* name, const ShortString<N>& field)
 {
     const QByteArray text = TTerminalConfig::GetShortString(field);
     node.append_attribute(name).set_value(text.constData(), size_t(text.size()));
@@ -84,7 +84,7 @@ void addPump(pugi::xml_node pumps, int index, const TPumpRec& pump)
     }
 }
 
-void saveXml(const TTerminalConfig& config, const TTankTables& tables, pugi::xml_writer& writer)
+void saveXml(const TTerminalConfig& config, const TankTables& tables, pugi::xml_writer& writer)
 {
     pugi::xml_document document;
     pugi::xml_node declaration = document.append_child(pugi::node_declaration);
@@ -150,7 +150,7 @@ void saveXml(const TTerminalConfig& config, const TTankTables& tables, pugi::xml
 
 namespace ConfigFile {
 
-QByteArray toXml(const TTerminalConfig& config, const TTankTables& tables)
+QByteArray toXml(const TTerminalConfig& config, const TankTables& tables)
 {
     QByteArray out;
     ByteArrayWriter writer(out);
@@ -158,7 +158,7 @@ QByteArray toXml(const TTerminalConfig& config, const TTankTables& tables)
     return out;
 }
 
-void WriteToFile(const QString& fileName, const TTerminalConfig& config, const TTankTables& tables)
+void WriteToFile(const QString& fileName, const TTerminalConfig& config, const TankTables& tables)
 {
     SafeFile::replace(fileName, toXml(config, tables), QStringLiteral("Не удалось записать файл \"%1\""));
 }

@@ -1,10 +1,10 @@
-#include "StationChecks.h"
+#include "config/StationChecks.h"
 
-#include "CalibrationCheck.h"
-#include "CalibrationText.h"
-#include "ConfigFields.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
+#include "config/CalibrationCheck.h"
+#include "config/CalibrationText.h"
+#include "config/ConfigFields.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 
 #include <QMap>
 
@@ -31,7 +31,7 @@ QString pumpName(int index)
 
 class Checker {
 public:
-    Checker(const TTerminalConfig& config, const TTankTables& tables) : FConfig(config), FTables(tables) {}
+    Checker(const TTerminalConfig& config, const TankTables& tables) : FConfig(config), FTables(tables) {}
 
     QList<StationFinding> run()
     {
@@ -155,7 +155,7 @@ private:
     }
 
     const TTerminalConfig& FConfig;
-    const TTankTables& FTables;
+    const TankTables& FTables;
     QList<StationFinding> FFindings;
 };
 
@@ -163,7 +163,7 @@ private:
 
 namespace StationChecks {
 
-QList<StationFinding> check(const TTerminalConfig& config, const TTankTables& tables)
+QList<StationFinding> check(const TTerminalConfig& config, const TankTables& tables)
 {
     return Checker(config, tables).run();
 }

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-class TTankTables;
+class TankTables;
 class TTerminalConfig;
 
 struct StationFinding {
@@ -35,7 +35,7 @@ namespace StationChecks {
 // not rise up to its Hmax; an active dispenser's nozzle on a switched-off or unknown tank.
 // Warnings: an active tank without an active fuel; two gauges or dispenser controllers with
 // one address on one RS485 line. Errors first, each kind in the editor's order.
-QList<StationFinding> check(const TTerminalConfig& config, const TTankTables& tables);
+QList<StationFinding> check(const TTerminalConfig& config, const TankTables& tables);
 
 bool hasErrors(const QList<StationFinding>& findings);
 

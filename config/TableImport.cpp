@@ -1,7 +1,7 @@
-#include "TableImport.h"
+#include "config/TableImport.h"
 
-#include "Failure.h"
-#include "WindowsText.h"
+#include "base/Failure.h"
+#include "base/WindowsText.h"
 
 #include <QLocale>
 #include <QStringDecoder>

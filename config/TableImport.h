@@ -3,7 +3,7 @@
 // volumes, or two columns of level and volume at any level step, resampled to the table's
 // 10-unit levels; and the table as CSV, "level;volume" per line.
 
-#include "TankTables.h"
+#include "record/TankTables.h"
 
 #include <QString>
 #include <QVector>

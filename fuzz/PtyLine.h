@@ -2,8 +2,8 @@
 // A terminal opened on a pty whose other end the fuzzer writes to: bytes written to the
 // master arrive at the terminal's links exactly as a controller's reply would.
 
-#include "TTerminal.h"
-#include "TTerminalLink.h"
+#include "terminal/TTerminal.h"
+#include "terminal/TTerminalLink.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,9 +1,9 @@
 // One command exchange fed an arbitrary sequence of chunks. The first input byte says
 // whether the echo leads the first chunk, so that the fuzzer reaches the output lines.
-#include "Chunks.h"
-#include "Failure.h"
-#include "PtyLine.h"
-#include "TTerminalCommand.h"
+#include "fuzz/Chunks.h"
+#include "base/Failure.h"
+#include "fuzz/PtyLine.h"
+#include "terminal/TTerminalCommand.h"
 
 #include <cstdint>
 #include <cstdlib>

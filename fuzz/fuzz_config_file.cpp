@@ -1,20 +1,20 @@
 // The ".cfg" loader on arbitrary bytes; whatever it loads must save, load and save again to
 // the same document.
-#include "ConfigFile.h"
-#include "Failure.h"
-#include "TankTables.h"
-#include "TTerminalConfig.h"
+#include "config/ConfigFile.h"
+#include "base/Failure.h"
+#include "record/TankTables.h"
+#include "record/TTerminalConfig.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-QByteArray savedAfterLoading(const QByteArray& bytes, TTerminalConfig& config, TTankTables& tables)
+QByteArray savedAfterLoading(const QByteArray& bytes, TTerminalConfig& config, TankTables& tables)
 {
-    TConfigDocument::fromBytes(bytes, QStringLiteral("fuzz.cfg")).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
+    ConfigDocument::fromBytes(bytes, QStringLiteral("fuzz.cfg")).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
     // Saving reads unloaded tables from the controller; there is none here.
-    for (int i = 0; i < TTankTables::Count; ++i)
+    for (int i = 0; i < TankTables::Count; ++i)
         tables[i].Loaded = true;
     return ConfigFile::toXml(config, tables);
 }
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
     QByteArray first;
     try {
         first = savedAfterLoading(input, config, tables);
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     TTerminalConfig again;
-    TTankTables againTables;
+    TankTables againTables;
     const QByteArray second = savedAfterLoading(first, again, againTables);
     if (second != first)
         std::abort();

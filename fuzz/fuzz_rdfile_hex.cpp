@@ -1,7 +1,7 @@
 // "rdfile" replies of arbitrary content through ReadFile: the hexadecimal decoding either
 // fails with its message or yields at most one byte per two characters received.
-#include "Failure.h"
-#include "PtyLine.h"
+#include "base/Failure.h"
+#include "fuzz/PtyLine.h"
 
 #include <QTimer>
 

@@ -5,7 +5,7 @@ include(GNUInstallDirs)
 install(TARGETS tolv_conf tolv-conf-cli tolv-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/tolv-conf.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The chip of "read from the controller" stands for the whole program.
-install(FILES ${PROJECT_SOURCE_DIR}/ui/icons/read-controller.svg
+install(FILES ${PROJECT_SOURCE_DIR}/ui/main/icons/read-controller.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME tolv-conf.svg)
 
 set(TOLV_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tolv-conf)

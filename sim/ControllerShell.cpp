@@ -1,7 +1,7 @@
-#include "ControllerShell.h"
+#include "sim/ControllerShell.h"
 
-#include "SimConstants.h"
-#include "StationSeed.h"
+#include "sim/SimConstants.h"
+#include "sim/StationSeed.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "ControllerSimulator.h"
+#include "sim/ControllerSimulator.h"
 
-#include "ControllerShell.h"
-#include "PseudoTerminal.h"
-#include "SimConstants.h"
+#include "sim/ControllerShell.h"
+#include "sim/PseudoTerminal.h"
+#include "sim/SimConstants.h"
 
 #include <QFile>
 #include <QFileInfo>

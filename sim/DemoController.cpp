@@ -1,7 +1,7 @@
-#include "DemoController.h"
+#include "sim/DemoController.h"
 
-#include "SimConstants.h"
-#include "StationSeed.h"
+#include "sim/SimConstants.h"
+#include "sim/StationSeed.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // is there on the next run. One program at a time runs it: two would each hold their own copy
 // of the files, and the later write would silently undo the other's.
 
-#include "ControllerSimulator.h"
+#include "sim/ControllerSimulator.h"
 
 #include <QLockFile>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "StationSeed.h"
+#include "sim/StationSeed.h"
 
-#include "SimConstants.h"
+#include "sim/SimConstants.h"
 
 #include <QString>
 #include <QStringEncoder>

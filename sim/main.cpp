@@ -1,7 +1,7 @@
 // tolv-sim: a simulated station controller on a pseudo-terminal, for trying the tool without
 // hardware. Prints the device path first, then runs until SIGINT or SIGTERM.
 
-#include "ControllerSimulator.h"
+#include "sim/ControllerSimulator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "ControllerBaseline.h"
+#include "station/ControllerBaseline.h"
 
-#include "StationOperation.h"
+#include "station/StationOperation.h"
 
-void TControllerBaseline::invalidate()
+void ControllerBaseline::invalidate()
 {
     FValid = false;
     ++FGeneration;
@@ -10,7 +10,7 @@ void TControllerBaseline::invalidate()
     FTables.Reset();
 }
 
-void TControllerBaseline::setConfig(const TTerminalConfig& config, const QByteArray& image)
+void ControllerBaseline::setConfig(const TTerminalConfig& config, const QByteArray& image)
 {
     FConfig = config;
     FImage = image;
@@ -19,7 +19,7 @@ void TControllerBaseline::setConfig(const TTerminalConfig& config, const QByteAr
     ++FGeneration;
 }
 
-void TControllerBaseline::setTable(int index, const TTankTable& table)
+void ControllerBaseline::setTable(int index, const TTankTable& table)
 {
     if (!FValid)
         return;
@@ -27,20 +27,20 @@ void TControllerBaseline::setTable(int index, const TTankTable& table)
     FTables[index].Loaded = true;
 }
 
-void TControllerBaseline::setWritten(const TTerminalConfig& config, const TTankTables& written, const QByteArray& image)
+void ControllerBaseline::setWritten(const TTerminalConfig& config, const TankTables& written, const QByteArray& image)
 {
     FConfig = config;
     FImage = image;
     FValid = true;
-    for (int i = 0; i < TTankTables::Count; ++i)
+    for (int i = 0; i < TankTables::Count; ++i)
         if (written[i].Modified)
             setTable(i, written[i]);
 }
 
-TTankTables TControllerBaseline::differing(const TTankTables& toWrite, const TTerminalConfig& record) const
+TankTables ControllerBaseline::differing(const TankTables& toWrite, const TTerminalConfig& record) const
 {
-    TTankTables result = toWrite;
-    for (int i = 0; i < TTankTables::Count; ++i) {
+    TankTables result = toWrite;
+    for (int i = 0; i < TankTables::Count; ++i) {
         if (toWrite[i].Modified && FTables[i].Loaded && FTables[i].holds(toWrite[i], record.tanks[i].hmax)) {
             result[i].Loaded = false;
             result[i].Modified = false;
@@ -49,7 +49,7 @@ TTankTables TControllerBaseline::differing(const TTankTables& toWrite, const TTe
     return result;
 }
 
-void TControllerBaseline::addReads(TStationOperation& operation, const TTankTables& toWrite)
+void ControllerBaseline::addReads(StationOperation& operation, const TankTables& toWrite)
 {
     if (!FValid) {
         FTables.Reset();

@@ -3,14 +3,14 @@
 // from it since. It stands for the controller only while the line has stayed open since
 // that read; a closed port may have been another station when it opens again.
 
-#include "TTerminalConfig.h"
-#include "TankTables.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 
 #include <QByteArray>
 
-class TStationOperation;
+class StationOperation;
 
-class TControllerBaseline {
+class ControllerBaseline {
 public:
     bool valid() const { return FValid; }
     // Changes whenever the baseline stops standing for what it stood for: a write prepared
@@ -26,18 +26,18 @@ public:
     void setTable(int index, const TTankTable& table);
     // What a write left on the controller: the record and the tables it sent (Modified), and
     // the image when it was read back (empty: not known).
-    void setWritten(const TTerminalConfig& config, const TTankTables& written, const QByteArray& image = QByteArray());
+    void setWritten(const TTerminalConfig& config, const TankTables& written, const QByteArray& image = QByteArray());
 
     // Adds the reads that complete the baseline before a write of toWrite: the configuration
     // when the baseline is not valid, then each table toWrite changes that it does not hold.
     // toWrite must live until the operation has run.
-    void addReads(TStationOperation& operation, const TTankTables& toWrite);
+    void addReads(StationOperation& operation, const TankTables& toWrite);
 
     // toWrite without the tables this baseline already holds for record's tanks (TTankTable::holds).
-    TTankTables differing(const TTankTables& toWrite, const TTerminalConfig& record) const;
+    TankTables differing(const TankTables& toWrite, const TTerminalConfig& record) const;
 
     const TTerminalConfig& config() const { return FConfig; }
-    const TTankTables& tables() const { return FTables; }
+    const TankTables& tables() const { return FTables; }
     // "config" as the controller holds it, read or read back since the line opened; empty
     // when not known.
     const QByteArray& image() const { return FImage; }
@@ -47,5 +47,5 @@ private:
     int FGeneration = 0;
     TTerminalConfig FConfig;
     QByteArray FImage;
-    TTankTables FTables;
+    TankTables FTables;
 };

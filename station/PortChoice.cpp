@@ -1,12 +1,12 @@
-#include "PortChoice.h"
+#include "station/PortChoice.h"
 
 #ifndef Q_OS_WIN
-#include "DemoController.h"
+#include "sim/DemoController.h"
 #endif
-#include "Failure.h"
-#include "PortNames.h"
-#include "SettingsFile.h"
-#include "TTerminal.h"
+#include "base/Failure.h"
+#include "terminal/PortNames.h"
+#include "settings/SettingsFile.h"
+#include "terminal/TTerminal.h"
 
 #include <exception>
 

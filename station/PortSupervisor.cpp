@@ -1,9 +1,9 @@
-#include "PortSupervisor.h"
+#include "station/PortSupervisor.h"
 
-#include "Failure.h"
-#include "PortChoice.h"
-#include "SystemError.h"
-#include "TTerminal.h"
+#include "base/Failure.h"
+#include "station/PortChoice.h"
+#include "base/SystemError.h"
+#include "terminal/TTerminal.h"
 
 #include <QTimer>
 

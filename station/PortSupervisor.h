@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QString>
 
-#include "TTerminalLink.h"
+#include "terminal/TTerminalLink.h"
 
 class PortChoice;
 class QTimer;

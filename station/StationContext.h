@@ -2,9 +2,9 @@
 // What the steps of a station operation share while it runs: the terminal, and the count of
 // commands done of the plan's total, told to the caller after every command.
 
-#include "StationOperation.h"
+#include "station/StationOperation.h"
 
-class TStationOperation::Context {
+class StationOperation::Context {
 public:
     Context(TTerminal& terminal, Station::ProgressHandler progress);
 
@@ -30,7 +30,7 @@ private:
     int FTotal = 0;
 };
 
-class TStationOperation::Step {
+class StationOperation::Step {
 public:
     virtual ~Step() = default;
     // Commands still to do; before the step starts, what it plans.

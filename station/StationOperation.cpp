@@ -1,17 +1,17 @@
-#include "StationOperation.h"
+#include "station/StationOperation.h"
 
-#include "ConfigImage.h"
-#include "StationContext.h"
-#include "TTerminal.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
-#include "VerifiedWrite.h"
+#include "record/ConfigImage.h"
+#include "station/StationContext.h"
+#include "terminal/TTerminal.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
+#include "station/VerifiedWrite.h"
 
 namespace {
 
-using Context = TStationOperation::Context;
+using Context = StationOperation::Context;
 
-void readTable(Context& context, TTankTables& tables, int index)
+void readTable(Context& context, TankTables& tables, int index)
 {
     context.begin(QStringLiteral("Чтение таблицы Р#%1").arg(tables[index].Number), TankTable::FileName);
     QByteArray bytes;
@@ -28,7 +28,7 @@ void readTable(Context& context, TTankTables& tables, int index)
     context.commandDone();
 }
 
-class ReadConfig : public TStationOperation::Step {
+class ReadConfig : public StationOperation::Step {
 public:
     ReadConfig(TTerminalConfig& config, QByteArray* image) : FConfig(config), FImage(image) {}
     int commands() const override { return FDone ? 0 : 1; }
@@ -46,9 +46,9 @@ private:
     bool FDone = false;
 };
 
-class ReadTables : public TStationOperation::Step {
+class ReadTables : public StationOperation::Step {
 public:
-    ReadTables(TTankTables& tables, Station::TableList indexes) : FTables(tables), FIndexes(std::move(indexes)) {}
+    ReadTables(TankTables& tables, Station::TableList indexes) : FTables(tables), FIndexes(std::move(indexes)) {}
     int commands() const override { return FStarted ? FRemaining : int(FIndexes().size()); }
     void run(Context& context) override
     {
@@ -62,13 +62,13 @@ public:
     }
 
 private:
-    TTankTables& FTables;
+    TankTables& FTables;
     Station::TableList FIndexes;
     bool FStarted = false;
     int FRemaining = 0;
 };
 
-class OwnStep : public TStationOperation::Step {
+class OwnStep : public StationOperation::Step {
 public:
     OwnStep(QString phase, std::function<void()> work) : FPhase(std::move(phase)), FWork(std::move(work)) {}
     int commands() const override { return 0; }
@@ -92,16 +92,16 @@ QString failureMessage(const QString& cause, const QString& written)
 
 namespace Station {
 
-QList<int> modifiedTables(const TTankTables& tables)
+QList<int> modifiedTables(const TankTables& tables)
 {
     QList<int> result;
-    for (int i = 0; i < TTankTables::Count; ++i)
+    for (int i = 0; i < TankTables::Count; ++i)
         if (tables[i].Modified)
             result.append(i);
     return result;
 }
 
-WritePart wholeWrite(const TTankTables& tables)
+WritePart wholeWrite(const TankTables& tables)
 {
     return WritePart{chunksOf(ConfigLayout::ImageSize), modifiedTables(tables)};
 }
@@ -114,10 +114,10 @@ QList<int> chunksOf(int bytes)
     return chunks;
 }
 
-QList<int> activeTablesNotLoaded(const TTerminalConfig& config, const TTankTables& tables)
+QList<int> activeTablesNotLoaded(const TTerminalConfig& config, const TankTables& tables)
 {
     QList<int> result;
-    for (int i = 0; i < TTankTables::Count; ++i)
+    for (int i = 0; i < TankTables::Count; ++i)
         if (config.tanks[i].active != 0 && !tables[i].Loaded)
             result.append(i);
     return result;
@@ -125,7 +125,7 @@ QList<int> activeTablesNotLoaded(const TTerminalConfig& config, const TTankTable
 
 } // namespace Station
 
-TStationFailure::TStationFailure(const QString& cause, const QString& written, bool interrupted)
+StationFailure::StationFailure(const QString& cause, const QString& written, bool interrupted)
     : Failure(failureMessage(cause, written))
     , FCause(cause)
     , FWritten(written)
@@ -133,13 +133,13 @@ TStationFailure::TStationFailure(const QString& cause, const QString& written, b
 {
 }
 
-TStationOperation::Context::Context(TTerminal& terminal, Station::ProgressHandler progress)
+StationOperation::Context::Context(TTerminal& terminal, Station::ProgressHandler progress)
     : FTerminal(terminal)
     , FProgress(std::move(progress))
 {
 }
 
-void TStationOperation::Context::begin(const QString& phase, const QByteArray& fileName)
+void StationOperation::Context::begin(const QString& phase, const QByteArray& fileName)
 {
     if (!FTerminal.AbortReason().isEmpty())
         throw Failure(FTerminal.AbortReason());
@@ -148,65 +148,65 @@ void TStationOperation::Context::begin(const QString& phase, const QByteArray& f
     report();
 }
 
-void TStationOperation::Context::commandDone()
+void StationOperation::Context::commandDone()
 {
     ++FDone;
     FTotal = qMax(FTotal, FDone);
     report();
 }
 
-void TStationOperation::Context::addCommands(int count)
+void StationOperation::Context::addCommands(int count)
 {
     FTotal += count;
     report();
 }
 
-void TStationOperation::Context::report() const
+void StationOperation::Context::report() const
 {
     if (FProgress)
         FProgress(Station::Progress{FPhase, FFileName, FDone, FTotal});
 }
 
-TStationOperation::TStationOperation(TTerminal& terminal, Station::ProgressHandler progress)
+StationOperation::StationOperation(TTerminal& terminal, Station::ProgressHandler progress)
     : FTerminal(terminal)
     , FContext(std::make_unique<Context>(terminal, std::move(progress)))
 {
 }
 
-TStationOperation::~TStationOperation() = default;
+StationOperation::~StationOperation() = default;
 
-void TStationOperation::add(std::unique_ptr<Step> step)
+void StationOperation::add(std::unique_ptr<Step> step)
 {
     FSteps.push_back(std::move(step));
 }
 
-void TStationOperation::addReadConfig(TTerminalConfig& config, QByteArray* image)
+void StationOperation::addReadConfig(TTerminalConfig& config, QByteArray* image)
 {
     add(std::make_unique<ReadConfig>(config, image));
 }
 
-void TStationOperation::addReadTables(TTankTables& tables, Station::TableList indexes)
+void StationOperation::addReadTables(TankTables& tables, Station::TableList indexes)
 {
     add(std::make_unique<ReadTables>(tables, std::move(indexes)));
 }
 
-void TStationOperation::addWrite(const TTerminalConfig& config, TTankTables& tables, WriteOptions options)
+void StationOperation::addWrite(const TTerminalConfig& config, TankTables& tables, WriteOptions options)
 {
     addWrite(config, tables, Station::wholeWrite(tables), options);
 }
 
-void TStationOperation::addWrite(const TTerminalConfig& config, TTankTables& tables, const Station::WritePart& part,
+void StationOperation::addWrite(const TTerminalConfig& config, TankTables& tables, const Station::WritePart& part,
                                  WriteOptions options)
 {
     add(std::make_unique<VerifiedWrite>(config, tables, part, options));
 }
 
-void TStationOperation::addStep(const QString& phase, std::function<void()> work)
+void StationOperation::addStep(const QString& phase, std::function<void()> work)
 {
     add(std::make_unique<OwnStep>(phase, std::move(work)));
 }
 
-int TStationOperation::plannedCommands() const
+int StationOperation::plannedCommands() const
 {
     int remaining = 0;
     for (const std::unique_ptr<Step>& step : FSteps)
@@ -214,7 +214,7 @@ int TStationOperation::plannedCommands() const
     return FContext->done() + remaining;
 }
 
-void TStationOperation::run()
+void StationOperation::run()
 {
     try {
         for (const std::unique_ptr<Step>& step : FSteps) {
@@ -227,6 +227,6 @@ void TStationOperation::run()
         for (const std::unique_ptr<Step>& step : FSteps)
             if (step->writes())
                 written += step->written();
-        throw TStationFailure(failure.message(), written, !FTerminal.AbortReason().isEmpty());
+        throw StationFailure(failure.message(), written, !FTerminal.AbortReason().isEmpty());
     }
 }

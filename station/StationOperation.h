@@ -6,9 +6,9 @@
 //
 // Ownership: the operation keeps references to the terminal, records and tables given to it
 // until run() returns; it owns nothing of them. One operation runs once.
-// Raises: TStationFailure (a Failure) from run(); nothing from the add... functions.
+// Raises: StationFailure (a Failure) from run(); nothing from the add... functions.
 
-#include "Failure.h"
+#include "base/Failure.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,7 +20,7 @@
 
 class TTerminal;
 class TTerminalConfig;
-class TTankTables;
+class TankTables;
 
 namespace Station {
 
@@ -52,7 +52,7 @@ struct WritePart {
     QByteArray image;
 };
 // Every chunk of the image and every Modified table.
-WritePart wholeWrite(const TTankTables& tables);
+WritePart wholeWrite(const TankTables& tables);
 // Every chunk of a file range of bytes.
 QList<int> chunksOf(int bytes);
 
@@ -61,17 +61,17 @@ QList<int> chunksOf(int bytes);
 using TableList = std::function<QList<int>()>;
 
 // The tables the next write sends: every Modified one, in index order.
-QList<int> modifiedTables(const TTankTables& tables);
+QList<int> modifiedTables(const TankTables& tables);
 // The tables a save needs from the controller: active tanks whose table is not Loaded.
-QList<int> activeTablesNotLoaded(const TTerminalConfig& config, const TTankTables& tables);
+QList<int> activeTablesNotLoaded(const TTerminalConfig& config, const TankTables& tables);
 
 } // namespace Station
 
 // The failure of a station operation: message() is the cause, then, for a plan that writes,
 // the statement of what reached the controller on a line of its own.
-class TStationFailure : public Failure {
+class StationFailure : public Failure {
 public:
-    TStationFailure(const QString& cause, const QString& written, bool interrupted);
+    StationFailure(const QString& cause, const QString& written, bool interrupted);
     // Why the operation stopped: the command's failure, the read-back's finding, the interruption.
     const QString& cause() const { return FCause; }
     // What reached the controller, in words; empty when the plan writes nothing.
@@ -85,30 +85,30 @@ private:
     bool FInterrupted;
 };
 
-class TStationOperation {
+class StationOperation {
 public:
     using WriteOptions = Station::WriteOptions;
 
-    explicit TStationOperation(TTerminal& terminal, Station::ProgressHandler progress = {});
-    ~TStationOperation();
-    TStationOperation(const TStationOperation&) = delete;
-    TStationOperation& operator=(const TStationOperation&) = delete;
+    explicit StationOperation(TTerminal& terminal, Station::ProgressHandler progress = {});
+    ~StationOperation();
+    StationOperation(const StationOperation&) = delete;
+    StationOperation& operator=(const StationOperation&) = delete;
 
     // "rdfile config 0 0" into config, and the bytes as sent into image when given; the
     // record's bytes the reply does not reach keep their values (the caller resets the
     // record first when it wants that).
     void addReadConfig(TTerminalConfig& config, QByteArray* image = nullptr);
     // One "rdfile tanks.tbl" per listed table, each becoming Loaded (not Modified).
-    void addReadTables(TTankTables& tables, Station::TableList indexes);
+    void addReadTables(TankTables& tables, Station::TableList indexes);
     // The image in 29 "wrfile config", its read-back, "reload", then each Modified table in
     // 50 "wrfile tanks.tbl" and its read-back, clearing Modified of each table written and
     // verified. Chunks read back different are written once more and read back again; if
     // they still differ the write fails naming the offset (a table: "Р#n"), and after the
     // image "reload" is not sent.
-    void addWrite(const TTerminalConfig& config, TTankTables& tables, WriteOptions options = {});
+    void addWrite(const TTerminalConfig& config, TankTables& tables, WriteOptions options = {});
     // The same for the listed chunks of the image (an empty list writes none, yet the image is
     // read back and reloaded) and the listed tables.
-    void addWrite(const TTerminalConfig& config, TTankTables& tables, const Station::WritePart& part,
+    void addWrite(const TTerminalConfig& config, TankTables& tables, const Station::WritePart& part,
                   WriteOptions options);
     // A step of the caller's own with no command on the line (differences, a question); it
     // may raise Failure to end the plan.
@@ -116,7 +116,7 @@ public:
 
     // Commands of the plan as now known (see Progress::total).
     int plannedCommands() const;
-    // Runs the steps in order; the first failure ends the plan and is raised as TStationFailure.
+    // Runs the steps in order; the first failure ends the plan and is raised as StationFailure.
     void run();
 
     class Step;

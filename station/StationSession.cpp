@@ -1,11 +1,11 @@
-#include "StationSession.h"
+#include "station/StationSession.h"
 
-#include "ConfigFields.h"
-#include "ConfigFile.h"
-#include "ConfigImage.h"
-#include "LineConstants.h"
-#include "StationChecks.h"
-#include "TTerminal.h"
+#include "config/ConfigFields.h"
+#include "config/ConfigFile.h"
+#include "record/ConfigImage.h"
+#include "terminal/LineConstants.h"
+#include "config/StationChecks.h"
+#include "terminal/TTerminal.h"
 
 namespace {
 
@@ -33,9 +33,9 @@ StationSession::StationSession(TTerminal& terminal, Station::ProgressHandler pro
 {
 }
 
-void StationSession::run(const std::function<void(TStationOperation& operation)>& plan)
+void StationSession::run(const std::function<void(StationOperation& operation)>& plan)
 {
-    TStationOperation operation(FTerminal, FProgress);
+    StationOperation operation(FTerminal, FProgress);
     plan(operation);
     operation.run();
 }
@@ -44,7 +44,7 @@ void StationSession::read()
 {
     TTerminalConfig fresh;
     QByteArray image;
-    run([&](TStationOperation& operation) { operation.addReadConfig(fresh, &image); });
+    run([&](StationOperation& operation) { operation.addReadConfig(fresh, &image); });
     FConfig = fresh;
     FTables.Reset();
     FBaseline.setConfig(fresh, image);
@@ -52,7 +52,7 @@ void StationSession::read()
 
 void StationSession::ReadTankTable(int index)
 {
-    run([&](TStationOperation& operation) {
+    run([&](StationOperation& operation) {
         operation.addReadTables(FTables, [index] { return QList<int>{index}; });
     });
     FBaseline.setTable(index, FTables[index]);
@@ -60,8 +60,8 @@ void StationSession::ReadTankTable(int index)
 
 void StationSession::readBaseline()
 {
-    const TTankTables toWrite = ConfigDiff::written(FTables);
-    run([&](TStationOperation& operation) { FBaseline.addReads(operation, toWrite); });
+    const TankTables toWrite = ConfigDiff::written(FTables);
+    run([&](StationOperation& operation) { FBaseline.addReads(operation, toWrite); });
 }
 
 StationWritePlan StationSession::prepareWrite(const Station::WriteOptions& options, const QString& recordSide)
@@ -92,12 +92,12 @@ void StationSession::write(const StationWritePlan& plan)
 {
     // The port closed while the question was open: it may be another controller now.
     if (!FBaseline.valid() || FBaseline.generation() != plan.FBaselineGeneration) {
-        throw TStationFailure(QStringLiteral("Связь с контроллером прерывалась, запись не выполнена. "
+        throw StationFailure(QStringLiteral("Связь с контроллером прерывалась, запись не выполнена. "
                                              "Повторите запись, чтобы сравнить с тем, что в нём сейчас."),
                               QStringLiteral("В контроллер ничего не записано."), false);
     }
     try {
-        run([&](TStationOperation& operation) {
+        run([&](StationOperation& operation) {
             operation.addWrite(FConfig, FTables, Station::WritePart{plan.FConfigChunks, plan.FTables, plan.FImage},
                                plan.FOptions);
         });
@@ -118,10 +118,10 @@ bool StationSession::saveToFile(const QString& fileName, const Station::MissingT
     const QList<int> needed = Station::activeTablesNotLoaded(FConfig, FTables);
     QString cause;
     try {
-        run([&](TStationOperation& operation) {
+        run([&](StationOperation& operation) {
             operation.addReadTables(FTables, [needed] { return needed; });
         });
-    } catch (const TStationFailure& failure) {
+    } catch (const StationFailure& failure) {
         // The controller is taken as out of reach: the tables after the first are not tried.
         cause = failure.cause();
     }
@@ -142,6 +142,6 @@ QStringList StationSession::load(const QString& fileName, const QByteArray& lega
                                  QList<ConfigMisfit>* misfits)
 {
     // The whole file is read and checked before the record changes.
-    const TConfigDocument document = TConfigDocument::fromFile(fileName);
+    const ConfigDocument document = ConfigDocument::fromFile(fileName);
     return document.Apply(FConfig, FTables, legacyOperPsw, misfits);
 }

@@ -6,14 +6,14 @@
 // Ownership: the session owns the record, the tables and the baseline; the terminal must
 // outlive it. The record and the tables keep their addresses for the session's life, so an
 // editor may hold references to them.
-// Raises: TStationFailure from what talks to the controller; Failure from files.
+// Raises: StationFailure from what talks to the controller; Failure from files.
 
-#include "ConfigDiff.h"
-#include "ConfigFile.h"
-#include "ControllerBaseline.h"
-#include "StationOperation.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
+#include "config/ConfigDiff.h"
+#include "config/ConfigFile.h"
+#include "station/ControllerBaseline.h"
+#include "station/StationOperation.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 
 #include <QList>
 #include <QString>
@@ -54,7 +54,7 @@ private:
     QByteArray FImage;
     Station::WriteOptions FOptions;
     // The written tables (the rest not Loaded), for the baseline after the write.
-    TTankTables FWritten;
+    TankTables FWritten;
     // The baseline's generation the plan was made against.
     int FBaselineGeneration = -1;
 };
@@ -70,9 +70,9 @@ public:
 
     TTerminalConfig& config() { return FConfig; }
     const TTerminalConfig& config() const { return FConfig; }
-    TTankTables& tables() { return FTables; }
-    const TTankTables& tables() const { return FTables; }
-    const TControllerBaseline& baseline() const { return FBaseline; }
+    TankTables& tables() { return FTables; }
+    const TankTables& tables() const { return FTables; }
+    const ControllerBaseline& baseline() const { return FBaseline; }
     // The line closed: it may be another controller when it opens again.
     void invalidateBaseline() { FBaseline.invalidate(); }
 
@@ -100,18 +100,18 @@ public:
     // the answer is no.
     bool saveToFile(const QString& fileName, const Station::MissingTablesHandler& acceptMissing);
     // Reads and checks the whole file, then replaces the record and the tables with it;
-    // returns the values that did not fit (TConfigDocument::Apply). Raises Failure and
+    // returns the values that did not fit (ConfigDocument::Apply). Raises Failure and
     // changes nothing when the file cannot be read or is no configuration.
     // misfits, when given, gets the grid values among them, for the editor to mark.
     QStringList load(const QString& fileName, const QByteArray& legacyOperPsw,
                      QList<ConfigMisfit>* misfits = nullptr);
 
 private:
-    void run(const std::function<void(TStationOperation& operation)>& plan);
+    void run(const std::function<void(StationOperation& operation)>& plan);
 
     TTerminal& FTerminal;
     Station::ProgressHandler FProgress;
     TTerminalConfig FConfig;
-    TTankTables FTables;
-    TControllerBaseline FBaseline;
+    TankTables FTables;
+    ControllerBaseline FBaseline;
 };

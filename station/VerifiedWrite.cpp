@@ -1,9 +1,9 @@
-#include "VerifiedWrite.h"
+#include "station/VerifiedWrite.h"
 
-#include "ConfigImage.h"
-#include "TTerminal.h"
-#include "TTerminalCommand.h"
-#include "TankTables.h"
+#include "record/ConfigImage.h"
+#include "terminal/TTerminal.h"
+#include "terminal/TTerminalCommand.h"
+#include "record/TankTables.h"
 
 #include <QStringList>
 
@@ -26,8 +26,8 @@ QString tankNames(const QList<int>& indexes)
 
 } // namespace
 
-VerifiedWrite::VerifiedWrite(const TTerminalConfig& config, TTankTables& tables, const Station::WritePart& part,
-                             TStationOperation::WriteOptions options)
+VerifiedWrite::VerifiedWrite(const TTerminalConfig& config, TankTables& tables, const Station::WritePart& part,
+                             StationOperation::WriteOptions options)
     : FConfig(config)
     , FTables(tables)
     , FOptions(options)
@@ -58,7 +58,7 @@ int VerifiedWrite::commands() const
     return 0;
 }
 
-void VerifiedWrite::run(TStationOperation::Context& context)
+void VerifiedWrite::run(StationOperation::Context& context)
 {
     FStage = Stage::Config;
     const QByteArray image = FImage.isEmpty() ? ConfigImage::fromConfig(FConfig) : FImage;
@@ -88,7 +88,7 @@ void VerifiedWrite::run(TStationOperation::Context& context)
     FStage = Stage::Done;
 }
 
-void VerifiedWrite::writeFile(TStationOperation::Context& context, const QString& label, const QByteArray& fileName,
+void VerifiedWrite::writeFile(StationOperation::Context& context, const QString& label, const QByteArray& fileName,
                               qint32 offset, const QByteArray& bytes, const QList<int>& chunks, bool verify,
                               const std::function<QString(qint32 offset)>& mismatch)
 {
@@ -122,7 +122,7 @@ void VerifiedWrite::writeFile(TStationOperation::Context& context, const QString
     FCheck = Check::Matches;
 }
 
-void VerifiedWrite::writeChunk(TStationOperation::Context& context, const QByteArray& fileName, qint32 offset,
+void VerifiedWrite::writeChunk(StationOperation::Context& context, const QByteArray& fileName, qint32 offset,
                                const QByteArray& bytes, int chunk)
 {
     const qint32 start = chunk * Line::WriteChunkBytes;
@@ -130,7 +130,7 @@ void VerifiedWrite::writeChunk(TStationOperation::Context& context, const QByteA
     context.commandDone();
 }
 
-QList<int> VerifiedWrite::readBack(TStationOperation::Context& context, const QByteArray& fileName, qint32 offset,
+QList<int> VerifiedWrite::readBack(StationOperation::Context& context, const QByteArray& fileName, qint32 offset,
                                    const QByteArray& bytes, qint32& firstDifference)
 {
     QByteArray stored;
@@ -154,7 +154,7 @@ QList<int> VerifiedWrite::readBack(TStationOperation::Context& context, const QB
     return differing;
 }
 
-void VerifiedWrite::sendReload(TStationOperation::Context& context)
+void VerifiedWrite::sendReload(StationOperation::Context& context)
 {
     context.begin(QStringLiteral("Применение конфигурации (reload)"), ConfigImage::ReloadCommand);
     TTerminalCommand reload(&context.terminal(), context.terminal().CommandTimeoutMs());

@@ -2,18 +2,18 @@
 // The write step of a station operation: the image, its read-back, "reload", then each
 // changed table with its read-back; and, when it stops, what reached the controller.
 
-#include "StationContext.h"
+#include "station/StationContext.h"
 
 #include <QByteArray>
 #include <QList>
 
-class VerifiedWrite : public TStationOperation::Step {
+class VerifiedWrite : public StationOperation::Step {
 public:
-    VerifiedWrite(const TTerminalConfig& config, TTankTables& tables, const Station::WritePart& part,
-                  TStationOperation::WriteOptions options);
+    VerifiedWrite(const TTerminalConfig& config, TankTables& tables, const Station::WritePart& part,
+                  StationOperation::WriteOptions options);
 
     int commands() const override;
-    void run(TStationOperation::Context& context) override;
+    void run(StationOperation::Context& context) override;
     QString written() const override;
     bool writes() const override { return true; }
 
@@ -25,15 +25,15 @@ private:
     // One controller file range: the chunks listed, then, when verified, the read-back of the
     // whole range and one more try of the chunks that differ. Raises the read-back's finding
     // through mismatch.
-    void writeFile(TStationOperation::Context& context, const QString& label, const QByteArray& fileName,
+    void writeFile(StationOperation::Context& context, const QString& label, const QByteArray& fileName,
                    qint32 offset, const QByteArray& bytes, const QList<int>& chunks, bool verify,
                    const std::function<QString(qint32 offset)>& mismatch);
-    void writeChunk(TStationOperation::Context& context, const QByteArray& fileName, qint32 offset,
+    void writeChunk(StationOperation::Context& context, const QByteArray& fileName, qint32 offset,
                     const QByteArray& bytes, int chunk);
     // Chunks whose bytes differ from the controller's; the first differing offset of the file.
-    QList<int> readBack(TStationOperation::Context& context, const QByteArray& fileName, qint32 offset,
+    QList<int> readBack(StationOperation::Context& context, const QByteArray& fileName, qint32 offset,
                         const QByteArray& bytes, qint32& firstDifference);
-    void sendReload(TStationOperation::Context& context);
+    void sendReload(StationOperation::Context& context);
 
     QString configWritten() const;
     QString tableWritten() const;
@@ -44,8 +44,8 @@ private:
     int readBacks(bool verify) const { return verify ? 1 : 0; }
 
     const TTerminalConfig& FConfig;
-    TTankTables& FTables;
-    const TStationOperation::WriteOptions FOptions;
+    TankTables& FTables;
+    const StationOperation::WriteOptions FOptions;
     const QList<int> FConfigChunks;
     const QByteArray FImage;
     const QList<int> FTableOrder;

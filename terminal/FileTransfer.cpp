@@ -1,10 +1,10 @@
 // Controller files as hexadecimal text over the shell: "rdfile" and "wrfile".
-#include "TTerminal.h"
+#include "terminal/TTerminal.h"
 
-#include "ConfigImage.h"
-#include "Failure.h"
-#include "TTerminalCommand.h"
-#include "WindowsText.h"
+#include "record/ConfigImage.h"
+#include "base/Failure.h"
+#include "terminal/TTerminalCommand.h"
+#include "base/WindowsText.h"
 
 namespace {
 

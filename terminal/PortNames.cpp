@@ -1,4 +1,4 @@
-#include "PortNames.h"
+#include "terminal/PortNames.h"
 
 #include <QRegularExpression>
 

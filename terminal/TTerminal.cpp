@@ -1,9 +1,9 @@
-#include "TTerminal.h"
+#include "terminal/TTerminal.h"
 
-#include "Failure.h"
-#include "LineConstants.h"
-#include "PortNames.h"
-#include "SystemError.h"
+#include "base/Failure.h"
+#include "terminal/LineConstants.h"
+#include "terminal/PortNames.h"
+#include "base/SystemError.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

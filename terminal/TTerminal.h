@@ -3,8 +3,8 @@
 // received chunk and port failure on the owning thread, and moves controller files over
 // the controller's shell. Everything runs on the thread that owns the terminal.
 
-#include "LineConstants.h"
-#include "TTerminalLink.h"
+#include "terminal/LineConstants.h"
+#include "terminal/TTerminalLink.h"
 
 #include <QByteArray>
 #include <QList>

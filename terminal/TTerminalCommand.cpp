@@ -1,7 +1,7 @@
-#include "TTerminalCommand.h"
+#include "terminal/TTerminalCommand.h"
 
-#include "Failure.h"
-#include "TTerminal.h"
+#include "base/Failure.h"
+#include "terminal/TTerminal.h"
 
 #include <QEventLoop>
 

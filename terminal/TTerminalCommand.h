@@ -4,8 +4,8 @@
 // terminal's Abort, or when the reply outgrows the terminal's ReplyLimitBytes. A reply that
 // keeps coming, however slowly, is not cut by its duration: the size bound ends an endless one.
 
-#include "LineConstants.h"
-#include "TTerminalLink.h"
+#include "terminal/LineConstants.h"
+#include "terminal/TTerminalLink.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,9 +1,9 @@
 // Prints what the station archive costs: a version added after a write (goal < 50 ms), the
 // history of a station with 1,000 versions (goal < 0.2 s), and the disk taken by 100 versions
 // of the demo station (goal < 2 MB).
-#include "ArchivePacking.h"
-#include "DemoStation.h"
-#include "StationRecorder.h"
+#include "archive/ArchivePacking.h"
+#include "tests/support/DemoStation.h"
+#include "archive/StationRecorder.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

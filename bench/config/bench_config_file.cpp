@@ -1,8 +1,8 @@
 // Prints the time to save and to load a ".cfg" with 16 active tanks of 400 points each,
 // against pugixml's bare parse of the same file. Goal: each under 5 ms, load within 3x.
-#include "ConfigFile.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
+#include "config/ConfigFile.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     TTerminalConfig config;
     config.Reset();
     TTerminalConfig::SetShortString("\xCE\xCE\xCE \xD0\xEE\xEC\xE0\xF8\xEA\xE0", config.azsinfo.organization);
-    TTankTables tables;
+    TankTables tables;
     for (int i = 0; i < ConfigLayout::TankCount; ++i) {
         config.tanks[i].active = 1;
         config.tanks[i].hmax = 3990;
@@ -86,9 +86,9 @@ int main(int argc, char** argv)
     const double coldSaveMs = double(cold.nsecsElapsed()) / 1e6;
     {
         TTerminalConfig loaded;
-        TTankTables loadedTables;
+        TankTables loadedTables;
         cold.restart();
-        TConfigDocument::fromFile(path).Apply(loaded, loadedTables, ConfigFile::DefaultLegacyOperPsw);
+        ConfigDocument::fromFile(path).Apply(loaded, loadedTables, ConfigFile::DefaultLegacyOperPsw);
     }
     const double coldLoadMs = double(cold.nsecsElapsed()) / 1e6;
 
@@ -96,9 +96,9 @@ int main(int argc, char** argv)
     const Timing build = measure([&] { ConfigFile::toXml(config, tables); });
 
     TTerminalConfig loaded;
-    TTankTables loadedTables;
+    TankTables loadedTables;
     const Timing load = measure([&] {
-        TConfigDocument::fromFile(path).Apply(loaded, loadedTables, ConfigFile::DefaultLegacyOperPsw);
+        ConfigDocument::fromFile(path).Apply(loaded, loadedTables, ConfigFile::DefaultLegacyOperPsw);
     });
     const QByteArray pathBytes = QFile::encodeName(path);
     const Timing bareParse = measure([&] {

@@ -1,12 +1,12 @@
 // Prints what reading the controller before a write costs at the line's real speed: the
 // configuration alone (a write after the port was reopened), and with the tables the write
 // overwrites; beside it, the verified write of the configuration that follows.
-#include "ControllerBaseline.h"
-#include "ControllerSimulator.h"
-#include "StationOperation.h"
-#include "TTerminal.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
+#include "station/ControllerBaseline.h"
+#include "sim/ControllerSimulator.h"
+#include "station/StationOperation.h"
+#include "terminal/TTerminal.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,14 +49,14 @@ double seconds(const std::function<void()>& work)
 // The reads that complete a baseline that is not valid, for a write of that many tables.
 double baselineReads(TTerminal& terminal, int tables)
 {
-    TTankTables toWrite;
+    TankTables toWrite;
     for (int i = 0; i < tables; ++i) {
         toWrite[i].Loaded = true;
         toWrite[i].Modified = true;
     }
-    TControllerBaseline baseline;
+    ControllerBaseline baseline;
     return seconds([&] {
-        TStationOperation operation(terminal);
+        StationOperation operation(terminal);
         baseline.addReads(operation, toWrite);
         operation.run();
     });
@@ -73,10 +73,10 @@ int main(int argc, char** argv)
     const double fourTables = baselineReads(line.terminal, 4);
 
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
     line.terminal.ReadConfig(config);
     const double write = seconds([&] {
-        TStationOperation operation(line.terminal);
+        StationOperation operation(line.terminal);
         operation.addWrite(config, tables);
         operation.run();
     });

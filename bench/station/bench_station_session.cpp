@@ -3,9 +3,9 @@
 // tolv-conf-cli write does, beside reading the whole station; the same edit written after a
 // read, as in the window, beside reading the configuration; and the full verified write
 // beside its bytes' time on the wire.
-#include "BenchLine.h"
-#include "ConfigFile.h"
-#include "StationSession.h"
+#include "bench/support/BenchLine.h"
+#include "config/ConfigFile.h"
+#include "station/StationSession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

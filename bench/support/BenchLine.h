@@ -2,9 +2,9 @@
 // A controller simulator on a pty, paced at 9600 baud or not, with an open terminal on it;
 // and the time a piece of work takes beside the time its bytes need on the wire.
 
-#include "ControllerSimulator.h"
-#include "LineConstants.h"
-#include "TTerminal.h"
+#include "sim/ControllerSimulator.h"
+#include "terminal/LineConstants.h"
+#include "terminal/TTerminal.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 // Prints how close the configuration transfer comes to the line's own speed, what the
 // verified write costs, and what decoding a whole "tanks.tbl" costs in CPU.
-#include "BenchLine.h"
-#include "ConfigImage.h"
-#include "StationOperation.h"
-#include "TTerminal.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
+#include "bench/support/BenchLine.h"
+#include "record/ConfigImage.h"
+#include "station/StationOperation.h"
+#include "terminal/TTerminal.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,8 +28,8 @@ double threadCpuMs()
 void reportVerifiedWrite(BenchLine& line)
 {
     TTerminalConfig config;
-    TTankTables tables;
-    TStationOperation read(line.terminal);
+    TankTables tables;
+    StationOperation read(line.terminal);
     read.addReadConfig(config);
     read.addReadTables(tables, [] { return QList<int>{0}; });
     read.run();
@@ -38,7 +38,7 @@ void reportVerifiedWrite(BenchLine& line)
 
     QElapsedTimer table;
     double tableSeconds = 0;
-    TStationOperation write(line.terminal, [&](const Station::Progress& progress) {
+    StationOperation write(line.terminal, [&](const Station::Progress& progress) {
         if (progress.fileName == TankTable::FileName && !table.isValid())
             table.start();
         if (progress.done == progress.total)
@@ -59,9 +59,9 @@ int main(int argc, char** argv)
         BenchLine paced(true);
         TTerminalConfig config;
         reportWireRatio("read \"config\" at 9600 baud:", paced, [&] { paced.terminal.ReadConfig(config); });
-        TTankTables unchanged;
-        TStationOperation unverified(paced.terminal);
-        unverified.addWrite(config, unchanged, TStationOperation::WriteOptions{false});
+        TankTables unchanged;
+        StationOperation unverified(paced.terminal);
+        unverified.addWrite(config, unchanged, StationOperation::WriteOptions{false});
         reportWireRatio("write \"config\" + reload at 9600:", paced, [&] { unverified.run(); });
         reportVerifiedWrite(paced);
     }

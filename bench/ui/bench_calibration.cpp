@@ -2,10 +2,10 @@
 // painted), and pasting a certificate of 400 levels (parsed, resampled, previewed, put into
 // the grid) then checked as "Сохранить" checks it. Medians of several runs, in ms.
 
-#include "CalibrationCheck.h"
-#include "CalibrationGrid.h"
-#include "ImportPreview.h"
-#include "TfmTankCalibration.h"
+#include "config/CalibrationCheck.h"
+#include "ui/calibration/CalibrationGrid.h"
+#include "ui/calibration/ImportPreview.h"
+#include "ui/calibration/TfmTankCalibration.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,11 +3,11 @@
 // controller's 9600 baud. Runs with Qt's test mode on, so the user's demo state is untouched.
 //   QT_QPA_PLATFORM=offscreen bench_demo_read [RUNS]
 
-#include "ConfigEditor.h"
-#include "DemoController.h"
-#include "MessageBoxPrompts.h"
-#include "RowTableModel.h"
-#include "TfmMain.h"
+#include "ui/editor/ConfigEditor.h"
+#include "sim/DemoController.h"
+#include "ui/main/MessageBoxPrompts.h"
+#include "ui/editor/RowTableModel.h"
+#include "ui/main/TfmMain.h"
 
 #include <QAction>
 #include <QApplication>

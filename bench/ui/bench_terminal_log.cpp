@@ -2,8 +2,8 @@
 // 10 MB have been received, in 64-byte chunks of controller output (hex lines with CR LF).
 // The later cost must stay close to the first, also once the log drops its oldest lines.
 
-#include "ControllerOutput.h"
-#include "TerminalPage.h"
+#include "bench/ui/ControllerOutput.h"
+#include "ui/terminal/TerminalPage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,8 +5,8 @@
 // fed the same bytes on the same kind of pty.
 //   bench_window_burst [megabytes]
 
-#include "ControllerOutput.h"
-#include "TfmMain.h"
+#include "bench/ui/ControllerOutput.h"
+#include "ui/main/TfmMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

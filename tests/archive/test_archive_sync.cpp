@@ -1,10 +1,10 @@
 // Two engineers' archives (two homes) sharing one bare repository on local disk as their
 // remote, as a team shares one on a server.
 
-#include "ArchiveSync.h"
-#include "BackgroundSync.h"
-#include "DemoStation.h"
-#include "StationArchive.h"
+#include "archive/ArchiveSync.h"
+#include "archive/BackgroundSync.h"
+#include "tests/support/DemoStation.h"
+#include "archive/StationArchive.h"
 
 #include <QDir>
 #include <QSignalSpy>

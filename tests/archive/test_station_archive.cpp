@@ -1,15 +1,15 @@
 // The archive on its own: versions in, history and contents out, folders for any name, a
 // damaged repository told, one archive shared by programs writing at once, backups taken in.
 
-#include "ArchivePacking.h"
-#include "ArchiveSync.h"
-#include "BackupMigration.h"
-#include "BackupStore.h"
-#include "ConfigDiff.h"
-#include "DemoStation.h"
-#include "StationArchive.h"
-#include "TestFiles.h"
-#include "WindowsText.h"
+#include "archive/ArchivePacking.h"
+#include "archive/ArchiveSync.h"
+#include "archive/BackupMigration.h"
+#include "config/BackupStore.h"
+#include "config/ConfigDiff.h"
+#include "tests/support/DemoStation.h"
+#include "archive/StationArchive.h"
+#include "tests/support/TestFiles.h"
+#include "base/WindowsText.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -57,7 +57,7 @@ private slots:
 
         const StationData back = archive.content(recorded.folder, recorded.id.left(StationVersion::ShortId));
         QCOMPARE(ConfigImage::fromConfig(back.config), ConfigImage::fromConfig(demo.config));
-        for (int i = 0; i < TTankTables::Count; ++i) {
+        for (int i = 0; i < TankTables::Count; ++i) {
             QCOMPARE(back.tables[i].Loaded, demo.tables[i].Loaded);
             QVERIFY(back.tables[i].Volumes == demo.tables[i].Volumes);
             // Put back into the editor, the tables go out with the next write.

@@ -1,9 +1,9 @@
 // The archive around reads and writes: what each version says, and a broken archive that
 // costs neither the write nor the copy of what the controller held.
-#include "BackupStore.h"
-#include "DemoStation.h"
-#include "StationRecorder.h"
-#include "TestFiles.h"
+#include "config/BackupStore.h"
+#include "tests/support/DemoStation.h"
+#include "archive/StationRecorder.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -34,7 +34,7 @@ private slots:
         // The same station read again, its tables too or not: no version; read changed: one
         // with what changed.
         QVERIFY(!recorder.recordRead(held.config, held.tables, true).added);
-        QVERIFY(!recorder.recordRead(held.config, TTankTables()).added);
+        QVERIFY(!recorder.recordRead(held.config, TankTables()).added);
         DemoStation changed;
         changed.config.tanks[1].hmin = 77;
         QVERIFY(recorder.recordRead(changed.config, changed.tables).added);

@@ -1,5 +1,5 @@
 // The command line: what each form asks for, and the forms refused before any port is touched.
-#include "CliArguments.h"
+#include "cli/CliArguments.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 // Two engineers, each with a home of their own (settings, archive), and one bare repository
 // on local disk as their team's remote; each has a simulated controller on a line.
-#include "CliRunner.h"
-#include "ConfigFile.h"
-#include "ConfigImage.h"
-#include "SimulatedLine.h"
-#include "StationArchive.h"
-#include "TestFiles.h"
+#include "tests/support/CliRunner.h"
+#include "config/ConfigFile.h"
+#include "record/ConfigImage.h"
+#include "tests/support/SimulatedLine.h"
+#include "archive/StationArchive.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -37,8 +37,8 @@ struct Engineer {
 QString edited(const QString& read, qint16 hmax)
 {
     TTerminalConfig config;
-    TTankTables tables;
-    TConfigDocument::fromFile(read).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
+    TankTables tables;
+    ConfigDocument::fromFile(read).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
     config.tanks[0].hmax = hmax;
     const QString path = read + QStringLiteral(".%1.cfg").arg(hmax);
     ConfigFile::WriteToFile(path, config, tables);

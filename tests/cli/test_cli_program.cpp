@@ -1,14 +1,14 @@
 // tolv-conf-cli run as a program against the simulated controller: what it leaves on the
 // controller and in the file, and how it fails and says so.
-#include "ConfigFile.h"
-#include "CliRunner.h"
-#include "ConfigImage.h"
-#include "SimulatedLine.h"
-#include "StationSeed.h"
-#include "SystemError.h"
-#include "TestFiles.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
+#include "config/ConfigFile.h"
+#include "tests/support/CliRunner.h"
+#include "record/ConfigImage.h"
+#include "tests/support/SimulatedLine.h"
+#include "sim/StationSeed.h"
+#include "base/SystemError.h"
+#include "tests/support/TestFiles.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -74,11 +74,11 @@ int countOf(const QList<QByteArray>& commands, const QByteArray& prefix)
 }
 
 // The file to, which is from with one edit, as an engineer makes it.
-void editFile(const QString& from, const QString& to, const std::function<void(TTerminalConfig&, TTankTables&)>& edit)
+void editFile(const QString& from, const QString& to, const std::function<void(TTerminalConfig&, TankTables&)>& edit)
 {
     TTerminalConfig config;
-    TTankTables tables;
-    TConfigDocument::fromFile(from).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
+    TankTables tables;
+    ConfigDocument::fromFile(from).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
     edit(config, tables);
     ConfigFile::WriteToFile(to, config, tables);
 }
@@ -86,7 +86,7 @@ void editFile(const QString& from, const QString& to, const std::function<void(T
 // The file with tank 1's Hmax changed.
 void changeHmax(const QString& from, const QString& to, qint16 hmax)
 {
-    editFile(from, to, [hmax](TTerminalConfig& config, TTankTables& tables) {
+    editFile(from, to, [hmax](TTerminalConfig& config, TankTables& tables) {
         config.tanks[0].hmax = hmax;
         // Levels the file held no points for would fail the station checks: the table goes on rising.
         auto& volumes = tables[0].Volumes;
@@ -98,7 +98,7 @@ void changeHmax(const QString& from, const QString& to, qint16 hmax)
 // The file with the volume at the top level of each of tanks one more: tables the write sends.
 void raiseTopVolumes(const QString& from, const QString& to, const QList<int>& tanks)
 {
-    editFile(from, to, [&tanks](TTerminalConfig& config, TTankTables& tables) {
+    editFile(from, to, [&tanks](TTerminalConfig& config, TankTables& tables) {
         for (int i : tanks)
             ++tables[i].Volumes[size_t(std::min(int(config.tanks[i].hmax) / TankTable::LevelStep, TankTable::Points - 1))];
     });
@@ -518,8 +518,8 @@ void TestCliProgram::demoReadGivesTheSeededStation()
     const CliRun run = CliRunner::runProgram(QStringLiteral(TOLV_CLI_PATH), {"--demo", "read", "-o", file}, 60000);
     QVERIFY2(run.status == 0, qPrintable(run.err));
     TTerminalConfig config;
-    TTankTables tables;
-    TConfigDocument::fromFile(file).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
+    TankTables tables;
+    ConfigDocument::fromFile(file).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
     QCOMPARE(ConfigImage::fromConfig(config), withUnusedZero(StationSeed::configImage()));
     QCOMPARE(readFile(state + QStringLiteral("/config")), StationSeed::configImage());
     QVERIFY(!QFile::exists(CliRunner::home().filePath(QStringLiteral(".config/tolv-conf/tolv_conf.ini"))));

@@ -1,11 +1,11 @@
 // tolv-conf-cli's tables and checks, run as a program on files: a table goes out to CSV and
 // back unchanged, a certificate comes in, and a station with errors is not written.
-#include "ConfigFile.h"
-#include "ConfigImage.h"
-#include "StationSeed.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
-#include "TestFiles.h"
+#include "config/ConfigFile.h"
+#include "record/ConfigImage.h"
+#include "sim/StationSeed.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
+#include "tests/support/TestFiles.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -60,8 +60,8 @@ void TestCliTables::init()
     const QByteArray image = StationSeed::configImage();
     ConfigImage::toConfig(image, config);
     const QByteArray tables = StationSeed::tankTables(image);
-    TTankTables cache;
-    for (int i = 0; i < TTankTables::Count; ++i) {
+    TankTables cache;
+    for (int i = 0; i < TankTables::Count; ++i) {
         cache[i].Loaded = config.tanks[i].active != 0;
         for (int j = 0; j < TankTable::Points; ++j)
             cache[i].Volumes[size_t(j)] = qFromLittleEndian<qint32>(tables.constData() + i * TankTable::Bytes + 4 * j);

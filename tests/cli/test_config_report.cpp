@@ -1,6 +1,6 @@
 // What "show" prints of a record: converted texts, names in place of indexes, masked passwords.
-#include "ConfigReport.h"
-#include "TTerminalConfig.h"
+#include "cli/ConfigReport.h"
+#include "record/TTerminalConfig.h"
 
 #include <QStringEncoder>
 #include <QTest>

@@ -1,9 +1,9 @@
 // The backups folder: where copies go, how they are named, which old ones are deleted.
-#include "BackupStore.h"
-#include "ConfigFile.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
-#include "WindowsText.h"
+#include "config/BackupStore.h"
+#include "config/ConfigFile.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
+#include "base/WindowsText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,7 +61,7 @@ void TestBackupStore::copyLoadsBackAsSaved()
     config.Reset();
     TTerminalConfig::SetShortString(toWindows1251(QStringLiteral("Южная")), config.azsinfo.name);
     config.tanks[2] = {1, 0, 0, 0, 0, 0, 10, 30};
-    TTankTables tables;
+    TankTables tables;
     tables[2].Loaded = true;
     tables[2].Volumes = {100, 200, 300, 400};
 
@@ -76,7 +76,7 @@ void TestBackupStore::twoCopiesInOneSecond()
 {
     QTemporaryDir dir;
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
     const BackupStore store(dir.path());
     const QDateTime when = QDateTime::currentDateTime();
     const QString first = store.save(config, tables, when);

@@ -1,8 +1,8 @@
 // The differences between two configurations, in the editor's words.
-#include "ConfigDiff.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
-#include "WindowsText.h"
+#include "config/ConfigDiff.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
+#include "base/WindowsText.h"
 
 #include <QTest>
 
@@ -10,11 +10,11 @@
 
 namespace {
 
-using Change = std::function<void(TTerminalConfig&, TTankTables&)>;
+using Change = std::function<void(TTerminalConfig&, TankTables&)>;
 
 struct Station {
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
 };
 
 // A small station: one fuel, two tanks with tables read, one pump, a modem and passwords.
@@ -64,37 +64,37 @@ void TestConfigDiff::lines_data()
     QTest::addColumn<Change>("change");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("no difference") << Change([](TTerminalConfig&, TTankTables&) {})
+    QTest::newRow("no difference") << Change([](TTerminalConfig&, TankTables&) {})
                                    << QStringList{QStringLiteral("нет различий")};
-    QTest::newRow("number") << Change([](TTerminalConfig& c, TTankTables&) { c.tanks[0].hmax = 2400; })
+    QTest::newRow("number") << Change([](TTerminalConfig& c, TankTables&) { c.tanks[0].hmax = 2400; })
                             << QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 2350 → 2400")};
     QTest::newRow("choice by the editor's text")
-        << Change([](TTerminalConfig& c, TTankTables&) { c.tanks[0].adapter_type = 3; })
+        << Change([](TTerminalConfig& c, TankTables&) { c.tanks[0].adapter_type = 3; })
         << QStringList{QStringLiteral("Резервуары, Р#1, Уровнемер Тип: Гамма → Сенсор")};
     QTest::newRow("nozzle by its tank")
-        << Change([](TTerminalConfig& c, TTankTables&) { c.pumps[0].P2 = ConfigLayout::NoIndex; })
+        << Change([](TTerminalConfig& c, TankTables&) { c.pumps[0].P2 = ConfigLayout::NoIndex; })
         << QStringList{QStringLiteral("ТРК, №1, Пистолет->Резервуар 2: 2 [АИ-92] → -")};
     QTest::newRow("text quoted")
-        << Change([](TTerminalConfig& c, TTankTables&) { TTerminalConfig::SetShortString("inet.mts", c.modem.apn); })
+        << Change([](TTerminalConfig& c, TankTables&) { TTerminalConfig::SetShortString("inet.mts", c.modem.apn); })
         << QStringList{QStringLiteral("Модем, APN: \"internet\" → \"inet.mts\"")};
     QTest::newRow("printer speed")
-        << Change([](TTerminalConfig& c, TTankTables&) { c.printer.baudrate = 19200; })
+        << Change([](TTerminalConfig& c, TankTables&) { c.printer.baudrate = 19200; })
         << QStringList{QStringLiteral("Принтер, Скорость: 9600 → 19200")};
     QTest::newRow("password only said to change")
-        << Change([](TTerminalConfig& c, TTankTables&) { TTerminalConfig::SetShortString("9999", c.users.admin_psw); })
+        << Change([](TTerminalConfig& c, TankTables&) { TTerminalConfig::SetShortString("9999", c.users.admin_psw); })
         << QStringList{QStringLiteral("Пользователи, Администратор: изменён")};
     QTest::newRow("table values")
-        << Change([](TTerminalConfig&, TTankTables& t) {
+        << Change([](TTerminalConfig&, TankTables& t) {
                for (int j = 12; j <= 14; ++j)
                    t[0].Volumes[size_t(j)] += 1;
            })
         << QStringList{QStringLiteral("Резервуары, Р#1, 120 мм: 125 → 126"), QStringLiteral("Резервуары, Р#1, 130 мм: 135 → 136"),
                        QStringLiteral("Резервуары, Р#1, 140 мм: 145 → 146")};
     QTest::newRow("one table value with its volumes")
-        << Change([](TTerminalConfig&, TTankTables& t) { t[1].Volumes[0] = 7; })
+        << Change([](TTerminalConfig&, TankTables& t) { t[1].Volumes[0] = 7; })
         << QStringList{QStringLiteral("Резервуары, Р#2, 0 мм: 1005 → 7")};
     QTest::newRow("table levels beyond the first few")
-        << Change([](TTerminalConfig&, TTankTables& t) {
+        << Change([](TTerminalConfig&, TankTables& t) {
                for (int j : {1, 3, 4, 8, 20, 21, 30})
                    t[0].Volumes[size_t(j)] = -1;
            })
@@ -104,7 +104,7 @@ void TestConfigDiff::lines_data()
                        QStringLiteral("Резервуары, Р#1, Град. табл.: и ещё 2 уровня")};
     // One Enter too many once moved every volume a level down and said only how many changed.
     QTest::newRow("a table shifted one level down")
-        << Change([](TTerminalConfig&, TTankTables& t) {
+        << Change([](TTerminalConfig&, TankTables& t) {
                for (int j = TankTable::Points - 1; j > 100; --j)
                    t[0].Volumes[size_t(j)] = t[0].Volumes[size_t(j - 1)];
            })
@@ -115,13 +115,13 @@ void TestConfigDiff::lines_data()
                        QStringLiteral("Резервуары, Р#1, Град. табл.: будут потеряны 164 значения выше Hmax, уровни 2360–3990 мм")};
     // A file has no points above Hmax: its zeros there change nothing until the table is written.
     QTest::newRow("points above Hmax kept")
-        << Change([](TTerminalConfig&, TTankTables& t) {
+        << Change([](TTerminalConfig&, TankTables& t) {
                for (int j = 101; j < TankTable::Points; ++j)
                    t[1].Volumes[size_t(j)] = 0;
            })
         << QStringList{QStringLiteral("нет различий")};
     QTest::newRow("points above Hmax lost")
-        << Change([](TTerminalConfig&, TTankTables& t) {
+        << Change([](TTerminalConfig&, TankTables& t) {
                t[1].Volumes[100] += 1;
                for (int j = 101; j < TankTable::Points; ++j)
                    t[1].Volumes[size_t(j)] = 0;
@@ -129,11 +129,11 @@ void TestConfigDiff::lines_data()
         << QStringList{QStringLiteral("Резервуары, Р#2, 1000 мм: 2005 → 2006"),
                        QStringLiteral("Резервуары, Р#2, Град. табл.: будут потеряны 299 значений выше Hmax, уровни 1010–3990 мм")};
     QTest::newRow("switched-off item loses its data")
-        << Change([](TTerminalConfig& c, TTankTables&) { c.tanks[1] = {}; })
+        << Change([](TTerminalConfig& c, TankTables&) { c.tanks[1] = {}; })
         << QStringList{QStringLiteral("Резервуары, Р#2: вкл → выкл"),
                        QStringLiteral("Резервуары, Р#2: выключен, будут потеряны Hmin 50, Hmax 1000")};
     QTest::newRow("table not read before")
-        << Change([](TTerminalConfig&, TTankTables& t) {
+        << Change([](TTerminalConfig&, TankTables& t) {
                t[2].Loaded = true;
                t[2].Volumes[0] = 1;
            })

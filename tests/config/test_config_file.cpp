@@ -1,12 +1,12 @@
 // The ".cfg" file: what is written, how every value is read back, and the failure paths.
-#include "ConfigFile.h"
-#include "FailureText.h"
-#include "RecordBytes.h"
-#include "SmallFileSystem.h"
-#include "SystemError.h"
-#include "TankTables.h"
-#include "TestFiles.h"
-#include "TTerminalConfig.h"
+#include "config/ConfigFile.h"
+#include "tests/support/FailureText.h"
+#include "tests/support/RecordBytes.h"
+#include "tests/support/SmallFileSystem.h"
+#include "base/SystemError.h"
+#include "record/TankTables.h"
+#include "tests/support/TestFiles.h"
+#include "record/TTerminalConfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,22 +30,22 @@ QString fixture(const char* name)
 }
 
 template <int N>
-void set(TShortString<N>& field, const QByteArray& text)
+void set(ShortString<N>& field, const QByteArray& text)
 {
     TTerminalConfig::SetShortString(text, field);
 }
 
 template <int N>
-QByteArray get(const TShortString<N>& field)
+QByteArray get(const ShortString<N>& field)
 {
     return TTerminalConfig::GetShortString(field);
 }
 
 // What the window does around a load: parse, then its ClearConfig, then apply.
-void load(const QByteArray& xml, TTerminalConfig& config, TTankTables& tables,
+void load(const QByteArray& xml, TTerminalConfig& config, TankTables& tables,
           const QByteArray& legacyOperPsw = ConfigFile::DefaultLegacyOperPsw)
 {
-    TConfigDocument::fromBytes(xml, QStringLiteral("test.cfg")).Apply(config, tables, legacyOperPsw);
+    ConfigDocument::fromBytes(xml, QStringLiteral("test.cfg")).Apply(config, tables, legacyOperPsw);
 }
 
 QByteArray document(const QByteArray& body)
@@ -104,16 +104,16 @@ TTerminalConfig fullConfig()
     return config;
 }
 
-void fillTables(TTankTables& tables)
+void fillTables(TankTables& tables)
 {
-    for (int i = 0; i < TTankTables::Count; ++i) {
+    for (int i = 0; i < TankTables::Count; ++i) {
         tables[i].Loaded = true;
         for (int j = 0; j < TankTable::Points; ++j)
             tables[i].Volumes[size_t(j)] = (j % 7 == 3) ? -j : 1000 * i + j * 13;
     }
 }
 
-QByteArray saveToBytes(const TTerminalConfig& config, const TTankTables& tables)
+QByteArray saveToBytes(const TTerminalConfig& config, const TankTables& tables)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.cfg");
@@ -177,7 +177,7 @@ void TestConfigFile::writtenDocument()
     config.pumps[0].P1 = 1;
     config.printer.baudrate = 9600;
     config.www.sync_time = 65535;
-    TTankTables tables;
+    TankTables tables;
     tables[1].Loaded = true;
     tables[1].Volumes[0] = -1;
     tables[1].Volumes[1] = 100;
@@ -214,13 +214,13 @@ void TestConfigFile::writtenDocument()
 void TestConfigFile::roundTripWithItsLosses()
 {
     const TTerminalConfig saved = fullConfig();
-    TTankTables savedTables;
+    TankTables savedTables;
     fillTables(savedTables);
     const QByteArray xml = saveToBytes(saved, savedTables);
     QVERIFY(!xml.isEmpty());
 
     TTerminalConfig loaded;
-    TTankTables tables;
+    TankTables tables;
     load(xml, loaded, tables);
 
     TTerminalConfig expected = saved;
@@ -285,7 +285,7 @@ void TestConfigFile::tablePointsUpToHmax()
     config.Reset();
     config.tanks[0].active = 1;
     config.tanks[0].hmax = qint16(hmax);
-    TTankTables tables;
+    TankTables tables;
     fillTables(tables);
 
     pugi::xml_document doc;
@@ -324,7 +324,7 @@ void TestConfigFile::calibrationPointByLevel()
     QFETCH(int, entry);
 
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
     load(document("<tanks><item index=\"2\" active=\"1\"><tbl><item " + point + " volume=\"-77\"/></tbl></item></tanks>"),
          config, tables);
 
@@ -366,7 +366,7 @@ void TestConfigFile::tankItems()
     QFETCH(bool, tableLoaded);
 
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
     load(document("<tanks>" + item + "</tanks>"), config, tables);
 
     const TTankRec& tank = config.tanks[3];
@@ -400,7 +400,7 @@ void TestConfigFile::pumpActiveRules()
     QFETCH(QList<int>, nozzles);
 
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
     load(document("<pumps><item index=\"7\" " + attributes + "><adapter type=\"2\" port=\"3\"/></item></pumps>"),
          config, tables);
 
@@ -438,7 +438,7 @@ void TestConfigFile::integerAttribute()
     QFETCH(int, stored);
 
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
     load(document("<fuels><item index=\"4\" active=\"1\" " + code + "/></fuels>"), config, tables);
     QCOMPARE(int(config.fuels[4].code), stored);
 }
@@ -470,7 +470,7 @@ void TestConfigFile::fuels()
     QFETCH(QByteArray, name0);
 
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
     load(document(fuels), config, tables);
     for (int i = 0; i < FuelCount; ++i)
         QCOMPARE(int(config.fuels[i].active), active[i]);
@@ -481,8 +481,8 @@ void TestConfigFile::fuels()
 void TestConfigFile::olderLayout()
 {
     TTerminalConfig config;
-    TTankTables tables;
-    TConfigDocument::fromFile(fixture("legacy.cfg")).Apply(config, tables, "123456");
+    TankTables tables;
+    ConfigDocument::fromFile(fixture("legacy.cfg")).Apply(config, tables, "123456");
 
     QCOMPARE(get(config.azsinfo.organization), QByteArray("\xCE\xCE\xCE \xD0\xEE\xEC\xE0\xF8\xEA\xE0"));
     QCOMPARE(int(config.modem.active), 1);
@@ -503,8 +503,8 @@ void TestConfigFile::olderLayout()
 void TestConfigFile::latin1DeclarationKeepsWindows1251Texts()
 {
     TTerminalConfig config;
-    TTankTables tables;
-    TConfigDocument::fromFile(fixture("latin1-declared.cfg")).Apply(config, tables, {});
+    TankTables tables;
+    ConfigDocument::fromFile(fixture("latin1-declared.cfg")).Apply(config, tables, {});
 
     QCOMPARE(get(config.azsinfo.organization), QByteArray("\xCE\xCE\xCE \xD0\xEE\xEC\xE0\xF8\xEA\xE0"));
     QCOMPARE(get(config.azsinfo.name), QByteArray("\xC0\xC7\xD1"));
@@ -515,8 +515,8 @@ void TestConfigFile::latin1DeclarationKeepsWindows1251Texts()
 void TestConfigFile::namesInAnyLetterCase()
 {
     TTerminalConfig config;
-    TTankTables tables;
-    TConfigDocument::fromFile(fixture("mixed-case.cfg")).Apply(config, tables, {});
+    TankTables tables;
+    ConfigDocument::fromFile(fixture("mixed-case.cfg")).Apply(config, tables, {});
 
     QCOMPARE(get(config.azsinfo.name), QByteArray("\xC0\xC7\xD1"));
     QCOMPARE(int(config.fuels[3].code), 92);
@@ -539,7 +539,7 @@ void TestConfigFile::namesInAnyLetterCase()
 void TestConfigFile::missingSections()
 {
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
     config.tanks[0].active = 1;
     config.pumps[0].active = 1;
     load(document("<fuels/>"), config, tables);
@@ -577,7 +577,7 @@ void TestConfigFile::absentAzsinfoAndPrinterKeepTheirValues()
     config.printer = {1, 2, 3, 19200, 1, 1, 100};
     config.host = {1, 2, 3, 19200, 1, 1, 100};
     const TTerminalConfig before = config;
-    TTankTables tables;
+    TankTables tables;
 
     load(document("<fuels/>"), config, tables);
     QCOMPARE(get(config.azsinfo.name), QByteArray("before"));
@@ -598,7 +598,7 @@ void TestConfigFile::absentAzsinfoAndPrinterKeepTheirValues()
 void TestConfigFile::textsCutToCapacity()
 {
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
     load(document("<modem apn=\"" + QByteArray(40, 'a') + "\"/>"), config, tables);
     QCOMPARE(get(config.modem.apn), QByteArray(31, 'a'));
 }
@@ -606,14 +606,14 @@ void TestConfigFile::textsCutToCapacity()
 void TestConfigFile::loadResetsTheTables()
 {
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
     fillTables(tables);
     tables[5].Modified = true;
     tables[5].HMax = 1234;
     load(document("<tanks><item index=\"0\" active=\"1\"><tbl/></item></tanks>"), config, tables);
 
     QVERIFY(tables[0].Loaded && tables[0].Modified);
-    for (int i = 1; i < TTankTables::Count; ++i) {
+    for (int i = 1; i < TankTables::Count; ++i) {
         QVERIFY(!tables[i].Loaded);
         QVERIFY(!tables[i].Modified);
         QCOMPARE(tables[i].Volumes[1], 0);
@@ -641,7 +641,7 @@ void TestConfigFile::unreadableFileFails()
     QFETCH(QString, fileName);
     QFETCH(QString, message);
 
-    const QString raised = failureText([&] { TConfigDocument::fromFile(fileName); });
+    const QString raised = failureText([&] { ConfigDocument::fromFile(fileName); });
     QVERIFY2(raised.contains(QDir::toNativeSeparators(fileName)), qPrintable(raised));
     QVERIFY2(raised.contains(message), qPrintable(raised));
 }
@@ -651,10 +651,10 @@ void TestConfigFile::failedWriteLeavesTheOldFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("station.cfg");
-    const QByteArray old = saveToBytes(TTerminalConfig(), *std::make_unique<TTankTables>());
+    const QByteArray old = saveToBytes(TTerminalConfig(), *std::make_unique<TankTables>());
     writeFile(path, old);
     TTerminalConfig config = fullConfig();
-    TTankTables tables;
+    TankTables tables;
     fillTables(tables);
 
     rlimit saved{};
@@ -677,7 +677,7 @@ void TestConfigFile::saveToAMissingFolderFails()
     QTemporaryDir dir;
     const QString path = dir.filePath("missing/station.cfg");
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
     const QString raised = failureText([&] { ConfigFile::WriteToFile(path, config, tables); });
     QVERIFY2(raised.contains(QDir::toNativeSeparators(path)), qPrintable(raised));
 }
@@ -702,7 +702,7 @@ void TestConfigFile::saveOnAFullDiskLeavesTheOldFile()
     disk.fill();
     TTerminalConfig config;
     config.Reset();
-    TTankTables tables;
+    TankTables tables;
     if (full) {
         config = fullConfig();
         fillTables(tables);
@@ -733,7 +733,7 @@ void TestConfigFile::onlyConfigurationsLoad()
 {
     QFETCH(QByteArray, xml);
     QFETCH(bool, loads);
-    const QString raised = failureText([&] { TConfigDocument::fromBytes(xml, QStringLiteral("x.cfg")); });
+    const QString raised = failureText([&] { ConfigDocument::fromBytes(xml, QStringLiteral("x.cfg")); });
     QCOMPARE(raised, loads ? QString()
                            : QStringLiteral("Файл \"x.cfg\" - не файл конфигурации: в нём нет ни одного её раздела"));
 }
@@ -793,20 +793,20 @@ void TestConfigFile::valuesThatDoNotFitAreReported()
     QFETCH(QStringList, problems);
 
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
     const QStringList reported =
-        TConfigDocument::fromBytes(document(body), QStringLiteral("test.cfg")).Apply(config, tables, {});
+        ConfigDocument::fromBytes(document(body), QStringLiteral("test.cfg")).Apply(config, tables, {});
     QCOMPARE(reported, problems);
 }
 
 void TestConfigFile::savedFileLoadsWithoutReport()
 {
-    TTankTables tables;
+    TankTables tables;
     fillTables(tables);
     const QByteArray saved = saveToBytes(fullConfig(), tables);
     TTerminalConfig config;
-    TTankTables loaded;
-    QCOMPARE(TConfigDocument::fromBytes(saved, QStringLiteral("saved.cfg")).Apply(config, loaded, {}), QStringList{});
+    TankTables loaded;
+    QCOMPARE(ConfigDocument::fromBytes(saved, QStringLiteral("saved.cfg")).Apply(config, loaded, {}), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestConfigFile)

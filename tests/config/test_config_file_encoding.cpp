@@ -1,11 +1,11 @@
 // A ".cfg" file read in the encoding it declares, and the bounds of a load: its size and the
 // length of its report.
-#include "ConfigFile.h"
-#include "FailureText.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
-#include "TestFiles.h"
-#include "WindowsText.h"
+#include "config/ConfigFile.h"
+#include "tests/support/FailureText.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
+#include "tests/support/TestFiles.h"
+#include "base/WindowsText.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -33,8 +33,8 @@ struct Loaded {
 Loaded load(const QByteArray& bytes)
 {
     TTerminalConfig config;
-    TTankTables tables;
-    const QStringList problems = TConfigDocument::fromBytes(bytes, QStringLiteral("a.cfg")).Apply(config, tables, {});
+    TankTables tables;
+    const QStringList problems = ConfigDocument::fromBytes(bytes, QStringLiteral("a.cfg")).Apply(config, tables, {});
     return {TTerminalConfig::GetShortString(config.azsinfo.name), problems};
 }
 
@@ -100,11 +100,11 @@ void TestConfigFileEncoding::fileBeyondTheBoundIsRefusedUnread()
     big += QByteArray(ConfigFile::MaxFileBytes + 1 - big.size(), ' ');
     writeFile(path, big);
     const QString refused = QStringLiteral("Файл \"%1\" больше 4 МБ - это не файл конфигурации станции");
-    QCOMPARE(failureText([&] { TConfigDocument::fromFile(path); }), refused.arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(failureText([&] { ConfigDocument::fromFile(path); }), refused.arg(QDir::toNativeSeparators(path)));
     QCOMPARE(failureText([&] { load(big); }), refused.arg(QStringLiteral("a.cfg")));
     big.chop(1);
     writeFile(path, big);
-    QCOMPARE(failureText([&] { TConfigDocument::fromFile(path); }), QString());
+    QCOMPARE(failureText([&] { ConfigDocument::fromFile(path); }), QString());
 }
 
 void TestConfigFileEncoding::longReportEndsWithACount()

@@ -1,11 +1,11 @@
 // Checks across fields: a sane station raises nothing, each kind of slip is found once and
 // points at the field the editor shows it in.
 
-#include "ConfigFields.h"
-#include "DemoStation.h"
-#include "StationChecks.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
+#include "config/ConfigFields.h"
+#include "tests/support/DemoStation.h"
+#include "config/StationChecks.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 
 #include <QTest>
 

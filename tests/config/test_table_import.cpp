@@ -1,8 +1,8 @@
 // Tables from a certificate: the numbers as spreadsheets write them, resampling to the
 // table's levels without going beyond the source, rounding reported, and CSV out.
 
-#include "Failure.h"
-#include "TableImport.h"
+#include "base/Failure.h"
+#include "config/TableImport.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 // Station operations against the simulated controller: the verified write with its
 // read-backs and second tries, its progress, and what a failed write says it left behind;
 // the write without read-backs, its order of commands and where a failure stops it.
-#include "ConfigImage.h"
-#include "SimulatedLine.h"
-#include "StationOperation.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
+#include "record/ConfigImage.h"
+#include "tests/support/SimulatedLine.h"
+#include "station/StationOperation.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 
 #include <QTest>
 
@@ -14,11 +14,11 @@ namespace {
 // The seeded station with table Р#2 changed, ready to be written.
 struct ChangedStation {
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
 
     explicit ChangedStation(TTerminal& terminal)
     {
-        TStationOperation read(terminal);
+        StationOperation read(terminal);
         read.addReadConfig(config);
         read.addReadTables(tables, [] { return QList<int>{1}; });
         read.run();
@@ -40,7 +40,7 @@ QList<int> tableChunkOffsets(int table, int chunks = 50)
     return chunkOffsets(TankTable::Bytes * table, chunks);
 }
 
-void changeTable(TTankTables& tables, int index, qint32 base)
+void changeTable(TankTables& tables, int index, qint32 base)
 {
     tables[index].Loaded = true;
     tables[index].Modified = true;
@@ -48,7 +48,7 @@ void changeTable(TTankTables& tables, int index, qint32 base)
         tables[index].Volumes[size_t(j)] = base + j;
 }
 
-const TStationOperation::WriteOptions Unverified{false};
+const StationOperation::WriteOptions Unverified{false};
 
 } // namespace
 
@@ -72,7 +72,7 @@ void TestStationOperation::verifiedWrite()
     ChangedStation station(line.terminal());
     line.simulator().clearCommands();
     QList<Station::Progress> reported;
-    TStationOperation write(line.terminal(), [&](const Station::Progress& p) { reported << p; });
+    StationOperation write(line.terminal(), [&](const Station::Progress& p) { reported << p; });
     write.addWrite(station.config, station.tables);
     QCOMPARE(write.plannedCommands(), 29 + 1 + 1 + 50 + 1);
     write.run();
@@ -97,9 +97,9 @@ void TestStationOperation::plannedCommandsGrowWithWhatIsRead()
 {
     SimulatedLine line;
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
     QList<int> totals;
-    TStationOperation read(line.terminal(), [&](const Station::Progress& p) { totals << p.total; });
+    StationOperation read(line.terminal(), [&](const Station::Progress& p) { totals << p.total; });
     read.addReadConfig(config);
     read.addReadTables(tables, [&] { return Station::activeTablesNotLoaded(config, tables); });
     QCOMPARE(read.plannedCommands(), 1);
@@ -165,12 +165,12 @@ void TestStationOperation::refusedChunks()
     line.simulator().setFaults(faults);
     line.simulator().clearCommands();
 
-    TStationOperation write(line.terminal());
+    StationOperation write(line.terminal());
     write.addWrite(station.config, station.tables);
     QString shown;
     try {
         write.run();
-    } catch (const TStationFailure& stop) {
+    } catch (const StationFailure& stop) {
         shown = stop.message();
         QVERIFY(!stop.interrupted());
     }
@@ -201,16 +201,16 @@ void TestStationOperation::unverifiedWrite()
 
     SimulatedLine line;
     const QByteArray before = line.simulator().file("tanks.tbl");
-    QCOMPARE(before.size(), TTankTables::Count * TankTable::Bytes);
+    QCOMPARE(before.size(), TankTables::Count * TankTable::Bytes);
     TTerminalConfig config;
     line.terminal().ReadConfig(config);
     line.simulator().clearCommands();
-    TTankTables tables;
+    TankTables tables;
     tables[1].Loaded = true; // loaded, not changed: not written
     for (int index : modified)
         changeTable(tables, index, -1000 * index);
     QList<Station::Progress> reported;
-    TStationOperation write(line.terminal(), [&](const Station::Progress& p) { reported << p; });
+    StationOperation write(line.terminal(), [&](const Station::Progress& p) { reported << p; });
     write.addWrite(config, tables, Unverified);
     write.run();
 
@@ -270,14 +270,14 @@ void TestStationOperation::failedCommandStopsTheWrite()
     line.simulator().setFaults(silentAfter(answered));
     TTerminalConfig config;
     config.www.port = 80;
-    TTankTables tables;
+    TankTables tables;
     for (int index : {2, 5, 9})
         changeTable(tables, index, 100 * index);
     QList<int> done;
-    TStationOperation write(line.terminal(), [&](const Station::Progress& p) { done << p.done; });
+    StationOperation write(line.terminal(), [&](const Station::Progress& p) { done << p.done; });
     write.addWrite(config, tables, Unverified);
 
-    QVERIFY_THROWS_EXCEPTION(TStationFailure, write.run());
+    QVERIFY_THROWS_EXCEPTION(StationFailure, write.run());
     // The silent controller swallows the next command; nothing else may follow it.
     QTest::qWait(200);
 

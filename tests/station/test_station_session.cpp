@@ -2,13 +2,13 @@
 // tables read on demand, the write that sends only what differs (identical tables left out,
 // changed chunks of the configuration, the full write without a fresh image), the write
 // refused after the line closed, and the save that asks about tables it cannot read.
-#include "ConfigFile.h"
-#include "ConfigImage.h"
-#include "FailureText.h"
-#include "SimulatedLine.h"
-#include "StationSession.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
+#include "config/ConfigFile.h"
+#include "record/ConfigImage.h"
+#include "tests/support/FailureText.h"
+#include "tests/support/SimulatedLine.h"
+#include "station/StationSession.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,10 +25,10 @@ qint32 volumeOf(int i, int j)
     return (j % 2 ? -1 : 1) * (i * 100000 + j);
 }
 
-QByteArray tablesFile(int size = TTankTables::Count * TankTable::Bytes)
+QByteArray tablesFile(int size = TankTables::Count * TankTable::Bytes)
 {
-    QByteArray bytes(TTankTables::Count * TankTable::Bytes, '\0');
-    for (int i = 0; i < TTankTables::Count; ++i)
+    QByteArray bytes(TankTables::Count * TankTable::Bytes, '\0');
+    for (int i = 0; i < TankTables::Count; ++i)
         for (int j = 0; j < TankTable::Points; ++j)
             qToLittleEndian<qint32>(volumeOf(i, j), bytes.data() + i * TankTable::Bytes + 4 * j);
     return bytes.left(size);
@@ -108,7 +108,7 @@ void TestStationSession::failedReadLeavesTheSessionAsItWas()
     const QByteArray held = session.baseline().image();
 
     station.line.simulator().setFaults(silentAfter(0));
-    QVERIFY_THROWS_EXCEPTION(TStationFailure, session.read());
+    QVERIFY_THROWS_EXCEPTION(StationFailure, session.read());
 
     QCOMPARE(ConfigImage::fromConfig(session.config()), record);
     QVERIFY(session.tables()[1].Loaded);
@@ -156,7 +156,7 @@ void TestStationSession::shortTableFails_data()
     QTest::addColumn<int>("fileSize");
     QTest::addColumn<QString>("error");
 
-    const int whole = TTankTables::Count * TankTable::Bytes;
+    const int whole = TankTables::Count * TankTable::Bytes;
     SimulatorFaults halfReply;
     halfReply.halfReplyAtRead = 1;
     QTest::newRow("half of the reply")
@@ -197,7 +197,7 @@ void clearPointsAboveHmax(ControllerSimulator& simulator)
     TTerminalConfig config;
     ConfigImage::toConfig(simulator.file("config"), config);
     QByteArray tables = simulator.file("tanks.tbl");
-    for (int i = 0; i < TTankTables::Count; ++i)
+    for (int i = 0; i < TankTables::Count; ++i)
         for (int j = 0; j < TankTable::Points; ++j)
             if (TankTable::LevelStep * j > config.tanks[i].hmax)
                 qToLittleEndian<qint32>(0, tables.data() + i * TankTable::Bytes + 4 * j);
@@ -356,7 +356,7 @@ void TestStationSession::failedChangedOnlyWriteSaysWhatReachedTheController()
     try {
         session.write(plan);
         QFAIL("the write went through a silent controller");
-    } catch (const TStationFailure& failure) {
+    } catch (const StationFailure& failure) {
         QCOMPARE(failure.cause(), QStringLiteral("Таймаут"));
         QCOMPARE(failure.written(), QStringLiteral("Дошло до контроллера: config — подтверждено 1 из 2 команд wrfile; "
                                                    "reload не отправлен. В контроллере: конфигурация записана "

@@ -2,21 +2,21 @@
 // The simulator's demo station as the program holds it after a full read: the record, and
 // the tables of its active tanks Loaded.
 
-#include "ConfigImage.h"
-#include "StationSeed.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
+#include "record/ConfigImage.h"
+#include "sim/StationSeed.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 
 struct DemoStation {
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
 
     DemoStation()
     {
         const QByteArray image = StationSeed::configImage();
         ConfigImage::toConfig(image, config);
         const QByteArray tableBytes = StationSeed::tankTables(image);
-        for (int i = 0; i < TTankTables::Count; ++i) {
+        for (int i = 0; i < TankTables::Count; ++i) {
             if (config.tanks[i].active == 0)
                 continue;
             tables[i].setBytes(tableBytes.mid(TankTable::Bytes * i, TankTable::Bytes));

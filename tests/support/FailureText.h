@@ -1,7 +1,7 @@
 #pragma once
 // The message of the failure an action raises, or an empty text when it raises none.
 
-#include "Failure.h"
+#include "base/Failure.h"
 
 #include <QString>
 

@@ -2,9 +2,9 @@
 // The window's prompts for a test: every question is answered as the test set it beforehand,
 // and everything shown or asked is kept for the test to look at.
 
-#include "ConfigDiff.h"
-#include "Prompts.h"
-#include "TankTables.h"
+#include "config/ConfigDiff.h"
+#include "ui/main/Prompts.h"
+#include "record/TankTables.h"
 
 #include <QList>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // The configuration record seen as bytes, and an image whose neighbouring records never look
 // alike: byte k holds (k * 7 + 3) mod 256.
 
-#include "TTerminalConfig.h"
+#include "record/TTerminalConfig.h"
 
 #include <QByteArray>
 

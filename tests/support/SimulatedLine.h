@@ -1,8 +1,8 @@
 #pragma once
 // A controller simulator on a fresh pty with its own state folder, and a terminal pointed at it.
 
-#include "ControllerSimulator.h"
-#include "TTerminal.h"
+#include "sim/ControllerSimulator.h"
+#include "terminal/TTerminal.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

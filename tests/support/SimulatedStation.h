@@ -2,8 +2,8 @@
 // A controller simulator with a state folder of its own, and a window settings file whose
 // COM7 is its pty: what a window test starts before it opens the window.
 
-#include "ControllerSimulator.h"
-#include "TestFiles.h"
+#include "sim/ControllerSimulator.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

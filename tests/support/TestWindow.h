@@ -3,11 +3,11 @@
 // for every question and dialog, a backup folder of its own, and transfers that give up after
 // the tests' short silence.
 
-#include "FakePrompts.h"
-#include "PortSupervisor.h"
-#include "SimulatedLine.h"
-#include "TTerminal.h"
-#include "TfmMain.h"
+#include "tests/support/FakePrompts.h"
+#include "station/PortSupervisor.h"
+#include "tests/support/SimulatedLine.h"
+#include "terminal/TTerminal.h"
+#include "ui/main/TfmMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>

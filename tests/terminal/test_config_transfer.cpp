@@ -1,8 +1,8 @@
 // ReadConfig against the simulated controller.
-#include "ConfigImage.h"
-#include "FailureText.h"
-#include "RecordBytes.h"
-#include "SimulatedLine.h"
+#include "record/ConfigImage.h"
+#include "tests/support/FailureText.h"
+#include "tests/support/RecordBytes.h"
+#include "tests/support/SimulatedLine.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // rdfile / wrfile: the hex rules and the 32-byte chunking, through the simulator's shell.
-#include "Failure.h"
-#include "FailureText.h"
-#include "SimulatedLine.h"
+#include "base/Failure.h"
+#include "tests/support/FailureText.h"
+#include "tests/support/SimulatedLine.h"
 
 #include <QTest>
 

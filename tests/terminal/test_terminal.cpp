@@ -1,9 +1,9 @@
 // The serial terminal's open periods, events and links on a real pty.
-#include "Failure.h"
-#include "FailureText.h"
-#include "PortNames.h"
-#include "SimulatedLine.h"
-#include "SystemError.h"
+#include "base/Failure.h"
+#include "tests/support/FailureText.h"
+#include "terminal/PortNames.h"
+#include "tests/support/SimulatedLine.h"
+#include "base/SystemError.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,9 +1,9 @@
 // The command exchange against a scripted controller on a real pty.
-#include "Failure.h"
-#include "FailureText.h"
-#include "SimulatedLine.h"
-#include "SystemError.h"
-#include "TTerminalCommand.h"
+#include "base/Failure.h"
+#include "tests/support/FailureText.h"
+#include "tests/support/SimulatedLine.h"
+#include "base/SystemError.h"
+#include "terminal/TTerminalCommand.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,12 +1,12 @@
 // Renders the calibration dialog for the documentation: the simulator's first tank, once as
 // opened and once with a failing line marked. Usage: calibration_screenshots <folder>
 
-#include "CalibrationGrid.h"
-#include "ControllerSimulator.h"
-#include "TTerminal.h"
-#include "TTerminalConfig.h"
-#include "TankTables.h"
-#include "TfmTankCalibration.h"
+#include "ui/calibration/CalibrationGrid.h"
+#include "sim/ControllerSimulator.h"
+#include "terminal/TTerminal.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
+#include "ui/calibration/TfmTankCalibration.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 // Shows the editor filled with the simulator's seeded station and saves each page as
 // <folder>/editor-<page>.png. Usage: editor_screenshots <folder>
-#include "ConfigEditor.h"
-#include "ConfigImage.h"
-#include "StationSeed.h"
-#include "TankTables.h"
-#include "TTerminalConfig.h"
-#include "UiFonts.h"
+#include "ui/editor/ConfigEditor.h"
+#include "record/ConfigImage.h"
+#include "sim/StationSeed.h"
+#include "record/TankTables.h"
+#include "record/TTerminalConfig.h"
+#include "ui/fonts/UiFonts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,9 +23,9 @@ int main(int argc, char* argv[])
     QApplication::setFont(windowFont());
 
     TTerminalConfig config;
-    TTankTables tables;
+    TankTables tables;
     ConfigImage::toConfig(StationSeed::configImage(), config);
-    TConfigEditor editor(config, tables);
+    ConfigEditor editor(config, tables);
     editor.resize(760, 420);
     editor.ConfigToControls();
     editor.show();

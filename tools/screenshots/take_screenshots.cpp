@@ -5,11 +5,11 @@
 // simulator, with HOME pointed somewhere disposable:
 //   tolv_conf_screenshots SETTINGS_FILE OUTPUT_FOLDER
 
-#include "ConfigEditor.h"
-#include "MessageBoxPrompts.h"
-#include "SettingsLocation.h"
-#include "TfmConn.h"
-#include "TfmMain.h"
+#include "ui/editor/ConfigEditor.h"
+#include "ui/main/MessageBoxPrompts.h"
+#include "settings/SettingsLocation.h"
+#include "ui/connection/TfmConn.h"
+#include "ui/main/TfmMain.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,14 +2,14 @@
 // question before the write with its differences. The window is taken from the screen, so
 // that a window manager's title bar shows. Usage: write_screenshots <folder>
 
-#include "ConfigDiff.h"
-#include "ConfigEditor.h"
-#include "ControllerSimulator.h"
-#include "GridView.h"
-#include "MessageBoxPrompts.h"
-#include "RowTableModel.h"
-#include "TfmMain.h"
-#include "WriteConfirmation.h"
+#include "config/ConfigDiff.h"
+#include "ui/editor/ConfigEditor.h"
+#include "sim/ControllerSimulator.h"
+#include "ui/editor/GridView.h"
+#include "ui/main/MessageBoxPrompts.h"
+#include "ui/editor/RowTableModel.h"
+#include "ui/main/TfmMain.h"
+#include "ui/write/WriteConfirmation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,7 +88,7 @@ int main(int argc, char** argv)
     window.show();
     window.acIcReadExecute();
 
-    TConfigEditor& editor = window.editor();
+    ConfigEditor& editor = window.editor();
     editor.selectTopic(QStringLiteral("Резервуары"));
     edit(editor.tankTable(), 0, "hmax", 2400);
     edit(editor.fuelTable(), 2, "name", QStringLiteral("АИ-95-К5"));

@@ -1,7 +1,7 @@
-#include "CalibrationCurveView.h"
+#include "ui/calibration/CalibrationCurveView.h"
 
-#include "ConfigFields.h"
-#include "CurveAxis.h"
+#include "config/ConfigFields.h"
+#include "ui/calibration/CurveAxis.h"
 
 #include <QPainter>
 #include <QPainterPath>

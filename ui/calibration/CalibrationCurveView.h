@@ -2,7 +2,7 @@
 // The calibration curve: volume against level for the rows being edited, with the first
 // row that fails the check marked. Only paints what it is given.
 
-#include "CalibrationCheck.h"
+#include "config/CalibrationCheck.h"
 
 #include <QWidget>
 

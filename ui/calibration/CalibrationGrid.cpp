@@ -1,8 +1,8 @@
-#include "CalibrationGrid.h"
+#include "ui/calibration/CalibrationGrid.h"
 
-#include "CalibrationText.h"
-#include "ConfigFields.h"
-#include "TankTables.h"
+#include "config/CalibrationText.h"
+#include "config/ConfigFields.h"
+#include "record/TankTables.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "CurveAxis.h"
+#include "ui/calibration/CurveAxis.h"
 
-#include "CalibrationText.h"
+#include "config/CalibrationText.h"
 
 #include <QLocale>
 

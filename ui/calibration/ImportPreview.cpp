@@ -1,6 +1,6 @@
-#include "ImportPreview.h"
+#include "ui/calibration/ImportPreview.h"
 
-#include "Failure.h"
+#include "base/Failure.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

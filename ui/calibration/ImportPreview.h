@@ -2,7 +2,7 @@
 // What a pasted or imported table will store, before it is stored: the levels it fills, the
 // volumes beside the ones there now, the rounding, and the factor for the units.
 
-#include "TableImport.h"
+#include "config/TableImport.h"
 
 #include <QDialog>
 

@@ -1,13 +1,13 @@
-#include "TfmTankCalibration.h"
+#include "ui/calibration/TfmTankCalibration.h"
 
-#include "CalibrationCheck.h"
-#include "CalibrationCurveView.h"
-#include "CalibrationGrid.h"
-#include "CalibrationText.h"
-#include "Failure.h"
-#include "ImportPreview.h"
-#include "SafeFile.h"
-#include "UiFonts.h"
+#include "config/CalibrationCheck.h"
+#include "ui/calibration/CalibrationCurveView.h"
+#include "ui/calibration/CalibrationGrid.h"
+#include "config/CalibrationText.h"
+#include "base/Failure.h"
+#include "ui/calibration/ImportPreview.h"
+#include "base/SafeFile.h"
+#include "ui/fonts/UiFonts.h"
 
 #include <QFile>
 #include <QFileDialog>

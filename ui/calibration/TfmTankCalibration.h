@@ -4,8 +4,8 @@
 // that the volumes rise, and copies the changed ones into the table. Tables come in from a
 // certificate by paste or "Импорт…" and go out as CSV by "Экспорт…".
 
-#include "TableImport.h"
-#include "TankTables.h"
+#include "config/TableImport.h"
+#include "record/TankTables.h"
 
 #include <QDialog>
 

@@ -1,16 +1,16 @@
-#include "ConfigEditor.h"
+#include "ui/editor/ConfigEditor.h"
 
-#include "ConfigFile.h"
+#include "config/ConfigFile.h"
 
-#include "ConfigFields.h"
-#include "EditorTables.h"
-#include "GridDelegate.h"
-#include "GridView.h"
-#include "LowBits.h"
-#include "RowTableModel.h"
-#include "TankTables.h"
-#include "TTerminalConfig.h"
-#include "WindowsText.h"
+#include "config/ConfigFields.h"
+#include "ui/editor/EditorTables.h"
+#include "ui/editor/GridDelegate.h"
+#include "ui/editor/GridView.h"
+#include "base/LowBits.h"
+#include "ui/editor/RowTableModel.h"
+#include "record/TankTables.h"
+#include "record/TTerminalConfig.h"
+#include "base/WindowsText.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -73,7 +73,7 @@ QWidget* scrollable(QWidget* page)
 
 } // namespace
 
-TConfigEditor::TConfigEditor(TTerminalConfig& config, TTankTables& tankTables, QWidget* parent)
+ConfigEditor::ConfigEditor(TTerminalConfig& config, TankTables& tankTables, QWidget* parent)
     : QWidget(parent), FConfig(config), FTankTables(tankTables)
 {
     dsFuel = EditorTables::createFuelTable(this);
@@ -104,9 +104,9 @@ TConfigEditor::TConfigEditor(TTerminalConfig& config, TTankTables& tankTables, Q
     tvConfigChange(first);
 }
 
-TConfigEditor::~TConfigEditor() = default;
+ConfigEditor::~ConfigEditor() = default;
 
-void TConfigEditor::buildTree()
+void ConfigEditor::buildTree()
 {
     tvConfig = new QTreeWidget(this);
     tvConfig->setObjectName(QStringLiteral("tvConfig"));
@@ -157,7 +157,7 @@ void TConfigEditor::buildTree()
             [this](QTreeWidgetItem* current) { tvConfigChange(current); });
 }
 
-QWidget* TConfigEditor::buildCaptionStrip()
+QWidget* ConfigEditor::buildCaptionStrip()
 {
     auto* strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("pnlConfigCaption"));
@@ -178,7 +178,7 @@ QWidget* TConfigEditor::buildCaptionStrip()
     return strip;
 }
 
-void TConfigEditor::buildPages()
+void ConfigEditor::buildPages()
 {
     auto gridPage = [this](const QString& name, GridView* grid) {
         auto* page = new QWidget;
@@ -217,7 +217,7 @@ void TConfigEditor::buildPages()
             [this](const QModelIndex& index) { requestCalibration(index.row()); });
 }
 
-void TConfigEditor::tvConfigChange(QTreeWidgetItem* node)
+void ConfigEditor::tvConfigChange(QTreeWidgetItem* node)
 {
     if (!node)
         node = tvConfig->topLevelItem(0);
@@ -228,7 +228,7 @@ void TConfigEditor::tvConfigChange(QTreeWidgetItem* node)
     lblConfigCaption->setText(PageCaptions[page]);
 }
 
-bool TConfigEditor::selectTopic(const QString& text)
+bool ConfigEditor::selectTopic(const QString& text)
 {
     const QList<QTreeWidgetItem*> found = tvConfig->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     if (found.isEmpty())
@@ -237,7 +237,7 @@ bool TConfigEditor::selectTopic(const QString& text)
     return true;
 }
 
-void TConfigEditor::tsTankShow()
+void ConfigEditor::tsTankShow()
 {
     ChoiceList fuels;
     for (int row = 0; row < dsFuel->rowCount(); ++row) {
@@ -248,7 +248,7 @@ void TConfigEditor::tsTankShow()
     dsTank->setChoices(EditorTables::TankFuelColumn, fuels);
 }
 
-void TConfigEditor::tsConfigPumpShow()
+void ConfigEditor::tsConfigPumpShow()
 {
     ChoiceList tanks;
     tanks.add(QStringLiteral("-1"), QStringLiteral("-"));
@@ -271,7 +271,7 @@ void TConfigEditor::tsConfigPumpShow()
         dsPump->setChoices(EditorTables::PumpFirstNozzleColumn + n, tanks);
 }
 
-void TConfigEditor::requestCalibration(int row)
+void ConfigEditor::requestCalibration(int row)
 {
     grTank->commitPendingEdit();
     if (row < 0 || row >= dsTank->rowCount())
@@ -280,7 +280,7 @@ void TConfigEditor::requestCalibration(int row)
                               dsTank->intValue(row, QStringLiteral("hmax")));
 }
 
-void TConfigEditor::reportEdits()
+void ConfigEditor::reportEdits()
 {
     // Only an edit stores a value in the edit role; lists rebuilt for a shown page do not.
     for (RowTableModel* table : {dsFuel, dsTank, dsPump})
@@ -290,12 +290,12 @@ void TConfigEditor::reportEdits()
                         emit edited();
                 });
     for (QLineEdit* field : pcConfig->findChildren<QLineEdit*>())
-        connect(field, &QLineEdit::textEdited, this, &TConfigEditor::edited);
+        connect(field, &QLineEdit::textEdited, this, &ConfigEditor::edited);
     for (QComboBox* box : pcConfig->findChildren<QComboBox*>())
-        connect(box, &QComboBox::activated, this, &TConfigEditor::edited);
+        connect(box, &QComboBox::activated, this, &ConfigEditor::edited);
 }
 
-void TConfigEditor::ClearConfig()
+void ConfigEditor::ClearConfig()
 {
     dsFuel->clear();
     dsTank->clear();
@@ -304,7 +304,7 @@ void TConfigEditor::ClearConfig()
     FSettings.clear();
 }
 
-void TConfigEditor::ConfigToControls()
+void ConfigEditor::ConfigToControls()
 {
     // What the grids showed before is replaced; the tables are the caller's.
     dsFuel->clear();
@@ -351,7 +351,7 @@ void TConfigEditor::ConfigToControls()
         tsConfigPumpShow();
 }
 
-void TConfigEditor::markMisfits(const QList<ConfigMisfit>& misfits)
+void ConfigEditor::markMisfits(const QList<ConfigMisfit>& misfits)
 {
     for (const ConfigMisfit& misfit : misfits) {
         RowTableModel* rows = misfit.page == ConfigTitles::FuelPage   ? dsFuel
@@ -366,7 +366,7 @@ void TConfigEditor::markMisfits(const QList<ConfigMisfit>& misfits)
     }
 }
 
-void TConfigEditor::ControlsToConfig()
+void ConfigEditor::ControlsToConfig()
 {
     DBGridEh4->commitPendingEdit();
     grTank->commitPendingEdit();

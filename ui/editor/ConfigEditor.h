@@ -3,7 +3,7 @@
 // pump grids over three in-memory tables, and the settings pages. It moves the configuration
 // between its controls and a record it is given; it never talks to the controller.
 
-#include "SettingsPages.h"
+#include "ui/editor/SettingsPages.h"
 
 #include <QWidget>
 
@@ -14,10 +14,10 @@ class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class RowTableModel;
-class TTankTables;
+class TankTables;
 class TTerminalConfig;
 
-class TConfigEditor : public QWidget {
+class ConfigEditor : public QWidget {
     Q_OBJECT
 public:
     // Pages of pcConfig by index.
@@ -35,8 +35,8 @@ public:
 
     // Both must outlive the editor. Starts empty on "Регистрационная информация" and resets
     // the tables, as ClearConfig does.
-    TConfigEditor(TTerminalConfig& config, TTankTables& tankTables, QWidget* parent = nullptr);
-    ~TConfigEditor() override;
+    ConfigEditor(TTerminalConfig& config, TankTables& tankTables, QWidget* parent = nullptr);
+    ~ConfigEditor() override;
 
     // Empties the grids and every field, and resets the calibration tables.
     void ClearConfig();
@@ -83,7 +83,7 @@ private:
     void reportEdits();
 
     TTerminalConfig& FConfig;
-    TTankTables& FTankTables;
+    TankTables& FTankTables;
     SettingsPages FSettings;
 
     QTreeWidget* tvConfig;

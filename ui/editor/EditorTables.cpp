@@ -1,7 +1,7 @@
-#include "EditorTables.h"
+#include "ui/editor/EditorTables.h"
 
-#include "ConfigFields.h"
-#include "TTerminalConfig.h"
+#include "config/ConfigFields.h"
+#include "record/TTerminalConfig.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
-#include "FieldInput.h"
+#include "ui/editor/FieldInput.h"
 
-#include "WindowsText.h"
+#include "base/WindowsText.h"
 
 #include <QLineEdit>
 #include <QToolTip>

@@ -1,7 +1,7 @@
-#include "GridDelegate.h"
+#include "ui/editor/GridDelegate.h"
 
-#include "FieldInput.h"
-#include "RowTableModel.h"
+#include "ui/editor/FieldInput.h"
+#include "ui/editor/RowTableModel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "GridView.h"
+#include "ui/editor/GridView.h"
 
-#include "EditorTables.h"
-#include "GridDelegate.h"
-#include "RowTableModel.h"
-#include "TwoLevelHeaderView.h"
+#include "ui/editor/EditorTables.h"
+#include "ui/editor/GridDelegate.h"
+#include "ui/editor/RowTableModel.h"
+#include "ui/editor/TwoLevelHeaderView.h"
 
 #include <QHeaderView>
 

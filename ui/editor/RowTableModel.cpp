@@ -1,6 +1,6 @@
-#include "RowTableModel.h"
+#include "ui/editor/RowTableModel.h"
 
-#include "LowBits.h"
+#include "base/LowBits.h"
 
 #include <QColor>
 

@@ -2,7 +2,7 @@
 // An in-memory table of rows with named fields, shown through a list of grid columns.
 // Integer fields hold a 32-bit value or nothing; calculated fields are computed from the row.
 
-#include "ChoiceList.h"
+#include "config/ChoiceList.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

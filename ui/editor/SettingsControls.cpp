@@ -1,6 +1,6 @@
-#include "SettingsControls.h"
+#include "ui/editor/SettingsControls.h"
 
-#include "FieldInput.h"
+#include "ui/editor/FieldInput.h"
 
 #include <QWheelEvent>
 

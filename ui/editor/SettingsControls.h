@@ -2,7 +2,7 @@
 // The controls of the settings pages that may hold no value: a choice box that stores keys
 // and keeps a value it has no key for, and a whole-number field limited to its record field's range.
 
-#include "ChoiceList.h"
+#include "config/ChoiceList.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
-#include "SettingsPages.h"
+#include "ui/editor/SettingsPages.h"
 
-#include "ChoiceList.h"
-#include "ConfigFields.h"
-#include "FieldInput.h"
-#include "LowBits.h"
-#include "SettingsControls.h"
-#include "TTerminalConfig.h"
-#include "WindowsText.h"
+#include "config/ChoiceList.h"
+#include "config/ConfigFields.h"
+#include "ui/editor/FieldInput.h"
+#include "base/LowBits.h"
+#include "ui/editor/SettingsControls.h"
+#include "record/TTerminalConfig.h"
+#include "base/WindowsText.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
-#include "TwoLevelHeaderView.h"
+#include "ui/editor/TwoLevelHeaderView.h"
 
-#include "RowTableModel.h"
+#include "ui/editor/RowTableModel.h"
 
 #include <QPainter>
 

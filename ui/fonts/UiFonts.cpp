@@ -1,4 +1,4 @@
-#include "UiFonts.h"
+#include "ui/fonts/UiFonts.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

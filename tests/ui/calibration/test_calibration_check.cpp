@@ -1,9 +1,9 @@
 // The widget-free rules of the calibration editor: row counts, texts, the check of
 // "Сохранить", the curve model and the curve's axes.
 
-#include "CalibrationCheck.h"
-#include "CalibrationText.h"
-#include "CurveAxis.h"
+#include "config/CalibrationCheck.h"
+#include "config/CalibrationText.h"
+#include "ui/calibration/CurveAxis.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 // The calibration dialog driven as a user drives it, offscreen: clicks, then keys to whatever
 // has the focus.
 
-#include "CalibrationCurveView.h"
-#include "CalibrationGrid.h"
-#include "ImportPreview.h"
-#include "TfmTankCalibration.h"
-#include "UserInput.h"
+#include "ui/calibration/CalibrationCurveView.h"
+#include "ui/calibration/CalibrationGrid.h"
+#include "ui/calibration/ImportPreview.h"
+#include "ui/calibration/TfmTankCalibration.h"
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,16 +1,16 @@
 #pragma once
 // Reaching the editor's controls and cell editors the way a user does.
 
-#include "ConfigEditor.h"
-#include "GridView.h"
-#include "RowTableModel.h"
-#include "SettingsControls.h"
+#include "ui/editor/ConfigEditor.h"
+#include "ui/editor/GridView.h"
+#include "ui/editor/RowTableModel.h"
+#include "ui/editor/SettingsControls.h"
 
 #include <QLineEdit>
 #include <QTest>
 
 template <typename T = QWidget>
-T* control(const TConfigEditor& editor, const char* name)
+T* control(const ConfigEditor& editor, const char* name)
 {
     T* found = editor.findChild<T*>(QString::fromLatin1(name));
     if (!found)

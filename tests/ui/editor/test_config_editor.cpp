@@ -1,15 +1,15 @@
 // The editor on its own: start-up state, navigation, layout of the pages, the grids' lists and
 // titles, and the conversions between the controls and the record.
-#include "EditorTestSupport.h"
+#include "tests/ui/editor/EditorTestSupport.h"
 
-#include "ChoiceList.h"
-#include "ConfigImage.h"
-#include "EditorTables.h"
-#include "GridDelegate.h"
-#include "StationSeed.h"
-#include "TankTables.h"
-#include "TTerminalConfig.h"
-#include "TwoLevelHeaderView.h"
+#include "config/ChoiceList.h"
+#include "record/ConfigImage.h"
+#include "ui/editor/EditorTables.h"
+#include "ui/editor/GridDelegate.h"
+#include "sim/StationSeed.h"
+#include "record/TankTables.h"
+#include "record/TTerminalConfig.h"
+#include "ui/editor/TwoLevelHeaderView.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -30,13 +30,13 @@ TTerminalConfig seededConfig()
 }
 
 template <int N>
-QString text(const TShortString<N>& field)
+QString text(const ShortString<N>& field)
 {
     QStringDecoder decoder("windows-1251");
     return decoder(TTerminalConfig::GetShortString(field));
 }
 
-using EditStep = std::function<void(TConfigEditor&, TTerminalConfig&)>;
+using EditStep = std::function<void(ConfigEditor&, TTerminalConfig&)>;
 using RecordCheck = std::function<void(const TTerminalConfig&)>;
 
 } // namespace
@@ -69,15 +69,15 @@ private:
     void fill();
 
     TTerminalConfig* FConfig = nullptr;
-    TTankTables* FTables = nullptr;
-    TConfigEditor* FEditor = nullptr;
+    TankTables* FTables = nullptr;
+    ConfigEditor* FEditor = nullptr;
 };
 
 void TestConfigEditor::init()
 {
     FConfig = new TTerminalConfig(seededConfig());
-    FTables = new TTankTables;
-    FEditor = new TConfigEditor(*FConfig, *FTables);
+    FTables = new TankTables;
+    FEditor = new ConfigEditor(*FConfig, *FTables);
     FEditor->resize(800, 480);
     FEditor->show();
     QVERIFY(QTest::qWaitForWindowExposed(FEditor));
@@ -254,12 +254,12 @@ void TestConfigEditor::treeAndGridTitlesAreSpoken()
 
     const struct {
         const char* topic;
-        std::function<QAbstractItemView*(TConfigEditor&)> grid;
+        std::function<QAbstractItemView*(ConfigEditor&)> grid;
         QStringList titles;
     } grids[] = {
-        {"Виды топлива", [](TConfigEditor& e) { return e.fuelGrid(); },
+        {"Виды топлива", [](ConfigEditor& e) { return e.fuelGrid(); },
          {"#", "Активен", "Код", "Наименование"}},
-        {"ТРК", [](TConfigEditor& e) { return e.pumpGrid(); },
+        {"ТРК", [](ConfigEditor& e) { return e.pumpGrid(); },
          {"#", "Активен", "Контроллер Тип", "Контроллер Порт", "Контроллер Адрес", "Пистолет->Резервуар 1"}},
     };
     for (const auto& g : grids) {
@@ -397,10 +397,10 @@ void TestConfigEditor::storedValues_data()
 
     const QString apn45 = QString(45, QLatin1Char('a'));
     QTest::newRow("45-character APN keeps 31")
-        << Edit([apn45](TConfigEditor& e, TTerminalConfig&) { control<QLineEdit>(e, "eModemAPN")->setText(apn45); })
+        << Edit([apn45](ConfigEditor& e, TTerminalConfig&) { control<QLineEdit>(e, "eModemAPN")->setText(apn45); })
         << Check([apn45](const TTerminalConfig& c) { QCOMPARE(text(c.modem.apn), apn45.left(31)); });
     QTest::newRow("organization field takes the 39 its record keeps")
-        << Edit([](TConfigEditor& e, TTerminalConfig&) {
+        << Edit([](ConfigEditor& e, TTerminalConfig&) {
                auto* edit = control<QLineEdit>(e, "eAzsInfoOrg");
                edit->setText(QString(50, QChar(u'Ж')));
                QCOMPARE(edit->text().size(), 39);
@@ -410,7 +410,7 @@ void TestConfigEditor::storedValues_data()
                QCOMPARE(quint8(c.azsinfo.organization.chars[38]), quint8(0xC6));
            });
     QTest::newRow("Cyrillic fuel name in Windows-1251")
-        << Edit([](TConfigEditor& e, TTerminalConfig&) {
+        << Edit([](ConfigEditor& e, TTerminalConfig&) {
                e.fuelTable()->setValue(3, QStringLiteral("name"), QStringLiteral("ДТ-Зимнее-арктика"));
            })
         << Check([](const TTerminalConfig& c) {
@@ -418,41 +418,41 @@ void TestConfigEditor::storedValues_data()
                         QByteArray("\xC4\xD2-\xC7\xE8\xEC\xED\xE5\xE5"));
            });
     QTest::newRow("nozzle set to - is 255")
-        << Edit([](TConfigEditor& e, TTerminalConfig&) {
+        << Edit([](ConfigEditor& e, TTerminalConfig&) {
                QVERIFY(e.selectTopic(QStringLiteral("ТРК")));
                chooseInCell(e.pumpGrid(), 1, QStringLiteral("P2"), QStringLiteral("-"));
            })
         << Check([](const TTerminalConfig& c) { QCOMPARE(quint8(c.pumps[1].P2), quint8(255)); });
     QTest::newRow("an 8-bit cell refuses the 0 that would make 300")
-        << Edit([](TConfigEditor& e, TTerminalConfig&) {
+        << Edit([](ConfigEditor& e, TTerminalConfig&) {
                QVERIFY(e.selectTopic(QStringLiteral("Резервуары")));
                typeIntoCell(e.tankGrid(), 2, QStringLiteral("adapter_adr"), QStringLiteral("300"));
            })
         << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.tanks[2].adapter_adr), 30); });
     QTest::newRow("hmax refuses the 0 that would make 40000")
-        << Edit([](TConfigEditor& e, TTerminalConfig&) {
+        << Edit([](ConfigEditor& e, TTerminalConfig&) {
                QVERIFY(e.selectTopic(QStringLiteral("Резервуары")));
                typeIntoCell(e.tankGrid(), 0, QStringLiteral("hmax"), QStringLiteral("40000"));
            })
         << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.tanks[0].hmax), 4000); });
     QTest::newRow("value still being typed counts")
-        << Edit([](TConfigEditor& e, TTerminalConfig&) {
+        << Edit([](ConfigEditor& e, TTerminalConfig&) {
                QVERIFY(e.selectTopic(QStringLiteral("Виды топлива")));
                typeIntoCell(e.fuelGrid(), 0, QStringLiteral("code"), QStringLiteral("76"));
            })
         << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.fuels[0].code), 76); });
     QTest::newRow("empty cell stores 0")
-        << Edit([](TConfigEditor& e, TTerminalConfig&) {
+        << Edit([](ConfigEditor& e, TTerminalConfig&) {
                QVERIFY(e.selectTopic(QStringLiteral("Резервуары")));
                typeIntoCell(e.tankGrid(), 1, QStringLiteral("hmin"), QString());
                QVERIFY(e.tankGrid()->currentIndex().isValid());
            })
         << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.tanks[1].hmin), 0); });
     QTest::newRow("empty host number stores 0")
-        << Edit([](TConfigEditor& e, TTerminalConfig&) { control<NumberEdit>(e, "eHostTimeout")->clear(); })
+        << Edit([](ConfigEditor& e, TTerminalConfig&) { control<NumberEdit>(e, "eHostTimeout")->clear(); })
         << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.host.timeout), 0); });
     QTest::newRow("empty printer number keeps the record's value")
-        << Edit([](TConfigEditor& e, TTerminalConfig& c) {
+        << Edit([](ConfigEditor& e, TTerminalConfig& c) {
                control<NumberEdit>(e, "ePrinterTimeout")->clear();
                control<ChoiceBox>(e, "cbPrinterParity")->clearValue();
                c.printer.timeout = 777;
@@ -464,14 +464,14 @@ void TestConfigEditor::storedValues_data()
                QCOMPARE(int(c.printer.baudrate), 9600);
            });
     QTest::newRow("parity chosen by its Russian name stores its number")
-        << Edit([](TConfigEditor& e, TTerminalConfig&) {
+        << Edit([](ConfigEditor& e, TTerminalConfig&) {
                auto* parity = control<ChoiceBox>(e, "cbHostParity");
                QCOMPARE(parity->itemText(0), QStringLiteral("нет"));
                parity->setCurrentIndex(parity->findText(QStringLiteral("нечёт")));
            })
         << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.host.parity), 1); });
     QTest::newRow("number fields take whole numbers their field holds")
-        << Edit([](TConfigEditor& e, TTerminalConfig&) {
+        << Edit([](ConfigEditor& e, TTerminalConfig&) {
                const auto typeInto = [&e](const char* name, const QString& keys) {
                    auto* edit = control<NumberEdit>(e, name);
                    edit->clear();
@@ -545,7 +545,7 @@ void TestConfigEditor::ellipsisRequestsTheCurrentTanksTable()
     fill();
     QVERIFY(FEditor->selectTopic(QStringLiteral("Резервуары")));
     GridView* grid = FEditor->tankGrid();
-    QSignalSpy spy(FEditor, &TConfigEditor::calibrationRequested);
+    QSignalSpy spy(FEditor, &ConfigEditor::calibrationRequested);
 
     // An hmax still being typed is what the grid shows.
     typeIntoCell(grid, 2, QStringLiteral("hmax"), QStringLiteral("1500"));

@@ -1,12 +1,12 @@
 // End to end over the simulated controller: read its configuration, show it, edit a cell of
 // each grid and a field of each settings page, write it back, and compare the controller's
 // image byte by byte with one patched by hand from the image read at the start.
-#include "EditorTestSupport.h"
+#include "tests/ui/editor/EditorTestSupport.h"
 
-#include "SimulatedLine.h"
-#include "StationOperation.h"
-#include "TankTables.h"
-#include "TTerminalConfig.h"
+#include "tests/support/SimulatedLine.h"
+#include "station/StationOperation.h"
+#include "record/TankTables.h"
+#include "record/TTerminalConfig.h"
 
 #include <QStackedWidget>
 #include <QtEndian>
@@ -67,8 +67,8 @@ void TestConfigEditorWrite::editedConfigurationReachesTheController()
     QCOMPARE(original.size(), 898);
 
     TTerminalConfig config;
-    TTankTables tables;
-    TConfigEditor editor(config, tables);
+    TankTables tables;
+    ConfigEditor editor(config, tables);
     editor.resize(800, 480);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
@@ -131,8 +131,8 @@ void TestConfigEditorWrite::editedConfigurationReachesTheController()
     putShortString(expected, 878 + 10, 9, "4321");
 
     editor.ControlsToConfig();
-    TStationOperation write(line.terminal());
-    write.addWrite(config, tables, TStationOperation::WriteOptions{false});
+    StationOperation write(line.terminal());
+    write.addWrite(config, tables, StationOperation::WriteOptions{false});
     write.run();
 
     const QByteArray written = line.simulator().file("config");

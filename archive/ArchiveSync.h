@@ -1,0 +1,28 @@
+#pragma once
+// The archive and the team's remote repository: fetch and merge what the others recorded,
+// push what this archive recorded. Two engineers who changed one station both keep their
+// versions in the history; the station's current files are those of the newer version.
+// The remote is named by its URL: ssh (user@host:path, ssh://), https, or a folder holding a
+// bare repository on a shared disk. A remote that asks for a password fails: nothing here
+// may wait for a person.
+
+#include "archive/StationArchive.h"
+
+namespace ArchiveSync {
+
+// Versions recorded here and not yet on the remote (as of the last fetch or push); 0 when
+// there is no remote.
+int unsentVersions(const StationArchive& archive, const QString& remote);
+
+// Fetches from remote and merges into the archive. Raises ArchiveFailure with the remote's
+// message when it cannot be reached.
+void pull(const StationArchive& archive, const QString& remote);
+
+// pull, then push, again when someone pushed in between. Raises ArchiveFailure with the
+// remote's message.
+void sync(const StationArchive& archive, const QString& remote);
+
+// "Архив: 2 версии не отправлены"; empty when there are none.
+QString unsentText(int count);
+
+} // namespace ArchiveSync

@@ -1,0 +1,51 @@
+#pragma once
+// libgit2 objects owned the C++ way, and its error codes turned into the archive's failures.
+
+#include "base/Failure.h"
+
+#include <git2.h>
+
+#include <QString>
+#include <memory>
+
+// A failure of the archive itself (a damaged repository, a full disk, a refusing remote),
+// as opposed to one of the station's data.
+class ArchiveFailure : public Failure {
+public:
+    using Failure::Failure;
+};
+
+namespace Git {
+
+template <typename T, void (*Free)(T*)>
+struct Deleter {
+    void operator()(T* object) const { Free(object); }
+};
+template <typename T, void (*Free)(T*)>
+using Owned = std::unique_ptr<T, Deleter<T, Free>>;
+
+using Repository = Owned<git_repository, git_repository_free>;
+using Commit = Owned<git_commit, git_commit_free>;
+using Tree = Owned<git_tree, git_tree_free>;
+using TreeEntry = Owned<git_tree_entry, git_tree_entry_free>;
+using TreeBuilder = Owned<git_treebuilder, git_treebuilder_free>;
+using Blob = Owned<git_blob, git_blob_free>;
+using Reference = Owned<git_reference, git_reference_free>;
+using Signature = Owned<git_signature, git_signature_free>;
+using RevWalk = Owned<git_revwalk, git_revwalk_free>;
+using Remote = Owned<git_remote, git_remote_free>;
+using Config = Owned<git_config, git_config_free>;
+using Object = Owned<git_object, git_object_free>;
+
+// libgit2 stays initialised for the whole program, from the first use on.
+void ensureInitialised();
+
+// The last libgit2 error's text, or the code when it left none.
+QString lastError(int code);
+
+// Raises ArchiveFailure "Архив станций, <context>: <libgit2's message>" when code is negative.
+void check(int code, const QString& context);
+
+QString toHex(const git_oid& id);
+
+} // namespace Git

@@ -1,0 +1,88 @@
+#include "ui/main/WindowArchive.h"
+
+#include "archive/ArchiveSettings.h"
+#include "archive/BackgroundSync.h"
+#include "station/ControllerBaseline.h"
+#include "ui/main/MainStatusBar.h"
+#include "settings/SettingsFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+WindowArchive::WindowArchive(const SettingsFile& settings, const QString& backupFolder, MainStatusBar& statusBar,
+                             QWidget* window)
+    : QObject(window)
+    , FWindow(window)
+    // Beside the backups folder: tests that move one move both.
+    , FRecorder(ArchiveSettings::from(settings, QFileInfo(backupFolder).dir().filePath(QStringLiteral("archive"))),
+                backupFolder)
+    , FStatusBar(statusBar)
+{
+    if (const StationArchive* archive = FRecorder.archive()) {
+        FSync = new BackgroundSync(*archive, FRecorder.settings().remote, this);
+        connect(FSync, &BackgroundSync::statusChanged, this, &WindowArchive::showStatus);
+        // What an earlier run left unsent goes now.
+        FSync->send();
+    }
+    showStatus();
+}
+
+void WindowArchive::showStatus()
+{
+    if (!FSync)
+        FStatusBar.setArchiveStatus(QStringLiteral("Архив недоступен"), FRecorder.problem());
+    else
+        FStatusBar.setArchiveStatus(FSync->status(), FSync->failure());
+}
+
+QString WindowArchive::noted(const StationRecorder::Outcome& outcome)
+{
+    if (outcome.added && FSync)
+        FSync->send();
+    if (outcome.id.isEmpty())
+        return outcome.failure;
+    return QStringLiteral("версия архива %1").arg(outcome.id.left(StationVersion::ShortId));
+}
+
+QString WindowArchive::recordRead(const TTerminalConfig& config, const TankTables& tables)
+{
+    return noted(FRecorder.recordRead(config, tables));
+}
+
+QString WindowArchive::recordBeforeWrite(const ControllerBaseline& controller)
+{
+    return noted(FRecorder.recordRead(controller.config(), controller.tables(), true));
+}
+
+QString WindowArchive::recordWrite(const ControllerBaseline& before, const ControllerBaseline& after)
+{
+    return noted(FRecorder.recordWrite(before.config(), before.tables(), after.config(), after.tables()));
+}
+
+void WindowArchive::showHistory(const StationHistoryDialog::EditorContent& editor)
+{
+    if (!FRecorder.archive()) {
+        FStatusBar.setArchiveStatus(FRecorder.problem(), FRecorder.problem());
+        return;
+    }
+    StationHistoryDialog dialog(*FRecorder.archive(), FSync, editor, FWindow);
+    StationData chosen;
+    QString name;
+    bool write = false;
+    auto choose = [&](bool toController) {
+        return [&, toController](const StationData& station, const QString& version) {
+            chosen = station;
+            name = version;
+            write = toController;
+            dialog.accept();
+        };
+    };
+    connect(&dialog, &StationHistoryDialog::openRequested, &dialog, choose(false));
+    connect(&dialog, &StationHistoryDialog::writeRequested, &dialog, choose(true));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (write)
+        emit writeRequested(chosen, name);
+    else
+        emit openRequested(chosen, name);
+}

@@ -1,0 +1,80 @@
+#include "ui/write/WriteConfirmation.h"
+
+#include "config/ConfigDiff.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QSize kSize(560, 360);
+
+} // namespace
+
+WriteConfirmation::WriteConfirmation(const ConfigDifferences& differences, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("WriteConfirmation"));
+    setWindowTitle(QStringLiteral("Запись в контроллер"));
+    auto* layout = new QVBoxLayout(this);
+
+    if (!differences.warnings.isEmpty()) {
+        auto* warning = new QLabel(differences.warnings.join(QLatin1Char('\n')), this);
+        warning->setObjectName(QStringLiteral("lblWarning"));
+        QFont bold = warning->font();
+        bold.setBold(true);
+        warning->setFont(bold);
+        layout->addWidget(warning);
+    }
+    if (!differences.checks.isEmpty()) {
+        auto* checks = new QLabel(StationChecks::lines(differences.checks).join(QLatin1Char('\n')), this);
+        checks->setObjectName(QStringLiteral("lblChecks"));
+        checks->setTextFormat(Qt::PlainText);
+        checks->setWordWrap(true);
+        if (StationChecks::hasErrors(differences.checks)) {
+            QPalette palette = checks->palette();
+            palette.setColor(QPalette::WindowText, QColor(128, 0, 0));
+            checks->setPalette(palette);
+        }
+        layout->addWidget(checks);
+    }
+    auto* intro = new QLabel(differences.none() ? QStringLiteral("Запись ничего не изменит в контроллере:")
+                                                : QStringLiteral("Запись изменит в контроллере:"),
+                             this);
+    layout->addWidget(intro);
+    auto* list = new QPlainTextEdit(this);
+    list->setObjectName(QStringLiteral("edDifferences"));
+    list->setReadOnly(true);
+    list->setLineWrapMode(QPlainTextEdit::NoWrap);
+    list->setPlainText(differences.none() ? QStringLiteral("нет различий") : differences.lines.join(QLatin1Char('\n')));
+    layout->addWidget(list, 1);
+    if (StationChecks::hasErrors(differences.checks)) {
+        auto* question = new QLabel(QStringLiteral("Записать, несмотря на это?"), this);
+        question->setObjectName(QStringLiteral("lblQuestion"));
+        QFont bold = question->font();
+        bold.setBold(true);
+        question->setFont(bold);
+        layout->addWidget(question);
+    }
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* write = buttons->addButton(QStringLiteral("Записать"), QDialogButtonBox::AcceptRole);
+    write->setObjectName(QStringLiteral("btnWrite"));
+    write->setAutoDefault(false);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    cancel->setFocus();
+    resize(kSize);
+}
+
+bool WriteConfirmation::ask(const ConfigDifferences& differences, QWidget* parent)
+{
+    WriteConfirmation dialog(differences, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
