@@ -117,7 +117,8 @@ Git::Tree parentTree(git_commit* child)
     if (git_commit_parentcount(child) == 0)
         return {};
     git_commit* parent = nullptr;
-    Git::check(git_commit_parent(&parent, child, 0), QStringLiteral("версия %1").arg(Git::toHex(*git_commit_id(child))));
+    Git::check(git_commit_parent(&parent, child, 0),
+               QStringLiteral("версия %1").arg(Git::toHex(*git_commit_id(child))));
     const Git::Commit owned(parent);
     return treeOf(parent);
 }
@@ -165,26 +166,28 @@ void forEachVersion(git_repository* repo, const git_oid& start, const std::optio
 void forEachVersionOf(git_repository* repo, const git_oid& start, const QString& folder,
                       const std::function<bool(git_commit*)>& visit)
 {
-    forEachOfOneParent(repo, start, std::nullopt, true, [&](git_commit* current, const git_tree* tree, const git_tree* before) {
-        const git_oid* now = folderIn(tree, folder);
-        if (!now || (before && same(now, folderIn(before, folder))))
-            return true;
-        return visit(current);
-    });
+    forEachOfOneParent(repo, start, std::nullopt, true,
+                       [&](git_commit* current, const git_tree* tree, const git_tree* before) {
+                           const git_oid* now = folderIn(tree, folder);
+                           if (!now || (before && same(now, folderIn(before, folder))))
+                               return true;
+                           return visit(current);
+                       });
 }
 
-Git::Commit versionWith(git_repository* repo, const git_oid& start, const std::optional<git_oid>& hide, const QString& folder,
-                        const git_oid& files)
+Git::Commit versionWith(git_repository* repo, const git_oid& start, const std::optional<git_oid>& hide,
+                        const QString& folder, const git_oid& files)
 {
     Git::Commit found;
-    forEachOfOneParent(repo, start, hide, false, [&](git_commit* current, const git_tree* tree, const git_tree* before) {
-        if (!same(folderIn(tree, folder), &files) || (before && same(folderIn(before, folder), &files)))
-            return true;
-        git_commit* copy = nullptr;
-        Git::check(git_commit_dup(&copy, current), QStringLiteral("история"));
-        found.reset(copy);
-        return false;
-    });
+    forEachOfOneParent(
+        repo, start, hide, false, [&](git_commit* current, const git_tree* tree, const git_tree* before) {
+            if (!same(folderIn(tree, folder), &files) || (before && same(folderIn(before, folder), &files)))
+                return true;
+            git_commit* copy = nullptr;
+            Git::check(git_commit_dup(&copy, current), QStringLiteral("история"));
+            found.reset(copy);
+            return false;
+        });
     return found;
 }
 

@@ -50,7 +50,7 @@ void forEachVersionOf(git_repository* repo, const git_oid& start, const QString&
 // The version that gave the folder these files: the commit of one parent that holds them in
 // the folder while its parent does not. Walks without sorting, so it costs no more than the
 // commits between start and that version. Null when there is none (short of hide).
-Git::Commit versionWith(git_repository* repo, const git_oid& start, const std::optional<git_oid>& hide, const QString& folder,
-                        const git_oid& files);
+Git::Commit versionWith(git_repository* repo, const git_oid& start, const std::optional<git_oid>& hide,
+                        const QString& folder, const git_oid& files);
 
 } // namespace ArchiveCommits

@@ -14,5 +14,6 @@ struct ArchiveSettings {
     QString remote;
     ArchiveAuthor author;
 
-    static ArchiveSettings from(const SettingsFile& settings, const QString& defaultFolder = StationArchive::defaultFolder());
+    static ArchiveSettings from(const SettingsFile& settings,
+                                const QString& defaultFolder = StationArchive::defaultFolder());
 };

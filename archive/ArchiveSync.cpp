@@ -29,7 +29,8 @@ int credentials(git_credential** out, const char* /*url*/, const char* userFromU
 {
     auto* exchange = static_cast<Exchange*>(payload);
     // An agent's key is the one way in that needs no person; a second call means it failed.
-    if ((allowed & GIT_CREDENTIAL_SSH_KEY) && exchange->credentialCalls++ == 0 && qEnvironmentVariableIsSet("SSH_AUTH_SOCK"))
+    if ((allowed & GIT_CREDENTIAL_SSH_KEY) && exchange->credentialCalls++ == 0
+        && qEnvironmentVariableIsSet("SSH_AUTH_SOCK"))
         return git_credential_ssh_key_from_agent(out, userFromUrl ? userFromUrl : "git");
     if (allowed & GIT_CREDENTIAL_USERNAME && userFromUrl == nullptr)
         return git_credential_username_new(out, "git");
@@ -61,7 +62,8 @@ git_remote_callbacks callbacks(Exchange& exchange)
 // ssh://, https://, or user@host:path; anything else is a folder (C:\\ included).
 bool isUrl(const QString& remote)
 {
-    return remote.contains(QStringLiteral("://")) || (remote.indexOf(QLatin1Char(':')) > 1 && !QFileInfo(remote).isAbsolute());
+    return remote.contains(QStringLiteral("://"))
+           || (remote.indexOf(QLatin1Char(':')) > 1 && !QFileInfo(remote).isAbsolute());
 }
 
 // A folder is taken as it is written; git wants its full path.
@@ -74,7 +76,8 @@ Git::Remote originFor(git_repository* repo, const QString& remote)
 {
     // git would call a missing folder an unknown protocol.
     if (!isUrl(remote) && !QFileInfo(remote).isDir())
-        throw ArchiveFailure(QStringLiteral("Архив станций, %1: папки нет (общий диск не подключён?)").arg(remoteContext(remote)));
+        throw ArchiveFailure(
+            QStringLiteral("Архив станций, %1: папки нет (общий диск не подключён?)").arg(remoteContext(remote)));
     const QByteArray url = remoteUrl(remote).toUtf8();
     git_remote* found = nullptr;
     int code = git_remote_lookup(&found, repo, kRemoteName);
@@ -96,7 +99,8 @@ Git::Remote originFor(git_repository* repo, const QString& remote)
 [[noreturn]] void failExchange(int code, const Exchange& exchange, const QString& remote)
 {
     throw ArchiveFailure(
-        QStringLiteral("Архив станций, %1: %2").arg(remoteContext(remote), exchange.message.isEmpty() ? Git::lastError(code) : exchange.message));
+        QStringLiteral("Архив станций, %1: %2")
+            .arg(remoteContext(remote), exchange.message.isEmpty() ? Git::lastError(code) : exchange.message));
 }
 
 void fetch(git_repository* repo, const QString& remote)
@@ -114,7 +118,8 @@ void fetch(git_repository* repo, const QString& remote)
 
 // The author time of the version that gave the folder its files on the side from tip,
 // looking no further back than base.
-qint64 versionTime(git_repository* repo, const git_oid& tip, const git_oid& base, const QString& folder, const git_oid& files)
+qint64 versionTime(git_repository* repo, const git_oid& tip, const git_oid& base, const QString& folder,
+                   const git_oid& files)
 {
     const Git::Commit version = ArchiveCommits::versionWith(repo, tip, base, folder, files);
     return version ? git_commit_author(version.get())->when.time : 0;
@@ -169,8 +174,9 @@ void merge(const StationArchive& archive, git_repository* repo)
         if (git_oid_equal(&base, &*ours))
             return ArchiveCommits::advance(repo, *theirs, ours, QStringLiteral("fetch"));
         const git_oid tree = mergedTree(repo, *ours, *theirs, base);
-        const git_oid id = ArchiveCommits::write(repo, tree, {*ours, *theirs}, QStringLiteral("Слияние с удалённым архивом\n"),
-                                                 archive.author(), QDateTime::currentDateTime());
+        const git_oid id =
+            ArchiveCommits::write(repo, tree, {*ours, *theirs}, QStringLiteral("Слияние с удалённым архивом\n"),
+                                  archive.author(), QDateTime::currentDateTime());
         return ArchiveCommits::advance(repo, id, ours, QStringLiteral("merge"));
     });
 }
@@ -235,7 +241,8 @@ void sync(const StationArchive& archive, const QString& remote)
         if (push(repo.get(), remote))
             return;
     }
-    throw ArchiveFailure(QStringLiteral("Архив станций, %1: архив меняется другими быстрее, чем удаётся отправить").arg(remoteContext(remote)));
+    throw ArchiveFailure(QStringLiteral("Архив станций, %1: архив меняется другими быстрее, чем удаётся отправить")
+                             .arg(remoteContext(remote)));
 }
 
 QString unsentText(int count)

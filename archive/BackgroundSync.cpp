@@ -5,7 +5,9 @@
 #include <QtConcurrent>
 
 BackgroundSync::BackgroundSync(StationArchive archive, QString remote, QObject* parent)
-    : QObject(parent), FArchive(std::move(archive)), FRemote(std::move(remote))
+    : QObject(parent)
+    , FArchive(std::move(archive))
+    , FRemote(std::move(remote))
 {
     FRetry.setSingleShot(true);
     FRetry.setInterval(DefaultRetryMs);

@@ -35,9 +35,11 @@ namespace BackupMigration {
 
 QDateTime dateOf(const QString& fileName)
 {
-    static const QRegularExpression stamp(QStringLiteral("_(\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d)(-\\d+)?\\.cfg$"));
+    static const QRegularExpression stamp(
+        QStringLiteral("_(\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d)(-\\d+)?\\.cfg$"));
     const QRegularExpressionMatch match = stamp.match(fileName);
-    return match.hasMatch() ? QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd_HH-mm-ss")) : QDateTime();
+    return match.hasMatch() ? QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd_HH-mm-ss"))
+                            : QDateTime();
 }
 
 Result run(const StationArchive& archive, const QString& backupFolder)
@@ -59,9 +61,12 @@ Result run(const StationArchive& archive, const QString& backupFolder)
     for (const Backup& backup : backups) {
         try {
             StationData station;
-            ConfigDocument::fromFile(backup.path).Apply(station.config, station.tables, ConfigFile::DefaultLegacyOperPsw);
-            if (archive.record(station.config, station.tables, QStringLiteral("Резервная копия перед записью в контроллер"),
-                               {QStringLiteral("Перенесена из файла %1").arg(QFileInfo(backup.path).fileName())}, backup.when)
+            ConfigDocument::fromFile(backup.path)
+                .Apply(station.config, station.tables, ConfigFile::DefaultLegacyOperPsw);
+            if (archive
+                    .record(
+                        station.config, station.tables, QStringLiteral("Резервная копия перед записью в контроллер"),
+                        {QStringLiteral("Перенесена из файла %1").arg(QFileInfo(backup.path).fileName())}, backup.when)
                     .added)
                 ++result.versions;
         } catch (const ArchiveFailure&) {

@@ -3,9 +3,9 @@
 
 #include "base/Failure.h"
 
-#include <git2.h>
-
 #include <QString>
+
+#include <git2.h>
 #include <memory>
 
 // A failure of the archive itself (a damaged repository, a full disk, a refusing remote),

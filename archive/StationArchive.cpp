@@ -2,12 +2,12 @@
 
 #include "archive/ArchiveCommits.h"
 #include "archive/ArchivePacking.h"
-#include "record/ConfigImage.h"
 #include "base/WindowsText.h"
+#include "record/ConfigImage.h"
 
 #include <QDir>
-#include <QSysInfo>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 namespace {
 
@@ -72,7 +72,8 @@ git_oid folderTree(git_repository* repo, const VersionFiles::Files& files)
     for (const auto& [name, bytes] : entries) {
         git_oid blob;
         Git::check(git_blob_create_from_buffer(&blob, repo, bytes->constData(), size_t(bytes->size())), kContext);
-        Git::check(git_treebuilder_insert(nullptr, builder, utf8(name).constData(), &blob, GIT_FILEMODE_BLOB), kContext);
+        Git::check(git_treebuilder_insert(nullptr, builder, utf8(name).constData(), &blob, GIT_FILEMODE_BLOB),
+                   kContext);
     }
     git_oid id;
     Git::check(git_treebuilder_write(&id, builder), kContext);
@@ -92,8 +93,9 @@ git_oid withFolder(git_repository* repo, const git_tree* root, const QString& fo
 
 QString message(const QString& title, const QStringList& differences)
 {
-    return differences.isEmpty() ? title + QLatin1Char('\n')
-                                 : title + QStringLiteral("\n\n") + differences.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return differences.isEmpty()
+               ? title + QLatin1Char('\n')
+               : title + QStringLiteral("\n\n") + differences.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 } // namespace
@@ -114,7 +116,8 @@ QString StationArchive::defaultFolder()
 }
 
 StationArchive::StationArchive(QString folder, ArchiveAuthor author)
-    : FFolder(std::move(folder)), FAuthor(std::move(author))
+    : FFolder(std::move(folder))
+    , FAuthor(std::move(author))
 {
     Git::ensureInitialised();
     const QDir dir(FFolder);
@@ -136,14 +139,15 @@ StationArchive::StationArchive(QString folder, ArchiveAuthor author)
 Git::Repository StationArchive::openRepository() const
 {
     git_repository* repo = nullptr;
-    const int code = git_repository_open_ext(&repo, utf8(FFolder).constData(), GIT_REPOSITORY_OPEN_NO_SEARCH | GIT_REPOSITORY_OPEN_BARE,
-                                             nullptr);
+    const int code = git_repository_open_ext(&repo, utf8(FFolder).constData(),
+                                             GIT_REPOSITORY_OPEN_NO_SEARCH | GIT_REPOSITORY_OPEN_BARE, nullptr);
     Git::check(code, QStringLiteral("%1 не читается").arg(QDir::toNativeSeparators(FFolder)));
     return Git::Repository(repo);
 }
 
-StationArchive::Recorded StationArchive::record(const TTerminalConfig& config, const TankTables& tables, const QString& title,
-                                                const QStringList& differences, const QDateTime& when) const
+StationArchive::Recorded StationArchive::record(const TTerminalConfig& config, const TankTables& tables,
+                                                const QString& title, const QStringList& differences,
+                                                const QDateTime& when) const
 {
     const Git::Repository repo = openRepository();
     Recorded result;
@@ -156,13 +160,14 @@ StationArchive::Recorded StationArchive::record(const TTerminalConfig& config, c
             root = ArchiveCommits::treeOf(ArchiveCommits::commit(repo.get(), *parent).get());
         const git_oid* newest = root ? ArchiveCommits::folderIn(root.get(), result.folder) : nullptr;
         if (newest && git_oid_equal(newest, &station)) {
-            if (const Git::Commit same = ArchiveCommits::versionWith(repo.get(), *parent, std::nullopt, result.folder, station))
+            if (const Git::Commit same =
+                    ArchiveCommits::versionWith(repo.get(), *parent, std::nullopt, result.folder, station))
                 result.id = Git::toHex(*git_commit_id(same.get()));
             result.added = false;
             return true;
         }
         const git_oid tree = withFolder(repo.get(), root.get(), result.folder, station);
-        const QList<git_oid> parents = parent ? QList<git_oid>{*parent} : QList<git_oid>{};
+        const QList<git_oid> parents = parent ? QList<git_oid> {*parent} : QList<git_oid> {};
         const git_oid id = ArchiveCommits::write(repo.get(), tree, parents, message(title, differences), FAuthor, when);
         if (!ArchiveCommits::advance(repo.get(), id, parent, title))
             return false;
@@ -185,14 +190,15 @@ QList<ArchivedStation> StationArchive::stations() const
     if (!head)
         return {};
     QMap<QString, ArchivedStation> found;
-    ArchiveCommits::forEachVersion(repo.get(), *head, std::nullopt, [&](git_commit* commit, const QStringList& changed) {
-        for (const QString& folder : changed) {
-            ArchivedStation& station = found[folder];
-            if (station.versions++ == 0)
-                station.lastChange = versionOf(commit).when;
-        }
-        return true;
-    });
+    ArchiveCommits::forEachVersion(repo.get(), *head, std::nullopt,
+                                   [&](git_commit* commit, const QStringList& changed) {
+                                       for (const QString& folder : changed) {
+                                           ArchivedStation& station = found[folder];
+                                           if (station.versions++ == 0)
+                                               station.lastChange = versionOf(commit).when;
+                                       }
+                                       return true;
+                                   });
     const Git::Tree root = ArchiveCommits::treeOf(ArchiveCommits::commit(repo.get(), *head).get());
     QList<ArchivedStation> result;
     for (auto it = found.begin(); it != found.end(); ++it) {
@@ -257,14 +263,16 @@ StationVersion StationArchive::version(const QString& folder, const QString& id)
             if (!version.id.startsWith(id, Qt::CaseInsensitive))
                 return true;
             if (!found.id.isEmpty())
-                throw ArchiveFailure(QStringLiteral("Архив станций: версий %1@%2 несколько, укажите больше знаков").arg(folder, id));
+                throw ArchiveFailure(
+                    QStringLiteral("Архив станций: версий %1@%2 несколько, укажите больше знаков").arg(folder, id));
             found = version;
             return true;
         });
     }
     if (found.id.isEmpty())
-        throw ArchiveFailure(id.isEmpty() ? QStringLiteral("Архив станций: станции %1 нет").arg(folder)
-                                          : QStringLiteral("Архив станций: у станции %1 нет версии %2").arg(folder, id));
+        throw ArchiveFailure(id.isEmpty()
+                                 ? QStringLiteral("Архив станций: станции %1 нет").arg(folder)
+                                 : QStringLiteral("Архив станций: у станции %1 нет версии %2").arg(folder, id));
     return found;
 }
 
@@ -280,7 +288,8 @@ StationData StationArchive::content(const QString& folder, const QString& id) co
         Git::check(git_oid_fromstr(&*commitId, found.id.toLatin1().constData()), kContext);
     }
     // The newest version's files are those the folder holds now.
-    const Git::Tree root = commitId ? ArchiveCommits::treeOf(ArchiveCommits::commit(repo.get(), *commitId).get()) : Git::Tree();
+    const Git::Tree root =
+        commitId ? ArchiveCommits::treeOf(ArchiveCommits::commit(repo.get(), *commitId).get()) : Git::Tree();
     const git_oid* folderId = root ? ArchiveCommits::folderIn(root.get(), folder) : nullptr;
     if (!folderId)
         throw ArchiveFailure(QStringLiteral("Архив станций: станции %1 нет").arg(folder));

@@ -27,12 +27,12 @@ struct ArchiveAuthor {
 };
 
 struct StationVersion {
-    QString id;       // the commit's full id
+    QString id; // the commit's full id
     QDateTime when;
     QString author;
     QString email;
-    QString title;    // the message's first line
-    QString body;     // the differences, one line each
+    QString title; // the message's first line
+    QString body; // the differences, one line each
 
     // The id as shown and typed: its first ShortId characters.
     QString shortId() const { return id.left(ShortId); }
@@ -62,7 +62,7 @@ public:
     const ArchiveAuthor& author() const { return FAuthor; }
 
     struct Recorded {
-        QString id;        // the station's newest version afterwards
+        QString id; // the station's newest version afterwards
         QString folder;
         bool added = false; // false: the station was already the same as its newest version
     };

@@ -1,8 +1,8 @@
 #include "archive/StationRecorder.h"
 
 #include "archive/BackupMigration.h"
-#include "config/ConfigDiff.h"
 #include "archive/RussianCount.h"
+#include "config/ConfigDiff.h"
 
 #include <QDir>
 
@@ -18,13 +18,15 @@ QString StationRecorder::Outcome::text() const
 }
 
 StationRecorder::StationRecorder(ArchiveSettings settings, QString backupFolder)
-    : FSettings(std::move(settings)), FBackupFolder(std::move(backupFolder))
+    : FSettings(std::move(settings))
+    , FBackupFolder(std::move(backupFolder))
 {
     try {
         FArchive.emplace(FSettings.folder, FSettings.author);
         const BackupMigration::Result migrated = BackupMigration::run(*FArchive, FBackupFolder);
         if (!migrated.problems.isEmpty())
-            FProblem = QStringLiteral("Архив станций: не перенесены резервные копии: %1").arg(migrated.problems.join(QStringLiteral("; ")));
+            FProblem = QStringLiteral("Архив станций: не перенесены резервные копии: %1")
+                           .arg(migrated.problems.join(QStringLiteral("; ")));
     } catch (const Failure& failure) {
         FArchive.reset();
         FProblem = failure.message();
@@ -36,7 +38,8 @@ std::optional<StationData> StationRecorder::newest(const TTerminalConfig& config
     if (!FArchive)
         return std::nullopt;
     try {
-        const QString folder = FArchive->findStation(VersionFiles::folderFor(TTerminalConfig::GetShortString(config.azsinfo.name)));
+        const QString folder =
+            FArchive->findStation(VersionFiles::folderFor(TTerminalConfig::GetShortString(config.azsinfo.name)));
         if (!folder.isEmpty())
             return FArchive->content(folder, {});
     } catch (const Failure&) {
@@ -46,7 +49,7 @@ std::optional<StationData> StationRecorder::newest(const TTerminalConfig& config
 }
 
 TankTables StationRecorder::withKnownTables(const TTerminalConfig& config, const TankTables& tables,
-                                             const std::optional<StationData>& newest)
+                                            const std::optional<StationData>& newest)
 {
     TankTables known = tables;
     for (int i = 0; newest && i < TankTables::Count; ++i) {
@@ -58,30 +61,34 @@ TankTables StationRecorder::withKnownTables(const TTerminalConfig& config, const
     return known;
 }
 
-StationRecorder::Outcome StationRecorder::recordRead(const TTerminalConfig& config, const TankTables& tables, bool beforeWrite)
+StationRecorder::Outcome StationRecorder::recordRead(const TTerminalConfig& config, const TankTables& tables,
+                                                     bool beforeWrite)
 {
     const std::optional<StationData> last = newest(config);
     const TankTables known = withKnownTables(config, tables, last);
-    const QStringList differences =
-        last ? ConfigDiff::compare(last->config, last->tables, config, known, {QStringLiteral("архиве"), QStringLiteral("контроллере")}).lines
-             : QStringList();
+    const QStringList differences = last
+                                        ? ConfigDiff::compare(last->config, last->tables, config, known,
+                                                              {QStringLiteral("архиве"), QStringLiteral("контроллере")})
+                                              .lines
+                                        : QStringList();
     return record(config, known, kReadTitle, differences, beforeWrite);
 }
 
 StationRecorder::Outcome StationRecorder::recordWrite(const TTerminalConfig& before, const TankTables& beforeTables,
                                                       const TTerminalConfig& after, const TankTables& afterTables)
 {
-    const QStringList differences = ConfigDiff::compare(before, beforeTables, after, afterTables,
-                                                        {QStringLiteral("контроллере"), QStringLiteral("контроллере после записи")})
-                                        .lines;
+    const QStringList differences =
+        ConfigDiff::compare(before, beforeTables, after, afterTables,
+                            {QStringLiteral("контроллере"), QStringLiteral("контроллере после записи")})
+            .lines;
     const QString title = QStringLiteral("Запись в контроллер: ")
-                          + russianCount(int(differences.size()), QStringLiteral("изменение"), QStringLiteral("изменения"),
-                                         QStringLiteral("изменений"));
+                          + russianCount(int(differences.size()), QStringLiteral("изменение"),
+                                         QStringLiteral("изменения"), QStringLiteral("изменений"));
     return record(after, withKnownTables(after, afterTables, newest(after)), title, differences, false);
 }
 
-StationRecorder::Outcome StationRecorder::record(const TTerminalConfig& config, const TankTables& tables, const QString& title,
-                                                 const QStringList& body, bool backupOnFailure)
+StationRecorder::Outcome StationRecorder::record(const TTerminalConfig& config, const TankTables& tables,
+                                                 const QString& title, const QStringList& body, bool backupOnFailure)
 {
     Outcome outcome;
     try {

@@ -22,7 +22,7 @@ public:
     const ArchiveSettings& settings() const { return FSettings; }
 
     struct Outcome {
-        QString id;      // the station's newest version; empty when the archive failed
+        QString id; // the station's newest version; empty when the archive failed
         bool added = false;
         QString failure; // why the archive could not take it, and where the backup went
         // "Версия архива: ID", or the failure.
@@ -43,9 +43,9 @@ public:
 private:
     std::optional<StationData> newest(const TTerminalConfig& config) const;
     static TankTables withKnownTables(const TTerminalConfig& config, const TankTables& tables,
-                                       const std::optional<StationData>& newest);
-    Outcome record(const TTerminalConfig& config, const TankTables& tables, const QString& title, const QStringList& body,
-                   bool backupOnFailure);
+                                      const std::optional<StationData>& newest);
+    Outcome record(const TTerminalConfig& config, const TankTables& tables, const QString& title,
+                   const QStringList& body, bool backupOnFailure);
 
     ArchiveSettings FSettings;
     QString FBackupFolder;

@@ -1,8 +1,8 @@
 #include "archive/VersionFiles.h"
 
+#include "base/WindowsText.h"
 #include "config/ConfigFile.h"
 #include "record/ConfigImage.h"
-#include "base/WindowsText.h"
 
 #include <QCryptographicHash>
 
@@ -10,7 +10,7 @@ namespace VersionFiles {
 
 Files fromStation(const TTerminalConfig& config, const TankTables& tables)
 {
-    Files files{ConfigFile::toXml(config, tables), ConfigImage::fromConfig(config), {}};
+    Files files {ConfigFile::toXml(config, tables), ConfigImage::fromConfig(config), {}};
     files.tables.reserve(TankTable::Bytes * TankTables::Count);
     for (int i = 0; i < TankTables::Count; ++i)
         files.tables += tables[i].toBytes();
@@ -49,7 +49,9 @@ QString folderFor(const QByteArray& stationName)
         return folder;
     folder = QStringLiteral("АЗС");
     if (!stationName.isEmpty())
-        folder += QLatin1Char('_') + QString::fromLatin1(QCryptographicHash::hash(stationName, QCryptographicHash::Sha1).toHex().left(8));
+        folder +=
+            QLatin1Char('_')
+            + QString::fromLatin1(QCryptographicHash::hash(stationName, QCryptographicHash::Sha1).toHex().left(8));
     return folder;
 }
 

@@ -14,9 +14,9 @@ bool takesValue(const QString& option)
 
 bool isFlag(const QString& option)
 {
-    static const QStringList flags{QStringLiteral("--demo"), QStringLiteral("--dry-run"), QStringLiteral("--no-backup"),
-                                   QStringLiteral("--no-verify"), QStringLiteral("--force"),
-                                   QStringLiteral("--changed-only")};
+    static const QStringList flags {QStringLiteral("--demo"),      QStringLiteral("--dry-run"),
+                                    QStringLiteral("--no-backup"), QStringLiteral("--no-verify"),
+                                    QStringLiteral("--force"),     QStringLiteral("--changed-only")};
     return flags.contains(option);
 }
 
@@ -34,8 +34,9 @@ QString escaped(const QByteArray& bytes)
     QString text;
     for (const char byte : bytes) {
         const uchar code = uchar(byte);
-        text += code >= 0x20 && code < 0x7F ? QString(QLatin1Char(byte))
-                                            : QStringLiteral("\\x") + QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        text += code >= 0x20 && code < 0x7F
+                    ? QString(QLatin1Char(byte))
+                    : QStringLiteral("\\x") + QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0'));
     }
     return text;
 }
@@ -117,10 +118,13 @@ CliArguments archiveCommand(CliArguments result, const QStringList& positional, 
     const QString name = history ? QStringLiteral("history") : QStringLiteral("archive");
     if (result.port != 0 || !result.device.isEmpty() || result.demo || result.timeoutMs || !output.isEmpty()
         || result.dryRun || result.noBackup || !result.verify)
-        throw UsageError(QStringLiteral("%1 не обращается к контроллеру и не пишет файлов: параметры не нужны").arg(name));
-    if (!history && positional != QStringList{QStringLiteral("sync")})
-        throw UsageError(positional.isEmpty() ? QStringLiteral("archive: не указано действие sync")
-                                              : QStringLiteral("archive: неизвестное действие \"%1\"").arg(positional.join(QLatin1Char(' '))));
+        throw UsageError(
+            QStringLiteral("%1 не обращается к контроллеру и не пишет файлов: параметры не нужны").arg(name));
+    if (!history && positional != QStringList {QStringLiteral("sync")})
+        throw UsageError(
+            positional.isEmpty()
+                ? QStringLiteral("archive: не указано действие sync")
+                : QStringLiteral("archive: неизвестное действие \"%1\"").arg(positional.join(QLatin1Char(' '))));
     if (history && positional.size() > 1)
         throw UsageError(QStringLiteral("history: лишний аргумент \"%1\"").arg(positional.at(1)));
     if (history)
@@ -159,7 +163,7 @@ CliArguments CliArguments::parse(const QStringList& arguments)
             value = arguments.at(++i);
         }
         if (option == QLatin1String("-h") || option == QLatin1String("--help") || option == QLatin1String("help"))
-            return CliArguments{};
+            return CliArguments {};
         if (option == QLatin1String("--port"))
             result.port = portNumber(value);
         else if (option == QLatin1String("--device"))
@@ -193,7 +197,8 @@ CliArguments CliArguments::parse(const QStringList& arguments)
     }
 
     if (positional.isEmpty())
-        throw UsageError(QStringLiteral("не указана команда: read, write, show, diff, report, table, history или archive sync"));
+        throw UsageError(
+            QStringLiteral("не указана команда: read, write, show, diff, report, table, history или archive sync"));
     const QString command = positional.takeFirst();
     if (command == QLatin1String("read"))
         result.command = Command::Read;
@@ -238,19 +243,21 @@ CliArguments CliArguments::parse(const QStringList& arguments)
         throw UsageError(QStringLiteral("-o относится только к командам read и report"));
     if (result.command == Command::Diff) {
         if (positional.isEmpty() || positional.size() > 2)
-            throw UsageError(positional.isEmpty() ? QStringLiteral("diff: не указан файл .cfg")
-                                                  : QStringLiteral("diff: лишний аргумент \"%1\"").arg(positional.at(2)));
+            throw UsageError(positional.isEmpty()
+                                 ? QStringLiteral("diff: не указан файл .cfg")
+                                 : QStringLiteral("diff: лишний аргумент \"%1\"").arg(positional.at(2)));
         const bool controller = result.port != 0 || !result.device.isEmpty() || result.demo;
         if (positional.size() == 2 && (controller || result.timeoutMs))
-            throw UsageError(
-                QStringLiteral("diff двух файлов не обращается к контроллеру: --port, --device, --demo и --timeout не нужны"));
+            throw UsageError(QStringLiteral(
+                "diff двух файлов не обращается к контроллеру: --port, --device, --demo и --timeout не нужны"));
         result.file = positional.at(0);
         result.secondFile = positional.value(1);
         return result;
     }
     if (positional.size() != 1)
-        throw UsageError(positional.isEmpty() ? QStringLiteral("%1: не указан файл .cfg").arg(command)
-                                              : QStringLiteral("%1: лишний аргумент \"%2\"").arg(command, positional.at(1)));
+        throw UsageError(positional.isEmpty()
+                             ? QStringLiteral("%1: не указан файл .cfg").arg(command)
+                             : QStringLiteral("%1: лишний аргумент \"%2\"").arg(command, positional.at(1)));
     const bool fileOnly = result.command == Command::Show || result.command == Command::Report;
     if (fileOnly && (result.port != 0 || !result.device.isEmpty() || result.demo || result.timeoutMs))
         throw UsageError(QStringLiteral("%1 не обращается к контроллеру: --port, --device, --demo и --timeout не нужны")
@@ -284,135 +291,133 @@ QString CliArguments::helpText(const QString& settingsPath)
 {
 #ifndef Q_OS_WIN
     const QString line = QStringLiteral("[--port N | --device ПУТЬ | --demo]");
-    const QString demo = QStringLiteral(
-        "  --demo         Встроенный демо-контроллер вместо линии: станция-пример,\n"
-        "                 работающая со скоростью 9600 бод, с тем же состоянием, что\n"
-        "                 у демо-контроллера окна (записанное в него сохраняется).\n");
+    const QString demo = QStringLiteral("  --demo         Встроенный демо-контроллер вместо линии: станция-пример,\n"
+                                        "                 работающая со скоростью 9600 бод, с тем же состоянием, что\n"
+                                        "                 у демо-контроллера окна (записанное в него сохраняется).\n");
 #else
     const QString line = QStringLiteral("[--port N | --device ПУТЬ]");
     const QString demo;
 #endif
-    return QStringLiteral(
-        "tolv-conf-cli — конфигурация контроллера АЗС из командной строки.\n"
-        "Те же чтение, запись и файлы \".cfg\", что и в окне tolv-conf, без окна.\n"
-        "\n"
-        "Использование:\n"
-        "  tolv-conf-cli read  %1 [--timeout МС] -o ФАЙЛ.cfg\n"
-        "  tolv-conf-cli write ФАЙЛ.cfg %1 [--timeout МС] [--no-verify]\n"
-        "                      [--force] [--dry-run] [--no-backup] [--changed-only]\n"
-        "  tolv-conf-cli show  ФАЙЛ.cfg\n"
-        "  tolv-conf-cli diff  A.cfg B.cfg\n"
-        "  tolv-conf-cli diff  ФАЙЛ.cfg %1 [--timeout МС]\n"
-        "  tolv-conf-cli report ФАЙЛ.cfg -o ЛИСТ.pdf\n"
-        "  tolv-conf-cli table export ФАЙЛ.cfg --tank N [-o ТАБЛИЦА.csv]\n"
-        "  tolv-conf-cli table import ФАЙЛ.cfg --tank N ТАБЛИЦА.csv [--factor K]\n"
-        "                      -o ВЫХОД.cfg\n"
-        "  tolv-conf-cli history [СТАНЦИЯ]\n"
-        "  tolv-conf-cli archive sync\n"
-        "  tolv-conf-cli --help\n"
-        "\n"
-        "Команды:\n"
-        "  read   Считывает из контроллера конфигурацию и градуировочные таблицы всех\n"
-        "         активных резервуаров и сохраняет их в ФАЙЛ.cfg — тот же файл, что дают\n"
-        "         в окне \"Считать из контроллера\" и затем сохранение. Существующий файл\n"
-        "         заменяется; при ошибке он остаётся прежним.\n"
-        "  write  Загружает ФАЙЛ.cfg и записывает в контроллер конфигурацию, команду\n"
-        "         \"reload\", затем таблицы файла, которые отличаются от таблиц\n"
-        "         контроллера, — те же команды в том же порядке, что и загрузка файла\n"
-        "         в окне и \"Загрузить в контроллер\".\n"
-        "         Сначала считывает то, что запись заменит, сохраняет это версией в\n"
-        "         архив станций (строка \"Версия архива: НОМЕР\" в потоке ошибок) и\n"
-        "         печатает в поток ошибок, что запись изменит. После проверенной записи\n"
-        "         в архив идёт и то, что контроллер хранит теперь, и архив отправляется\n"
-        "         в общий (remote=), если он задан.\n"
-        "         Каждый записанный файл читается обратно и сравнивается с записанным;\n"
-        "         несовпавшие блоки пишутся ещё раз, и если они снова не совпали, запись\n"
-        "         прекращается (после конфигурации — без \"reload\").\n"
-        "         --no-verify  пропускает эту проверку;\n"
-        "         --dry-run    только напечатать различия (в стандартный вывод),\n"
-        "                      ничего не записывая;\n"
-        "         --no-backup  не сохранять в архив то, что было в контроллере;\n"
-        "         --changed-only  записать только те блоки конфигурации по 32 байта,\n"
-        "                      которые отличаются от считанных из контроллера (вся\n"
-        "                      конфигурация всё равно читается обратно).\n"
-        "         Файл, значения которого не помещаются в свои поля (или таблицы\n"
-        "         которого имеют пропуски), не записывается: ошибки выводятся в поток\n"
-        "         ошибок; --force записывает его как есть (лишние старшие биты отброшены).\n"
-        "         Так же не записывается станция с ошибками проверки (Hmin не меньше\n"
-        "         Hmax, таблица не растёт до Hmax, пистолет на выключенном резервуаре),\n"
-        "         если не указан --force; предупреждения только печатаются.\n"
-        "  show   Печатает содержимое ФАЙЛ.cfg: регистрационные данные, виды топлива,\n"
-        "         резервуары с их топливом, ТРК с пистолетами, модем, принтер, WWW, хост.\n"
-        "         Пароли скрыты. Тексты переводятся из Windows-1251 в кодировку терминала.\n"
-        "         Значения, не поместившиеся в свои поля, перечисляются в потоке ошибок.\n"
-        "         В конце - ошибки и предупреждения проверки станции.\n"
-        "  diff   Печатает различия между A.cfg и B.cfg, или между ФАЙЛ.cfg и\n"
-        "         контроллером, по строке на различие, теми же словами, что окно\n"
-        "         перед записью. Код завершения: 0 — различий нет, 1 — есть, 2 — ошибка.\n"
-        "  report Записывает лист станции ФАЙЛ.cfg в ЛИСТ.pdf (A4) — тот же, что печатает\n"
-        "         окно: регистрационные данные, топливо, резервуары, ТРК, настройки (пароли\n"
-        "         скрыты) и градуировочная таблица каждого активного резервуара с кривой,\n"
-        "         дата и имя файла.\n"
-        "  table export  Градуировочная таблица резервуара N (1-16) из ФАЙЛ.cfg в CSV:\n"
-        "         строка \"уровень;объём\" на каждый уровень до Hmax; без -o - в\n"
-        "         стандартный вывод.\n"
-        "  table import  ВЫХОД.cfg - это ФАЙЛ.cfg с таблицей резервуара N из CSV:\n"
-        "         один столбец объёмов (от уровня 0) или столбцы уровня и объёма с\n"
-        "         любым шагом; между уровнями - линейная интерполяция, за их пределы -\n"
-        "         никогда; десятичная запятая или точка, пробелы между тысячами,\n"
-        "         столбцы через табуляцию, \";\" или \",\"; объёмы умножаются на K\n"
-        "         (1000 - из м³ в литры) и округляются. Таблица, не прошедшая проверку\n"
-        "         (пустой уровень до Hmax, объём не больше предыдущего), не\n"
-        "         записывается: код 1, строка CSV и причина.\n"
-        "  history  Без аргумента — станции архива, по строке на станцию: папка, имя,\n"
-        "         число версий, дата последней. С СТАНЦИЕЙ (папка или имя) — её версии,\n"
-        "         новые сверху: номер версии, дата, автор, первая строка описания.\n"
-        "  archive sync  Забирает из общего архива (remote= в разделе [archive] файла\n"
-        "         настроек) версии других и отправляет свои. Код 0 — архивы совпадают,\n"
-        "         1 — общий архив недоступен (его сообщение в потоке ошибок).\n"
-        "  Вместо ФАЙЛА.cfg команды show и diff принимают версию архива СТАНЦИЯ@НОМЕР\n"
-        "  (номер из history, достаточно первых знаков; СТАНЦИЯ@ — последняя версия).\n"
-        "\n"
-        "Порт (линия 9600 8N1):\n"
-        "  --port N       Порт COMN, как в окне \"Связь\": устройство берётся из раздела\n"
-        "                 [ports] файла настроек окна (строки вида COM1=/dev/ttyUSB0), иначе\n"
-        "                 COM1-32 = /dev/ttyS0-31, COM33-64 = /dev/ttyUSB0-31,\n"
-        "                 COM65-96 = /dev/ttyACM0-31.\n"
-        "  --device ПУТЬ  Устройство напрямую, например /dev/ttyUSB0.\n"
-        "%2"
-        "  --timeout МС   Молчание контроллера, после которого команда не удалась\n"
-        "                 (\"Таймаут\"); по умолчанию 10000.\n"
-        "  Без них — порт \"port\" раздела [conn] файла настроек (по умолчанию 1;\n"
-        "  \"port=demo\" — демо-контроллер).\n"
-        "  Файл настроек тот же, что у окна: tolv_conf.ini рядом с программой tolv_conf,\n"
-        "  если он там есть, иначе ~/.config/tolv-conf/tolv_conf.ini. Сейчас это\n"
-        "    %3\n"
-        "  Его \"legacy_oper_psw\" даёт пароль оператора файлам старого формата.\n"
-        "\n"
-        "Вывод:\n"
-        "  Стандартный вывод несёт только запрошенные данные (show, diff, write --dry-run).\n"
-        "  Ход обмена — строки \"Ход: ЭТАП, команда N из M\" в потоке ошибок: на\n"
-        "  терминале одна обновляемая строка, иначе строка на этап.\n"
-        "  Строки результата, на которые могут опираться сценарии (их вид не меняется):\n"
-        "    Версия архива: НОМЕР         read, write: версия в архиве станций (у write —\n"
-        "                                 прежнее содержимое, затем записанное);\n"
-        "    tolv-conf-cli: ТЕКСТ         ошибка, с тем же текстом, что показывает окно\n"
-        "                                 (\"Таймаут\", \"Порт закрыт\", ошибка порта или\n"
-        "                                 файла), или значение файла, не поместившееся\n"
-        "                                 в своё поле;\n"
-        "    Дошло до контроллера: ...    после ошибки записи: что дошло до контроллера\n"
-        "                                 и что он теперь хранит;\n"
-        "    строки различий              diff, write --dry-run (стандартный вывод) и\n"
-        "                                 write (поток ошибок), по строке на различие.\n"
-        "  Аргумент \"--\" завершает параметры: следующие за ним — имена файлов, даже\n"
-        "  начинающиеся с \"-\".\n"
-        "  Ctrl-C (и сигналы SIGTERM, SIGHUP) прерывает текущую команду сразу и сообщает,\n"
-        "  что успело записаться.\n"
-        "\n"
-        "Код завершения:\n"
-        "  0    успешно (diff: различий нет)\n"
-        "  1    ошибка обмена с контроллером или файла (diff: различия есть)\n"
-        "  2    неверная командная строка (diff: и любая ошибка)\n"
-        "  130  прервано Ctrl-C, SIGTERM или SIGHUP\n")
+    return QStringLiteral("tolv-conf-cli — конфигурация контроллера АЗС из командной строки.\n"
+                          "Те же чтение, запись и файлы \".cfg\", что и в окне tolv-conf, без окна.\n"
+                          "\n"
+                          "Использование:\n"
+                          "  tolv-conf-cli read  %1 [--timeout МС] -o ФАЙЛ.cfg\n"
+                          "  tolv-conf-cli write ФАЙЛ.cfg %1 [--timeout МС] [--no-verify]\n"
+                          "                      [--force] [--dry-run] [--no-backup] [--changed-only]\n"
+                          "  tolv-conf-cli show  ФАЙЛ.cfg\n"
+                          "  tolv-conf-cli diff  A.cfg B.cfg\n"
+                          "  tolv-conf-cli diff  ФАЙЛ.cfg %1 [--timeout МС]\n"
+                          "  tolv-conf-cli report ФАЙЛ.cfg -o ЛИСТ.pdf\n"
+                          "  tolv-conf-cli table export ФАЙЛ.cfg --tank N [-o ТАБЛИЦА.csv]\n"
+                          "  tolv-conf-cli table import ФАЙЛ.cfg --tank N ТАБЛИЦА.csv [--factor K]\n"
+                          "                      -o ВЫХОД.cfg\n"
+                          "  tolv-conf-cli history [СТАНЦИЯ]\n"
+                          "  tolv-conf-cli archive sync\n"
+                          "  tolv-conf-cli --help\n"
+                          "\n"
+                          "Команды:\n"
+                          "  read   Считывает из контроллера конфигурацию и градуировочные таблицы всех\n"
+                          "         активных резервуаров и сохраняет их в ФАЙЛ.cfg — тот же файл, что дают\n"
+                          "         в окне \"Считать из контроллера\" и затем сохранение. Существующий файл\n"
+                          "         заменяется; при ошибке он остаётся прежним.\n"
+                          "  write  Загружает ФАЙЛ.cfg и записывает в контроллер конфигурацию, команду\n"
+                          "         \"reload\", затем таблицы файла, которые отличаются от таблиц\n"
+                          "         контроллера, — те же команды в том же порядке, что и загрузка файла\n"
+                          "         в окне и \"Загрузить в контроллер\".\n"
+                          "         Сначала считывает то, что запись заменит, сохраняет это версией в\n"
+                          "         архив станций (строка \"Версия архива: НОМЕР\" в потоке ошибок) и\n"
+                          "         печатает в поток ошибок, что запись изменит. После проверенной записи\n"
+                          "         в архив идёт и то, что контроллер хранит теперь, и архив отправляется\n"
+                          "         в общий (remote=), если он задан.\n"
+                          "         Каждый записанный файл читается обратно и сравнивается с записанным;\n"
+                          "         несовпавшие блоки пишутся ещё раз, и если они снова не совпали, запись\n"
+                          "         прекращается (после конфигурации — без \"reload\").\n"
+                          "         --no-verify  пропускает эту проверку;\n"
+                          "         --dry-run    только напечатать различия (в стандартный вывод),\n"
+                          "                      ничего не записывая;\n"
+                          "         --no-backup  не сохранять в архив то, что было в контроллере;\n"
+                          "         --changed-only  записать только те блоки конфигурации по 32 байта,\n"
+                          "                      которые отличаются от считанных из контроллера (вся\n"
+                          "                      конфигурация всё равно читается обратно).\n"
+                          "         Файл, значения которого не помещаются в свои поля (или таблицы\n"
+                          "         которого имеют пропуски), не записывается: ошибки выводятся в поток\n"
+                          "         ошибок; --force записывает его как есть (лишние старшие биты отброшены).\n"
+                          "         Так же не записывается станция с ошибками проверки (Hmin не меньше\n"
+                          "         Hmax, таблица не растёт до Hmax, пистолет на выключенном резервуаре),\n"
+                          "         если не указан --force; предупреждения только печатаются.\n"
+                          "  show   Печатает содержимое ФАЙЛ.cfg: регистрационные данные, виды топлива,\n"
+                          "         резервуары с их топливом, ТРК с пистолетами, модем, принтер, WWW, хост.\n"
+                          "         Пароли скрыты. Тексты переводятся из Windows-1251 в кодировку терминала.\n"
+                          "         Значения, не поместившиеся в свои поля, перечисляются в потоке ошибок.\n"
+                          "         В конце - ошибки и предупреждения проверки станции.\n"
+                          "  diff   Печатает различия между A.cfg и B.cfg, или между ФАЙЛ.cfg и\n"
+                          "         контроллером, по строке на различие, теми же словами, что окно\n"
+                          "         перед записью. Код завершения: 0 — различий нет, 1 — есть, 2 — ошибка.\n"
+                          "  report Записывает лист станции ФАЙЛ.cfg в ЛИСТ.pdf (A4) — тот же, что печатает\n"
+                          "         окно: регистрационные данные, топливо, резервуары, ТРК, настройки (пароли\n"
+                          "         скрыты) и градуировочная таблица каждого активного резервуара с кривой,\n"
+                          "         дата и имя файла.\n"
+                          "  table export  Градуировочная таблица резервуара N (1-16) из ФАЙЛ.cfg в CSV:\n"
+                          "         строка \"уровень;объём\" на каждый уровень до Hmax; без -o - в\n"
+                          "         стандартный вывод.\n"
+                          "  table import  ВЫХОД.cfg - это ФАЙЛ.cfg с таблицей резервуара N из CSV:\n"
+                          "         один столбец объёмов (от уровня 0) или столбцы уровня и объёма с\n"
+                          "         любым шагом; между уровнями - линейная интерполяция, за их пределы -\n"
+                          "         никогда; десятичная запятая или точка, пробелы между тысячами,\n"
+                          "         столбцы через табуляцию, \";\" или \",\"; объёмы умножаются на K\n"
+                          "         (1000 - из м³ в литры) и округляются. Таблица, не прошедшая проверку\n"
+                          "         (пустой уровень до Hmax, объём не больше предыдущего), не\n"
+                          "         записывается: код 1, строка CSV и причина.\n"
+                          "  history  Без аргумента — станции архива, по строке на станцию: папка, имя,\n"
+                          "         число версий, дата последней. С СТАНЦИЕЙ (папка или имя) — её версии,\n"
+                          "         новые сверху: номер версии, дата, автор, первая строка описания.\n"
+                          "  archive sync  Забирает из общего архива (remote= в разделе [archive] файла\n"
+                          "         настроек) версии других и отправляет свои. Код 0 — архивы совпадают,\n"
+                          "         1 — общий архив недоступен (его сообщение в потоке ошибок).\n"
+                          "  Вместо ФАЙЛА.cfg команды show и diff принимают версию архива СТАНЦИЯ@НОМЕР\n"
+                          "  (номер из history, достаточно первых знаков; СТАНЦИЯ@ — последняя версия).\n"
+                          "\n"
+                          "Порт (линия 9600 8N1):\n"
+                          "  --port N       Порт COMN, как в окне \"Связь\": устройство берётся из раздела\n"
+                          "                 [ports] файла настроек окна (строки вида COM1=/dev/ttyUSB0), иначе\n"
+                          "                 COM1-32 = /dev/ttyS0-31, COM33-64 = /dev/ttyUSB0-31,\n"
+                          "                 COM65-96 = /dev/ttyACM0-31.\n"
+                          "  --device ПУТЬ  Устройство напрямую, например /dev/ttyUSB0.\n"
+                          "%2"
+                          "  --timeout МС   Молчание контроллера, после которого команда не удалась\n"
+                          "                 (\"Таймаут\"); по умолчанию 10000.\n"
+                          "  Без них — порт \"port\" раздела [conn] файла настроек (по умолчанию 1;\n"
+                          "  \"port=demo\" — демо-контроллер).\n"
+                          "  Файл настроек тот же, что у окна: tolv_conf.ini рядом с программой tolv_conf,\n"
+                          "  если он там есть, иначе ~/.config/tolv-conf/tolv_conf.ini. Сейчас это\n"
+                          "    %3\n"
+                          "  Его \"legacy_oper_psw\" даёт пароль оператора файлам старого формата.\n"
+                          "\n"
+                          "Вывод:\n"
+                          "  Стандартный вывод несёт только запрошенные данные (show, diff, write --dry-run).\n"
+                          "  Ход обмена — строки \"Ход: ЭТАП, команда N из M\" в потоке ошибок: на\n"
+                          "  терминале одна обновляемая строка, иначе строка на этап.\n"
+                          "  Строки результата, на которые могут опираться сценарии (их вид не меняется):\n"
+                          "    Версия архива: НОМЕР         read, write: версия в архиве станций (у write —\n"
+                          "                                 прежнее содержимое, затем записанное);\n"
+                          "    tolv-conf-cli: ТЕКСТ         ошибка, с тем же текстом, что показывает окно\n"
+                          "                                 (\"Таймаут\", \"Порт закрыт\", ошибка порта или\n"
+                          "                                 файла), или значение файла, не поместившееся\n"
+                          "                                 в своё поле;\n"
+                          "    Дошло до контроллера: ...    после ошибки записи: что дошло до контроллера\n"
+                          "                                 и что он теперь хранит;\n"
+                          "    строки различий              diff, write --dry-run (стандартный вывод) и\n"
+                          "                                 write (поток ошибок), по строке на различие.\n"
+                          "  Аргумент \"--\" завершает параметры: следующие за ним — имена файлов, даже\n"
+                          "  начинающиеся с \"-\".\n"
+                          "  Ctrl-C (и сигналы SIGTERM, SIGHUP) прерывает текущую команду сразу и сообщает,\n"
+                          "  что успело записаться.\n"
+                          "\n"
+                          "Код завершения:\n"
+                          "  0    успешно (diff: различий нет)\n"
+                          "  1    ошибка обмена с контроллером или файла (diff: различия есть)\n"
+                          "  2    неверная командная строка (diff: и любая ошибка)\n"
+                          "  130  прервано Ctrl-C, SIGTERM или SIGHUP\n")
         .arg(line, demo, QDir::toNativeSeparators(settingsPath));
 }

@@ -55,7 +55,10 @@ struct CliArguments {
 
 class UsageError {
 public:
-    explicit UsageError(QString message) : FMessage(std::move(message)) {}
+    explicit UsageError(QString message)
+        : FMessage(std::move(message))
+    {
+    }
     const QString& message() const { return FMessage; }
 
 private:

@@ -58,7 +58,8 @@ void addPortDevice(QStringList& out, const QString& title, const TPortDeviceRec&
     out << field(State, 12) + valueText(onOff(device.active));
     out << field(Port, 12) + valueText(portName(device.port));
     out << field(Speed, 12) + valueText(device.baudrate);
-    out << field(ConfigTitles::Parity, 12) + valueText(named(Choices::parity(), device.parity, QStringLiteral("значения")));
+    out << field(ConfigTitles::Parity, 12)
+               + valueText(named(Choices::parity(), device.parity, QStringLiteral("значения")));
     out << field(StopBits, 12) + valueText(named(Choices::stopBits(), device.stopbits, QStringLiteral("значения")));
     out << field(Timeout, 12) + valueText(device.timeout);
     out << field(Address, 12) + valueText(device.adr);
@@ -81,7 +82,8 @@ QString ConfigReport::text(const TTerminalConfig& config)
         if (!fuel.active)
             continue;
         ++count;
-        out << QStringLiteral("  %1. %2, код %3").arg(QStringLiteral("%1").arg(i + 1, 2), quoted(fuel.name), QString::number(fuel.code));
+        out << QStringLiteral("  %1. %2, код %3")
+                   .arg(QStringLiteral("%1").arg(i + 1, 2), quoted(fuel.name), QString::number(fuel.code));
     }
     if (count == 0)
         out << QStringLiteral("  нет");
@@ -125,7 +127,9 @@ QString ConfigReport::text(const TTerminalConfig& config)
         else
             out << QStringLiteral("  %1. без контроллера").arg(i + 1);
         for (int n = 1; n <= ConfigLayout::NozzleCount; ++n)
-            out << QStringLiteral("     пистолет %1 -> резервуар %2").arg(n).arg(ConfigFields::tankText(config, pump.Nozzle(n)));
+            out << QStringLiteral("     пистолет %1 -> резервуар %2")
+                       .arg(n)
+                       .arg(ConfigFields::tankText(config, pump.Nozzle(n)));
     }
     if (count == 0)
         out << QStringLiteral("  нет");

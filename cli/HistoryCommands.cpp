@@ -1,13 +1,12 @@
 #include "cli/HistoryCommands.h"
 
 #include "archive/ArchiveSync.h"
+#include "archive/StationRecorder.h"
 #include "cli/CliArguments.h"
 #include "cli/CliOutput.h"
-#include "archive/StationRecorder.h"
 #include "settings/SettingsFile.h"
 
 #include <QFileInfo>
-
 
 namespace {
 
@@ -50,8 +49,8 @@ int listStations(const StationArchive& archive)
 {
     for (const ArchivedStation& station : archive.stations()) {
         printTo(stdout, QStringLiteral("%1\t%2\t%3\t%4\n")
-                            .arg(station.folder, station.name,
-                                 QStringLiteral("версий: %1").arg(station.versions), dateText(station.lastChange)));
+                            .arg(station.folder, station.name, QStringLiteral("версий: %1").arg(station.versions),
+                                 dateText(station.lastChange)));
     }
     return Success;
 }
@@ -59,7 +58,8 @@ int listStations(const StationArchive& archive)
 int listVersions(const StationArchive& archive, const QString& station)
 {
     for (const StationVersion& version : archive.history(stationFolder(archive, station))) {
-        printTo(stdout, QStringLiteral("%1  %2  %3  %4\n").arg(version.shortId(), dateText(version.when), version.author, version.title));
+        printTo(stdout, QStringLiteral("%1  %2  %3  %4\n")
+                            .arg(version.shortId(), dateText(version.when), version.author, version.title));
     }
     return Success;
 }
@@ -88,8 +88,9 @@ int sync(const StationRecorder& recorder)
 
 void tell(const StationRecorder::Outcome& outcome)
 {
-    printTo(stderr, (outcome.id.isEmpty() ? QStringLiteral("%1: ").arg(QLatin1String(CliOutput::ProgramName)) : QString())
-                        + outcome.text() + QLatin1Char('\n'));
+    printTo(stderr,
+            (outcome.id.isEmpty() ? QStringLiteral("%1: ").arg(QLatin1String(CliOutput::ProgramName)) : QString())
+                + outcome.text() + QLatin1Char('\n'));
 }
 
 } // namespace
@@ -125,7 +126,10 @@ StationData load(const QString& version, const SettingsFile& settings)
 
 } // namespace HistoryCommands
 
-CliArchive::CliArchive(const SettingsFile& settings) : FRecorder(ArchiveSettings::from(settings)) {}
+CliArchive::CliArchive(const SettingsFile& settings)
+    : FRecorder(ArchiveSettings::from(settings))
+{
+}
 
 void CliArchive::recordRead(const TTerminalConfig& config, const TankTables& tables)
 {
@@ -137,8 +141,8 @@ void CliArchive::recordBefore(const TTerminalConfig& config, const TankTables& t
     tell(FRecorder.recordRead(config, tables, true));
 }
 
-void CliArchive::recordAfter(const TTerminalConfig& before, const TankTables& beforeTables, const TTerminalConfig& after,
-                             const TankTables& afterTables)
+void CliArchive::recordAfter(const TTerminalConfig& before, const TankTables& beforeTables,
+                             const TTerminalConfig& after, const TankTables& afterTables)
 {
     tell(FRecorder.recordWrite(before, beforeTables, after, afterTables));
 }

@@ -51,10 +51,14 @@ InterruptSignals::~InterruptSignals()
 QString InterruptSignals::reason()
 {
     switch (gSignal) {
-    case 0: return QString();
-    case SIGINT: return QStringLiteral("прервано по Ctrl-C");
-    case SIGTERM: return QStringLiteral("прервано сигналом SIGTERM");
-    case SIGHUP: return QStringLiteral("прервано сигналом SIGHUP");
+    case 0:
+        return QString();
+    case SIGINT:
+        return QStringLiteral("прервано по Ctrl-C");
+    case SIGTERM:
+        return QStringLiteral("прервано сигналом SIGTERM");
+    case SIGHUP:
+        return QStringLiteral("прервано сигналом SIGHUP");
     }
     return QStringLiteral("прервано сигналом %1").arg(int(gSignal));
 }
@@ -62,8 +66,7 @@ QString InterruptSignals::reason()
 void InterruptSignals::deliver()
 {
     char bytes[16];
-    while (read(gPipe[0], bytes, sizeof bytes) > 0) {
-    }
+    while (read(gPipe[0], bytes, sizeof bytes) > 0) {}
     if (FDelivered || reason().isEmpty())
         return;
     FDelivered = true;

@@ -9,7 +9,10 @@ void printTo(FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
-ProgressPrinter::ProgressPrinter() : FLive(isatty(STDERR_FILENO)) {}
+ProgressPrinter::ProgressPrinter()
+    : FLive(isatty(STDERR_FILENO))
+{
+}
 
 void ProgressPrinter::operator()(const Station::Progress& progress)
 {

@@ -1,14 +1,14 @@
 #include "cli/ReportCommand.h"
 
+#include "base/Failure.h"
 #include "cli/CliArguments.h"
 #include "config/ConfigFile.h"
-#include "base/Failure.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
 #include "sheet/SheetContent.h"
 #include "sheet/SheetRenderer.h"
-#include "record/TTerminalConfig.h"
-#include "record/TankTables.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -51,9 +51,9 @@ int run(int argc, char* argv[], const std::function<QString()>& settingsPath,
         TTerminalConfig config;
         TankTables tables;
         ConfigDocument::fromFile(options.file).Apply(config, tables, settings.legacyOperPassword());
-        SheetRenderer::writePdf(options.reportFile,
-                                SheetContent::build(config, tables, QFileInfo(options.file).fileName(),
-                                                    QDateTime::currentDateTime()));
+        SheetRenderer::writePdf(
+            options.reportFile,
+            SheetContent::build(config, tables, QFileInfo(options.file).fileName(), QDateTime::currentDateTime()));
     } catch (const Failure& failure) {
         return fail(failure.message(), 1);
     }

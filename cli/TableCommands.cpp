@@ -1,14 +1,14 @@
 #include "cli/TableCommands.h"
 
-#include "config/CalibrationCheck.h"
-#include "config/CalibrationText.h"
-#include "cli/CliArguments.h"
-#include "config/ConfigFile.h"
 #include "base/Failure.h"
 #include "base/SafeFile.h"
+#include "cli/CliArguments.h"
+#include "config/CalibrationCheck.h"
+#include "config/CalibrationText.h"
+#include "config/ConfigFile.h"
 #include "config/StationChecks.h"
-#include "record/TTerminalConfig.h"
 #include "config/TableImport.h"
+#include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
 
 #include <QFile>

@@ -1,24 +1,24 @@
 // tolv-conf-cli: read, write and show the controller's configuration without a window.
 
+#include "base/Failure.h"
 #include "cli/CliArguments.h"
 #include "cli/CliOutput.h"
-#include "config/ConfigDiff.h"
-#include "config/ConfigFile.h"
 #include "cli/ConfigReport.h"
-#include "base/Failure.h"
 #include "cli/HistoryCommands.h"
 #include "cli/InterruptSignals.h"
-#include "station/PortChoice.h"
-#include "cli/ReportCommand.h"
-#include "terminal/PortNames.h"
 #include "cli/ProgressPrinter.h"
-#include "settings/SettingsFile.h"
-#include "settings/SettingsLocation.h"
-#include "station/StationSession.h"
+#include "cli/ReportCommand.h"
 #include "cli/TableCommands.h"
-#include "terminal/TTerminal.h"
+#include "config/ConfigDiff.h"
+#include "config/ConfigFile.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsLocation.h"
+#include "station/PortChoice.h"
+#include "station/StationSession.h"
+#include "terminal/PortNames.h"
+#include "terminal/TTerminal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,7 +48,8 @@ QString windowSettingsPath()
 }
 
 // --device names the line itself; otherwise --port, --demo or the window's choice does.
-void connectTerminal(PortChoice& ports, TTerminal& terminal, const CliArguments& arguments, const SettingsFile& settings)
+void connectTerminal(PortChoice& ports, TTerminal& terminal, const CliArguments& arguments,
+                     const SettingsFile& settings)
 {
     if (!arguments.device.isEmpty()) {
         const QString device = arguments.device;
@@ -80,7 +81,9 @@ QString lineName(const TTerminal& terminal, const PortChoice& ports, const CliAr
     if (!arguments.device.isEmpty())
         return arguments.device;
     const QString device = terminal.DevicePath();
-    return QStringLiteral("COM%1 = %2").arg(terminal.ComPort()).arg(device.isEmpty() ? QStringLiteral("нет устройства") : device);
+    return QStringLiteral("COM%1 = %2")
+        .arg(terminal.ComPort())
+        .arg(device.isEmpty() ? QStringLiteral("нет устройства") : device);
 }
 
 // The record and the tables a ".cfg" file holds.
@@ -106,7 +109,7 @@ QStringList load(CfgContent& station, const QString& fileName, const SettingsFil
         return {};
     }
     return tellProblems(fileName, ConfigDocument::fromFile(fileName).Apply(station.config, station.tables,
-                                                                          settings.legacyOperPassword()));
+                                                                           settings.legacyOperPassword()));
 }
 
 QString inFile(const QString& fileName)
@@ -133,9 +136,9 @@ int diffFiles(const CliArguments& arguments, const SettingsFile& settings)
     } catch (const Failure& failure) {
         return fail(failure.message(), DiffFailed);
     }
-    return printDifferences(ConfigDiff::compare(before.config, before.tables, after.config, after.tables,
-                                                {inFile(arguments.file), inFile(arguments.secondFile),
-                                                 !HistoryCommands::isVersion(arguments.file)}));
+    return printDifferences(ConfigDiff::compare(
+        before.config, before.tables, after.config, after.tables,
+        {inFile(arguments.file), inFile(arguments.secondFile), !HistoryCommands::isVersion(arguments.file)}));
 }
 
 // read, write and diff against the controller, through one station session.
@@ -258,7 +261,8 @@ int run(const CliArguments& arguments)
     const bool diff = arguments.command == CliArguments::Command::Diff;
     if (diff && !arguments.secondFile.isEmpty())
         return diffFiles(arguments, settings);
-    if (arguments.command == CliArguments::Command::TableExport || arguments.command == CliArguments::Command::TableImport)
+    if (arguments.command == CliArguments::Command::TableExport
+        || arguments.command == CliArguments::Command::TableImport)
         return TableCommands::run(arguments, [&](const QString& name, TTerminalConfig& config, TankTables& tables) {
             CfgContent content;
             load(content, name, settings);

@@ -1,9 +1,9 @@
 #include "config/BackupStore.h"
 
-#include "config/ConfigFile.h"
 #include "base/Failure.h"
-#include "record/TTerminalConfig.h"
 #include "base/WindowsText.h"
+#include "config/ConfigFile.h"
+#include "record/TTerminalConfig.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,7 +30,10 @@ QString BackupStore::defaultFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tolv-conf/backups");
 }
 
-BackupStore::BackupStore(QString folder) : FFolder(std::move(folder)) {}
+BackupStore::BackupStore(QString folder)
+    : FFolder(std::move(folder))
+{
+}
 
 QString BackupStore::fileNameFor(const QString& stationName, const QDateTime& when)
 {
@@ -40,7 +43,8 @@ QString BackupStore::fileNameFor(const QString& stationName, const QDateTime& wh
 QString BackupStore::save(const TTerminalConfig& config, const TankTables& tables, const QDateTime& when) const
 {
     if (!QDir().mkpath(FFolder))
-        throw Failure(QStringLiteral("Не удалось создать папку резервных копий \"%1\"").arg(QDir::toNativeSeparators(FFolder)));
+        throw Failure(
+            QStringLiteral("Не удалось создать папку резервных копий \"%1\"").arg(QDir::toNativeSeparators(FFolder)));
     const QDir dir(FFolder);
     const QString name = fileNameFor(fromWindows1251(TTerminalConfig::GetShortString(config.azsinfo.name)), when);
     // Two writes within one second keep both copies.

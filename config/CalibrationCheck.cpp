@@ -27,7 +27,7 @@ ParsedLine parseLine(const QString& line)
     if (text.isEmpty())
         return {};
 
-    const ParsedLine invalid{ParsedLine::Invalid, 0};
+    const ParsedLine invalid {ParsedLine::Invalid, 0};
     int i = 0;
     bool negative = false;
     if (text.at(0) == QLatin1Char('+') || text.at(0) == QLatin1Char('-')) {
@@ -86,8 +86,9 @@ CalibrationCheck check(const QStringList& lines, int rowCount)
 
 CalibrationCheck check(const qint32* volumes, int rowCount)
 {
-    return checkRows(qMin(rowCount, TankTable::Points),
-                     [volumes](int row) { return ParsedLine{ParsedLine::Number, volumes[row]}; });
+    return checkRows(qMin(rowCount, TankTable::Points), [volumes](int row) {
+        return ParsedLine {ParsedLine::Number, volumes[row]};
+    });
 }
 
 CalibrationCurve calibrationCurve(const QStringList& lines, int rowCount)

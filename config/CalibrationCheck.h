@@ -46,7 +46,7 @@ struct CurvePoint {
 
 struct CalibrationCurve {
     QVector<CurvePoint> points; // one per row, in level order
-    int failedRow = -1;         // as check() finds it
+    int failedRow = -1; // as check() finds it
 };
 
 CalibrationCurve calibrationCurve(const QStringList& lines, int rowCount);

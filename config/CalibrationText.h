@@ -14,7 +14,6 @@ int rowCount(qint32 hMax);
 // A whole number with its digits grouped by thousands with groupSeparator.
 QString groupedNumber(qint64 value, const QString& groupSeparator);
 
-
 // "Р#<number>: Градуировочная таблица".
 QString caption(qint32 number);
 

@@ -13,7 +13,10 @@ public:
     };
 
     ChoiceList() = default;
-    ChoiceList(std::initializer_list<Entry> entries) : FEntries(entries) {}
+    ChoiceList(std::initializer_list<Entry> entries)
+        : FEntries(entries)
+    {
+    }
 
     void add(const QString& key, const QString& text) { FEntries.append({key, text}); }
 

@@ -63,7 +63,9 @@ QString levels(const QList<int>& points)
 class DiffBuilder {
 public:
     DiffBuilder(const TTerminalConfig& before, const TTerminalConfig& after, bool beforeIsFile)
-        : FBefore(before), FAfter(after), FBeforeIsFile(beforeIsFile)
+        : FBefore(before)
+        , FAfter(after)
+        , FBeforeIsFile(beforeIsFile)
     {
     }
 
@@ -104,10 +106,13 @@ public:
                           + QString::number(before.Volumes[j]) + kArrow + QString::number(after.Volumes[j]);
         }
         if (shown.size() > kLevelsShown)
-            FLines << where + QStringLiteral("и ещё %1").arg(counted(int(shown.size()) - kLevelsShown, "уровень", "уровня", "уровней"));
+            FLines << where
+                          + QStringLiteral("и ещё %1")
+                                .arg(counted(int(shown.size()) - kLevelsShown, "уровень", "уровня", "уровней"));
         if (!lost.isEmpty())
             FLines << where
-                          + QStringLiteral("будут потеряны %1 выше Hmax, %2").arg(valuesCount(int(lost.size())), levels(lost));
+                          + QStringLiteral("будут потеряны %1 выше Hmax, %2")
+                                .arg(valuesCount(int(lost.size())), levels(lost));
     }
 
     QStringList lines() const { return FLines; }
@@ -115,7 +120,7 @@ public:
 private:
     static QString prefix(const QString& page, const QString& row, const QString& title)
     {
-        QStringList parts{page};
+        QStringList parts {page};
         if (!row.isEmpty())
             parts << row;
         if (!title.isEmpty())
@@ -168,7 +173,7 @@ private:
 
 QStringList ConfigDifferences::text() const
 {
-    return warnings + (lines.isEmpty() ? QStringList{QStringLiteral("нет различий")} : lines);
+    return warnings + (lines.isEmpty() ? QStringList {QStringLiteral("нет различий")} : lines);
 }
 
 namespace ConfigDiff {
@@ -197,8 +202,8 @@ bool isEmpty(const TTerminalConfig& config)
            && config.azsinfo.address.length == 0;
 }
 
-ConfigDifferences compare(const TTerminalConfig& before, const TankTables& beforeTables,
-                          const TTerminalConfig& after, const TankTables& afterTables, const Sides& sides)
+ConfigDifferences compare(const TTerminalConfig& before, const TankTables& beforeTables, const TTerminalConfig& after,
+                          const TankTables& afterTables, const Sides& sides)
 {
     ConfigDifferences result;
     if (isEmpty(after))

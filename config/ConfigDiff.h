@@ -37,8 +37,8 @@ struct Sides {
 
 // A table is compared where it is Loaded on the side after; one Loaded only there is
 // reported as having nothing to compare with.
-ConfigDifferences compare(const TTerminalConfig& before, const TankTables& beforeTables,
-                          const TTerminalConfig& after, const TankTables& afterTables, const Sides& sides);
+ConfigDifferences compare(const TTerminalConfig& before, const TankTables& beforeTables, const TTerminalConfig& after,
+                          const TankTables& afterTables, const Sides& sides);
 
 // The tables a write sends, the Modified ones; the rest as not Loaded.
 TankTables written(const TankTables& tables);

@@ -1,7 +1,7 @@
 #include "config/ConfigFields.h"
 
-#include "record/TTerminalConfig.h"
 #include "base/WindowsText.h"
+#include "record/TTerminalConfig.h"
 
 namespace ConfigTitles {
 
@@ -85,23 +85,27 @@ QList<ConfigPage> buildPages()
 {
     QList<ConfigPage> pages;
 
-    ConfigPage azsinfo{AzsInfoPage, 0, {}, {}, {}};
+    ConfigPage azsinfo {AzsInfoPage, 0, {}, {}, {}};
     azsinfo.fields = {
-        text(Organization, [](const Record& c, int) -> auto& { return c.azsinfo.organization; }),
-        text(StationName, [](const Record& c, int) -> auto& { return c.azsinfo.name; }),
-        text(Address, [](const Record& c, int) -> auto& { return c.azsinfo.address; }),
+        text(
+            Organization, [](const Record& c, int) -> auto& { return c.azsinfo.organization; }),
+        text(
+            StationName, [](const Record& c, int) -> auto& { return c.azsinfo.name; }),
+        text(
+            Address, [](const Record& c, int) -> auto& { return c.azsinfo.address; }),
     };
     pages << azsinfo;
 
-    ConfigPage fuels{FuelPage, ConfigLayout::FuelCount, {}, {}, rowNumber};
+    ConfigPage fuels {FuelPage, ConfigLayout::FuelCount, {}, {}, rowNumber};
     fuels.active = [](const Record& c, int i) { return c.fuels[i].active != 0; };
     fuels.fields = {
         number(Code, [](const Record& c, int i) { return c.fuels[i].code; }),
-        text(Name, [](const Record& c, int i) -> auto& { return c.fuels[i].name; }),
+        text(
+            Name, [](const Record& c, int i) -> auto& { return c.fuels[i].name; }),
     };
     pages << fuels;
 
-    ConfigPage tanks{TankPage, ConfigLayout::TankCount, {}, {}, ConfigTitles::tankName};
+    ConfigPage tanks {TankPage, ConfigLayout::TankCount, {}, {}, ConfigTitles::tankName};
     tanks.active = [](const Record& c, int i) { return c.tanks[i].active != 0; };
     tanks.fields = {
         reference(Fuel, Kind::FuelIndex, [](const Record& c, int i) { return c.tanks[i].fuel_idx; }),
@@ -116,7 +120,7 @@ QList<ConfigPage> buildPages()
     };
     pages << tanks;
 
-    ConfigPage pumps{PumpPage, ConfigLayout::PumpCount, {}, {}, rowNumber};
+    ConfigPage pumps {PumpPage, ConfigLayout::PumpCount, {}, {}, rowNumber};
     pumps.active = [](const Record& c, int i) { return c.pumps[i].active != 0; };
     pumps.fields = {
         choice(twoLevel(Controller, Type), Choices::pumpControllerTypes(),
@@ -130,34 +134,41 @@ QList<ConfigPage> buildPages()
                                   [n](const Record& c, int i) { return c.pumps[i].Nozzle(n); });
     pages << pumps;
 
-    ConfigPage modem{ModemPage, 0, {}, {}, {}};
+    ConfigPage modem {ModemPage, 0, {}, {}, {}};
     modem.fields = {
         choice(State, Choices::onOff(), [](const Record& c, int) { return c.modem.active; }),
         choice(Port, Choices::ports(), [](const Record& c, int) { return c.modem.port; }),
-        text(Apn, [](const Record& c, int) -> auto& { return c.modem.apn; }),
-        text(Cusd, [](const Record& c, int) -> auto& { return c.modem.cusd; }),
-        text(AdminTel, [](const Record& c, int) -> auto& { return c.modem.admin_tel; }),
+        text(
+            Apn, [](const Record& c, int) -> auto& { return c.modem.apn; }),
+        text(
+            Cusd, [](const Record& c, int) -> auto& { return c.modem.cusd; }),
+        text(
+            AdminTel, [](const Record& c, int) -> auto& { return c.modem.admin_tel; }),
     };
     pages << modem;
 
-    pages << ConfigPage{PrinterPage, 0, portDevice([](const Record& c) -> auto& { return c.printer; }), {}, {}};
+    pages << ConfigPage {PrinterPage, 0, portDevice([](const Record& c) -> auto& { return c.printer; }), {}, {}};
 
-    ConfigPage www{WwwPage, 0, {}, {}, {}};
+    ConfigPage www {WwwPage, 0, {}, {}, {}};
     www.fields = {
         choice(State, Choices::onOff(), [](const Record& c, int) { return c.www.active; }),
-        text(Server, [](const Record& c, int) -> auto& { return c.www.server; }),
+        text(
+            Server, [](const Record& c, int) -> auto& { return c.www.server; }),
         number(Port, [](const Record& c, int) { return c.www.port; }),
-        text(Directory, [](const Record& c, int) -> auto& { return c.www.dir; }),
+        text(
+            Directory, [](const Record& c, int) -> auto& { return c.www.dir; }),
         number(SyncPeriod, [](const Record& c, int) { return c.www.sync_time; }),
     };
     pages << www;
 
-    pages << ConfigPage{HostPage, 0, portDevice([](const Record& c) -> auto& { return c.host; }), {}, {}};
+    pages << ConfigPage {HostPage, 0, portDevice([](const Record& c) -> auto& { return c.host; }), {}, {}};
 
-    ConfigPage users{UsersPage, 0, {}, {}, {}};
+    ConfigPage users {UsersPage, 0, {}, {}, {}};
     users.fields = {
-        text(AdminPassword, [](const Record& c, int) -> auto& { return c.users.admin_psw; }, Kind::Password),
-        text(OperatorPassword, [](const Record& c, int) -> auto& { return c.users.oper_psw; }, Kind::Password),
+        text(
+            AdminPassword, [](const Record& c, int) -> auto& { return c.users.admin_psw; }, Kind::Password),
+        text(
+            OperatorPassword, [](const Record& c, int) -> auto& { return c.users.oper_psw; }, Kind::Password),
     };
     pages << users;
     return pages;

@@ -17,9 +17,9 @@ enum class Kind { Windows1251, Utf8, Unknown };
 // Windows-1251 bytes.
 Kind kindOf(const QByteArray& name)
 {
-    static const char* const windows1251[] = {"windows-1251", "cp1251", "cp-1251", "win-1251", "win1251",
-                                              "x-cp1251",     "iso-8859-1", "iso8859-1", "iso_8859-1",
-                                              "latin1",       "latin-1", "l1", "us-ascii", "ascii"};
+    static const char* const windows1251[] = {"windows-1251", "cp1251",     "cp-1251",   "win-1251",   "win1251",
+                                              "x-cp1251",     "iso-8859-1", "iso8859-1", "iso_8859-1", "latin1",
+                                              "latin-1",      "l1",         "us-ascii",  "ascii"};
     const QByteArray lower = name.toLower();
     if (lower == "utf-8" || lower == "utf8")
         return Kind::Utf8;
@@ -57,9 +57,12 @@ Source decode(const QByteArray& raw, const QString& sourceName)
     }
     const QByteArray name = declaredEncoding(raw);
     switch (name.isEmpty() ? Kind::Windows1251 : kindOf(name)) {
-    case Kind::Windows1251: return {raw, false};
-    case Kind::Utf8: return {raw, true};
-    case Kind::Unknown: break;
+    case Kind::Windows1251:
+        return {raw, false};
+    case Kind::Utf8:
+        return {raw, true};
+    case Kind::Unknown:
+        break;
     }
     throw Failure(QStringLiteral("Файл \"%1\" записан в кодировке \"%2\", которую программа не читает: файл "
                                  "конфигурации должен быть в Windows-1251 или UTF-8")

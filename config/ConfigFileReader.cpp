@@ -1,19 +1,19 @@
-#include "config/ConfigFile.h"
-
-#include "config/ConfigFileEncoding.h"
-#include "config/ConfigFields.h"
 #include "base/Failure.h"
 #include "base/LowBits.h"
 #include "base/SystemError.h"
+#include "base/WindowsText.h"
+#include "config/ConfigFields.h"
+#include "config/ConfigFile.h"
+#include "config/ConfigFileEncoding.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
-#include "base/WindowsText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
+
 #include <algorithm>
 #include <bitset>
 #include <limits>
@@ -141,7 +141,10 @@ QString levelRanges(const QList<int>& levels)
 // width, texts cut to their field) and notes every value that did not survive that whole.
 class DocumentReader {
 public:
-    explicit DocumentReader(bool utf8) : FUtf8(utf8) {}
+    explicit DocumentReader(bool utf8)
+        : FUtf8(utf8)
+    {
+    }
 
     // The default when absent; otherwise the value's low bits, -1 for a text that is no integer.
     template <typename T>
@@ -164,28 +167,32 @@ public:
         }
         const T stored = lowBits<T>(value);
         if (qint64(stored) != value) {
-            note(place, name, QStringLiteral("%1 не помещается в поле (%2), записано %3")
-                                  .arg(value)
-                                  .arg(QLatin1String(typeName<T>()))
-                                  .arg(qint64(stored)));
+            note(place, name,
+                 QStringLiteral("%1 не помещается в поле (%2), записано %3")
+                     .arg(value)
+                     .arg(QLatin1String(typeName<T>()))
+                     .arg(qint64(stored)));
         }
         return stored;
     }
 
     template <int N>
-    void text(pugi::xml_node node, const char* name, const QByteArray& absent, ShortString<N>& field, const Place& place)
+    void text(pugi::xml_node node, const char* name, const QByteArray& absent, ShortString<N>& field,
+              const Place& place)
     {
         const pugi::xml_attribute a = attribute(node, name);
         QString unfit;
         const QByteArray value = a ? ConfigFileEncoding::toWindows1251(a.value(), FUtf8, unfit) : absent;
         TTerminalConfig::SetShortString(value, field);
         if (!unfit.isEmpty()) {
-            note(place, name, QStringLiteral("в Windows-1251 нет символов \"%1\", записано \"%2\"")
-                                  .arg(unfit, fromWindows1251(TTerminalConfig::GetShortString(field))));
+            note(place, name,
+                 QStringLiteral("в Windows-1251 нет символов \"%1\", записано \"%2\"")
+                     .arg(unfit, fromWindows1251(TTerminalConfig::GetShortString(field))));
         } else if (value.size() > N) {
-            note(place, name, QStringLiteral("текст обрезан до длины поля %1, записано \"%2\"")
-                                  .arg(N)
-                                  .arg(fromWindows1251(TTerminalConfig::GetShortString(field))));
+            note(place, name,
+                 QStringLiteral("текст обрезан до длины поля %1, записано \"%2\"")
+                     .arg(N)
+                     .arg(fromWindows1251(TTerminalConfig::GetShortString(field))));
         }
     }
 
@@ -206,7 +213,7 @@ public:
     {
         if (FNotListed == 0)
             return FProblems;
-        return FProblems + QStringList{QStringLiteral("и ещё %1").arg(FNotListed)};
+        return FProblems + QStringList {QStringLiteral("и ещё %1").arg(FNotListed)};
     }
     QList<ConfigMisfit> misfits() const { return FMisfits; }
 
@@ -275,7 +282,7 @@ void readPortDevice(DocumentReader& reader, pugi::xml_node node, TPortDeviceRec&
 {
     if (!node)
         return;
-    const Place place{section};
+    const Place place {section};
     device.active = reader.number<quint8>(node, "active", device.active, place);
     device.port = reader.number<quint8>(node, "port", device.port, place);
     device.baudrate = reader.number<qint32>(node, "baudrate", device.baudrate, place);
@@ -289,7 +296,7 @@ void readAzsInfo(DocumentReader& reader, pugi::xml_node azsinfo, TAzsInfoRec& in
 {
     if (!azsinfo)
         return;
-    const Place place{"Регистрационная информация"};
+    const Place place {"Регистрационная информация"};
     reader.text(azsinfo, "organization", {}, info.organization, place);
     reader.text(azsinfo, "name", {}, info.name, place);
     reader.text(azsinfo, "address", {}, info.address, place);
@@ -307,10 +314,10 @@ void readFuels(DocumentReader& reader, pugi::xml_node fuels, TTerminalConfig& co
     }
     int position = 0;
     forEachElement(fuels, [&](pugi::xml_node item) {
-        const qint32 index = reader.number<qint32>(item, "index", -1, Place{"Виды топлива, элемент", ++position});
+        const qint32 index = reader.number<qint32>(item, "index", -1, Place {"Виды топлива, элемент", ++position});
         if (index < 0 || index >= FuelCount)
             return;
-        const Place place{"Вид топлива", index + 1};
+        const Place place {"Вид топлива", index + 1};
         TFuelRec& fuel = config.fuels[index];
         fuel.active = reader.number<quint8>(item, "active", 0, place);
         fuel.code = reader.number<quint16>(item, "code", 0, place);
@@ -326,7 +333,7 @@ void readTable(DocumentReader& reader, pugi::xml_node tbl, int index, qint16 hma
     int position = 0;
     // The bulk of a file: one pass over each point's attributes; the first of a name counts.
     forEachElement(tbl, [&](pugi::xml_node point) {
-        const Place place{"Резервуар", index + 1, "градуировка, точка", ++position};
+        const Place place {"Резервуар", index + 1, "градуировка, точка", ++position};
         qint32 level = -1, volume = -1;
         bool haveLevel = false, haveVolume = false;
         for (pugi::xml_attribute a = point.first_attribute(); a; a = a.next_attribute()) {
@@ -346,14 +353,14 @@ void readTable(DocumentReader& reader, pugi::xml_node tbl, int index, qint16 hma
     });
     table.Loaded = true;
     table.Modified = true;
-    reader.gaps(filled, hmax, Place{"Резервуар", index + 1, "градуировка"});
+    reader.gaps(filled, hmax, Place {"Резервуар", index + 1, "градуировка"});
 }
 
 void readTanks(DocumentReader& reader, pugi::xml_node tanks, TTerminalConfig& config, TankTables& tables)
 {
     int position = 0;
     forEachElement(tanks, [&](pugi::xml_node item) {
-        const qint32 index = reader.number<qint32>(item, "index", -1, Place{"Резервуары, элемент", ++position});
+        const qint32 index = reader.number<qint32>(item, "index", -1, Place {"Резервуары, элемент", ++position});
         if (index < 0 || index >= TankCount)
             return;
         // Any active but 0 makes the tank active.
@@ -363,14 +370,14 @@ void readTanks(DocumentReader& reader, pugi::xml_node tanks, TTerminalConfig& co
             activeValue = -1;
         if (activeValue == 0)
             return;
-        const Place place{"Резервуар", index + 1};
+        const Place place {"Резервуар", index + 1};
         TTankRec& tank = config.tanks[index];
         tank.active = 1;
         tank.fuel_idx = reader.number<qint8>(item, "fuel_idx", 0, place);
         tank.hmin = reader.number<qint16>(item, "hmin", -1, place);
         tank.hmax = reader.number<qint16>(item, "hmax", -1, place);
         if (const pugi::xml_node adapter = child(item, "adapter")) {
-            const Place gauge{"Резервуар", index + 1, "уровнемер"};
+            const Place gauge {"Резервуар", index + 1, "уровнемер"};
             tank.adapter_type = reader.number<quint8>(adapter, "type", -1, gauge);
             tank.adapter_comport_no = reader.number<quint8>(adapter, "port", -1, gauge);
             tank.adapter_adr = reader.number<quint8>(adapter, "adr", -1, gauge);
@@ -386,16 +393,16 @@ void readPumps(DocumentReader& reader, pugi::xml_node pumps, TTerminalConfig& co
     static const char* const nozzleNames[NozzleCount] = {"p1", "p2", "p3", "p4", "p5"};
     int position = 0;
     forEachElement(pumps, [&](pugi::xml_node item) {
-        const qint32 index = reader.number<qint32>(item, "index", -1, Place{"ТРК, элемент", ++position});
+        const qint32 index = reader.number<qint32>(item, "index", -1, Place {"ТРК, элемент", ++position});
         if (index < 0 || index >= PumpCount)
             return;
-        const Place place{"ТРК", index + 1};
+        const Place place {"ТРК", index + 1};
         TPumpRec& pump = config.pumps[index];
         pump.active = reader.number<quint8>(item, "active", 0, place);
         for (int n = 1; n <= NozzleCount; ++n)
             pump.SetNozzle(n, pump.active == 1 ? reader.number<qint8>(item, nozzleNames[n - 1], 0, place) : NoIndex);
         if (const pugi::xml_node adapter = child(item, "adapter")) {
-            const Place controller{"ТРК", index + 1, "контроллер"};
+            const Place controller {"ТРК", index + 1, "контроллер"};
             pump.adapter_type = reader.number<quint8>(adapter, "type", -1, controller);
             pump.adapter_comport_no = reader.number<quint8>(adapter, "port", -1, controller);
             pump.adapter_adr = reader.number<quint8>(adapter, "adr", -1, controller);
@@ -405,7 +412,7 @@ void readPumps(DocumentReader& reader, pugi::xml_node pumps, TTerminalConfig& co
 
 void readModem(DocumentReader& reader, pugi::xml_node top, TModemRec& modem)
 {
-    const Place place{"Модем"};
+    const Place place {"Модем"};
     if (const pugi::xml_node node = child(top, "modem")) {
         modem.active = reader.number<quint8>(node, "active", 0, place);
         modem.port = reader.number<quint8>(node, "port", 1, place);
@@ -421,7 +428,7 @@ void readModem(DocumentReader& reader, pugi::xml_node top, TModemRec& modem)
 
 void readWww(DocumentReader& reader, pugi::xml_node top, TWwwRec& www)
 {
-    const Place place{"WWW"};
+    const Place place {"WWW"};
     if (const pugi::xml_node node = child(top, "www")) {
         www.active = reader.number<quint8>(node, "active", 0, place);
         reader.text(node, "server", {}, www.server, place);
@@ -440,7 +447,7 @@ void readWww(DocumentReader& reader, pugi::xml_node top, TWwwRec& www)
 
 void readUsers(DocumentReader& reader, pugi::xml_node top, TUsersRec& users, const QByteArray& legacyOperPsw)
 {
-    const Place place{"Пользователи"};
+    const Place place {"Пользователи"};
     if (const pugi::xml_node node = child(top, "users")) {
         reader.text(node, "admin_psw", {}, users.admin_psw, place);
         reader.text(node, "oper_psw", {}, users.oper_psw, place);
@@ -455,7 +462,8 @@ bool hasConfigurationSection(pugi::xml_node top)
 {
     static const char* const sections[] = {"azsinfo", "fuels", "tanks", "pumps", "modem", "printer",
                                            "www",     "host",  "users", "gprs",  "http",  "admin"};
-    return std::any_of(std::begin(sections), std::end(sections), [top](const char* name) { return bool(child(top, name)); });
+    return std::any_of(std::begin(sections), std::end(sections),
+                       [top](const char* name) { return bool(child(top, name)); });
 }
 
 QString nativeName(const QString& fileName)
@@ -473,7 +481,10 @@ Failure tooLarge(const QString& sourceName)
 
 } // namespace
 
-ConfigDocument::ConfigDocument() : FDocument(std::make_unique<pugi::xml_document>()) {}
+ConfigDocument::ConfigDocument()
+    : FDocument(std::make_unique<pugi::xml_document>())
+{
+}
 ConfigDocument::ConfigDocument(ConfigDocument&&) noexcept = default;
 ConfigDocument& ConfigDocument::operator=(ConfigDocument&&) noexcept = default;
 ConfigDocument::~ConfigDocument() = default;
@@ -525,11 +536,12 @@ ConfigDocument ConfigDocument::fromBytes(const QByteArray& bytes, const QString&
 void ConfigDocument::checkIsConfiguration(const QString& sourceName) const
 {
     if (!hasConfigurationSection(FDocument->document_element()))
-        throw Failure(QStringLiteral("Файл \"%1\" - не файл конфигурации: в нём нет ни одного её раздела").arg(sourceName));
+        throw Failure(
+            QStringLiteral("Файл \"%1\" - не файл конфигурации: в нём нет ни одного её раздела").arg(sourceName));
 }
 
 QStringList ConfigDocument::Apply(TTerminalConfig& config, TankTables& tables, const QByteArray& legacyOperPsw,
-                                   QList<ConfigMisfit>* misfits) const
+                                  QList<ConfigMisfit>* misfits) const
 {
     config.Reset();
     tables.Reset();

@@ -1,6 +1,5 @@
-#include "config/ConfigFile.h"
-
 #include "base/SafeFile.h"
+#include "config/ConfigFile.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
 
@@ -12,7 +11,10 @@ using namespace ConfigLayout;
 
 class ByteArrayWriter : public pugi::xml_writer {
 public:
-    explicit ByteArrayWriter(QByteArray& out) : FOut(out) {}
+    explicit ByteArrayWriter(QByteArray& out)
+        : FOut(out)
+    {
+    }
     void write(const void* data, size_t size) override { FOut.append(static_cast<const char*>(data), qsizetype(size)); }
 
 private:

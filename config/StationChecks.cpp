@@ -18,7 +18,7 @@ constexpr int Rs485Second = 3;
 
 QString where(const QString& page, const QString& row, const QString& field)
 {
-    QStringList parts{page, row};
+    QStringList parts {page, row};
     if (!field.isEmpty())
         parts << field;
     return parts.join(QStringLiteral(", ")) + QStringLiteral(": ");
@@ -31,7 +31,11 @@ QString pumpName(int index)
 
 class Checker {
 public:
-    Checker(const TTerminalConfig& config, const TankTables& tables) : FConfig(config), FTables(tables) {}
+    Checker(const TTerminalConfig& config, const TankTables& tables)
+        : FConfig(config)
+        , FTables(tables)
+    {
+    }
 
     QList<StationFinding> run()
     {
@@ -61,8 +65,8 @@ private:
     void add(StationFinding::Kind kind, const QString& page, int item, const Field& field, const QString& rowName,
              const QString& text, int tableRow = -1)
     {
-        FFindings << StationFinding{kind, page, item, field.title, field.key, tableRow,
-                                    where(page, rowName, field.title) + text};
+        FFindings << StationFinding {
+            kind, page, item, field.title, field.key, tableRow, where(page, rowName, field.title) + text};
     }
 
     void tank(int i)
@@ -103,7 +107,7 @@ private:
             const int tank = pump.Nozzle(n);
             if (tank == ConfigLayout::NoIndex)
                 continue;
-            const Field field{Nozzles + QLatin1Char(' ') + QString::number(n), QStringLiteral("P%1").arg(n)};
+            const Field field {Nozzles + QLatin1Char(' ') + QString::number(n), QStringLiteral("P%1").arg(n)};
             if (tank < 0 || tank >= ConfigLayout::TankCount)
                 add(StationFinding::Kind::Error, PumpPage, i, field, pumpName(i),
                     QStringLiteral("нет резервуара %1").arg(tank + 1));
@@ -140,13 +144,13 @@ private:
                     .arg(address)
                     .arg(first->page + QStringLiteral(", ") + first->name));
         };
-        const Field gaugeAddress{Gauge + QLatin1Char(' ') + Address, QStringLiteral("adapter_adr")};
+        const Field gaugeAddress {Gauge + QLatin1Char(' ') + Address, QStringLiteral("adapter_adr")};
         for (int i = 0; i < ConfigLayout::TankCount; ++i) {
             const TTankRec& tank = FConfig.tanks[i];
             if (tank.active && tank.adapter_type != 0)
                 device({TankPage, i, gaugeAddress, tankName(i)}, tank.adapter_comport_no, tank.adapter_adr);
         }
-        const Field controllerAddress{Controller + QLatin1Char(' ') + Address, QStringLiteral("adapter_adr")};
+        const Field controllerAddress {Controller + QLatin1Char(' ') + Address, QStringLiteral("adapter_adr")};
         for (int i = 0; i < ConfigLayout::PumpCount; ++i) {
             const TPumpRec& pump = FConfig.pumps[i];
             if (pump.active && pump.adapter_type != 0)

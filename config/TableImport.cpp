@@ -75,7 +75,7 @@ Source parse(const QString& text)
     int columns = 0;
     for (int i = 0; i < lines.size(); ++i) {
         const int lineNumber = i + 1;
-        QStringList cells = separator.isNull() ? QStringList{lines.at(i)} : lines.at(i).split(separator);
+        QStringList cells = separator.isNull() ? QStringList {lines.at(i)} : lines.at(i).split(separator);
         while (!cells.isEmpty() && cells.constLast().trimmed().isEmpty())
             cells.removeLast();
         if (cells.isEmpty()) {
@@ -199,7 +199,9 @@ QString Result::summary(const Source& source) const
     if (source.twoColumns && filled > source.points.size())
         parts << QStringLiteral("между точками источника (%1) - линейная интерполяция").arg(source.points.size());
     if (rounded > 0)
-        parts << QStringLiteral("округлено до целых: %1, наибольшая поправка %2").arg(rounded).arg(shown(largestRounding));
+        parts << QStringLiteral("округлено до целых: %1, наибольшая поправка %2")
+                     .arg(rounded)
+                     .arg(shown(largestRounding));
     else
         parts << QStringLiteral("округлять не пришлось");
     if (source.skippedLines > 0)

@@ -6,7 +6,7 @@
 
 namespace {
 
-const QStringList kTransferVerbs{QStringLiteral("rdfile "), QStringLiteral("wrfile ")};
+const QStringList kTransferVerbs {QStringLiteral("rdfile "), QStringLiteral("wrfile ")};
 const QChar kPrompt(u'>');
 
 // The echo of a command follows the prompt on the prompt's line.

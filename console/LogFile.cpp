@@ -1,8 +1,8 @@
 #include "console/LogFile.h"
 
-#include "terminal/LineConstants.h"
 #include "base/SafeFile.h"
 #include "base/WindowsText.h"
+#include "terminal/LineConstants.h"
 
 #include <QTime>
 
@@ -10,8 +10,8 @@ QString timedLogLine(const QString& text, int msecsSinceStartOfDay)
 {
     if (msecsSinceStartOfDay < 0)
         return text;
-    return QTime::fromMSecsSinceStartOfDay(msecsSinceStartOfDay).toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  ")
-           + text;
+    return QTime::fromMSecsSinceStartOfDay(msecsSinceStartOfDay).toString(QStringLiteral("HH:mm:ss.zzz"))
+           + QStringLiteral("  ") + text;
 }
 
 QByteArray logFileBytes(const QStringList& lines)

@@ -10,7 +10,7 @@ QStringList ReceivedLines::pieces(const QByteArray& chunk)
 
 QStringList ReceivedLines::splitText(QStringView text)
 {
-    QStringList pieces{QString()};
+    QStringList pieces {QString()};
     QString* current = &pieces.last();
     for (const QChar c : text) {
         if (c == QLatin1Char(Line::CR))

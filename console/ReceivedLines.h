@@ -19,5 +19,5 @@ public:
 
 private:
     // Stateful: a character split between chunks still decodes whole.
-    QStringDecoder FDecoder{"windows-1251"};
+    QStringDecoder FDecoder {"windows-1251"};
 };

@@ -79,8 +79,7 @@ public:
     void discardSent()
     {
         char buffer[4096];
-        while (read(FMaster, buffer, sizeof buffer) > 0) {
-        }
+        while (read(FMaster, buffer, sizeof buffer) > 0) {}
     }
 
     // A fault of this harness, told apart from a finding in the code under test.
@@ -90,10 +89,7 @@ public:
         std::abort();
     }
 
-    static void pump()
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
+    static void pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 1); }
 
 private:
     int FMaster = -1;

@@ -1,7 +1,7 @@
 // One command exchange fed an arbitrary sequence of chunks. The first input byte says
 // whether the echo leads the first chunk, so that the fuzzer reaches the output lines.
-#include "fuzz/Chunks.h"
 #include "base/Failure.h"
+#include "fuzz/Chunks.h"
 #include "fuzz/PtyLine.h"
 #include "terminal/TTerminalCommand.h"
 

@@ -1,9 +1,9 @@
 // The ".cfg" loader on arbitrary bytes; whatever it loads must save, load and save again to
 // the same document.
-#include "config/ConfigFile.h"
 #include "base/Failure.h"
-#include "record/TankTables.h"
+#include "config/ConfigFile.h"
 #include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +12,8 @@ namespace {
 
 QByteArray savedAfterLoading(const QByteArray& bytes, TTerminalConfig& config, TankTables& tables)
 {
-    ConfigDocument::fromBytes(bytes, QStringLiteral("fuzz.cfg")).Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
+    ConfigDocument::fromBytes(bytes, QStringLiteral("fuzz.cfg"))
+        .Apply(config, tables, ConfigFile::DefaultLegacyOperPsw);
     // Saving reads unloaded tables from the controller; there is none here.
     for (int i = 0; i < TankTables::Count; ++i)
         tables[i].Loaded = true;

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
 
     const QByteArray command = QByteArrayLiteral("rdfile config 0 0");
-    const QByteArray reply = command + "\r\r\n" + QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))
-                             + "\r\n>";
+    const QByteArray reply =
+        command + "\r\r\n" + QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)) + "\r\n>";
     // Answered from inside the command's wait, as a controller would answer.
     QTimer::singleShot(0, [&] { line->write(reply, false); });
     QByteArray stream;

@@ -1,7 +1,7 @@
 // The terminal page's line assembly over arbitrary chunk sequences: the pieces put back
 // together are the decoded text without CR, however the bytes were cut.
-#include "fuzz/Chunks.h"
 #include "console/ReceivedLines.h"
+#include "fuzz/Chunks.h"
 
 #include <QStringDecoder>
 

@@ -5,11 +5,16 @@
 qint8 TPumpRec::Nozzle(int n) const
 {
     switch (n) {
-    case 1: return P1;
-    case 2: return P2;
-    case 3: return P3;
-    case 4: return P4;
-    case 5: return P5;
+    case 1:
+        return P1;
+    case 2:
+        return P2;
+    case 3:
+        return P3;
+    case 4:
+        return P4;
+    case 5:
+        return P5;
     }
     Q_ASSERT_X(false, "TPumpRec::Nozzle", "nozzle number out of 1..5");
     return ConfigLayout::NoIndex;
@@ -18,12 +23,23 @@ qint8 TPumpRec::Nozzle(int n) const
 void TPumpRec::SetNozzle(int n, qint8 tank)
 {
     switch (n) {
-    case 1: P1 = tank; break;
-    case 2: P2 = tank; break;
-    case 3: P3 = tank; break;
-    case 4: P4 = tank; break;
-    case 5: P5 = tank; break;
-    default: Q_ASSERT_X(false, "TPumpRec::SetNozzle", "nozzle number out of 1..5");
+    case 1:
+        P1 = tank;
+        break;
+    case 2:
+        P2 = tank;
+        break;
+    case 3:
+        P3 = tank;
+        break;
+    case 4:
+        P4 = tank;
+        break;
+    case 5:
+        P5 = tank;
+        break;
+    default:
+        Q_ASSERT_X(false, "TPumpRec::SetNozzle", "nozzle number out of 1..5");
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+
 #include <algorithm>
 #include <cstddef>
 
@@ -137,15 +138,15 @@ public:
     }
 
     // Every byte zero until the first Reset.
-    TAzsInfoRec azsinfo{};
-    TFuelRec fuels[ConfigLayout::FuelCount]{};
-    TTankRec tanks[ConfigLayout::TankCount]{};
-    TPumpRec pumps[ConfigLayout::PumpCount]{};
-    TModemRec modem{};
-    TPortDeviceRec printer{};
-    TWwwRec www{};
-    TPortDeviceRec host{};
-    TUsersRec users{};
+    TAzsInfoRec azsinfo {};
+    TFuelRec fuels[ConfigLayout::FuelCount] {};
+    TTankRec tanks[ConfigLayout::TankCount] {};
+    TPumpRec pumps[ConfigLayout::PumpCount] {};
+    TModemRec modem {};
+    TPortDeviceRec printer {};
+    TWwwRec www {};
+    TPortDeviceRec host {};
+    TUsersRec users {};
 };
 
 #pragma pack(pop)

@@ -5,6 +5,7 @@
 #include "record/TTerminalConfig.h"
 
 #include <QByteArray>
+
 #include <array>
 
 namespace TankTable {
@@ -29,7 +30,7 @@ struct TTankTable {
     bool Modified = false;
     // The tank's hmax as the calibration editor last saw it.
     qint32 HMax = 0;
-    std::array<qint32, TankTable::Points> Volumes{};
+    std::array<qint32, TankTable::Points> Volumes {};
 
     // True when a controller holding this table needs no write of table for a tank of hmax:
     // the same volume at every level up to hmax, and above it the same or nothing at all (a

@@ -1,9 +1,9 @@
 #include "settings/SettingsFile.h"
 
-#include "config/ConfigFile.h"
 #include "base/Failure.h"
 #include "base/SafeFile.h"
 #include "base/SystemError.h"
+#include "config/ConfigFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +46,7 @@ std::vector<Line> splitLines(const QByteArray& text)
     while (start < text.size()) {
         const qsizetype lf = text.indexOf('\n', start);
         const qsizetype end = lf < 0 ? text.size() : lf;
-        Line line{text.mid(start, end - start), lf < 0 ? QByteArray() : QByteArrayLiteral("\n")};
+        Line line {text.mid(start, end - start), lf < 0 ? QByteArray() : QByteArrayLiteral("\n")};
         if (lf >= 0 && line.content.endsWith('\r')) {
             line.content.chop(1);
             line.ending = QByteArrayLiteral("\r\n");
@@ -171,7 +171,8 @@ QByteArray withValue(const QByteArray& content, const QByteArray& value)
 }
 
 // The text with key of section set to value; the key, and the section, added when missing.
-QByteArray editedValue(const QByteArray& text, const QByteArray& section, const QByteArray& key, const QByteArray& value)
+QByteArray editedValue(const QByteArray& text, const QByteArray& section, const QByteArray& key,
+                       const QByteArray& value)
 {
     std::vector<Line> lines = splitLines(text);
     const QByteArray eol = lineEnding(lines);
@@ -181,7 +182,7 @@ QByteArray editedValue(const QByteArray& text, const QByteArray& section, const 
         lines[entry->line].content = withValue(lines[entry->line].content, value);
         return joinLines(lines);
     }
-    const Line newLine{key + '=' + value, eol};
+    const Line newLine {key + '=' + value, eol};
     const auto [header, end] = sectionBody(lines, section);
     if (header >= 0) {
         if (end == int(lines.size()) && end > 0 && lines[end - 1].ending.isEmpty())
@@ -216,7 +217,7 @@ FileText readSettingsText(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {{}, SystemError::fromQt(file.errorString())};
-    FileText read{file.read(SettingsFile::MaxBytes + 1), {}};
+    FileText read {file.read(SettingsFile::MaxBytes + 1), {}};
     if (file.error() != QFileDevice::NoError)
         return {{}, SystemError::fromQt(file.errorString())};
     if (read.text.size() > SettingsFile::MaxBytes)

@@ -57,7 +57,7 @@ SheetBlock tableBlock(const ConfigPage& page, const TTerminalConfig& config)
     for (int item = 0; item < page.rows; ++item) {
         if (!page.active(config, item))
             continue;
-        QStringList row{page.rowName(item)};
+        QStringList row {page.rowName(item)};
         for (const ConfigField& field : page.fields)
             row << value(field, config, item);
         block.rows << row;
@@ -86,7 +86,7 @@ SheetBlock calibrationBlock(const TTerminalConfig& config, const TTankTable& tab
         const qint32 volume = table.Volumes[size_t(point)];
         block.curve << QPointF(level, volume);
         if (point % SheetContent::CalibrationRowStep == 0 || point == last)
-            block.rows << QStringList{QString::number(level), locale.toString(volume)};
+            block.rows << QStringList {QString::number(level), locale.toString(volume)};
     }
     return block;
 }
@@ -102,7 +102,8 @@ QList<SheetBlock> build(const TTerminalConfig& config, const TankTables& tables,
     SheetBlock title;
     title.kind = SheetBlock::Kind::Title;
     const QString station = ConfigFields::printable(TTerminalConfig::GetShortString(config.azsinfo.name));
-    title.text = station.isEmpty() ? QStringLiteral("Конфигурация АЗС") : QStringLiteral("Конфигурация АЗС: %1").arg(station);
+    title.text =
+        station.isEmpty() ? QStringLiteral("Конфигурация АЗС") : QStringLiteral("Конфигурация АЗС: %1").arg(station);
     title.lines << QStringLiteral("Источник: %1").arg(source)
                 << QStringLiteral("Дата: %1").arg(printed.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
     blocks << title;

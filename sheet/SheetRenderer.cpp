@@ -13,7 +13,6 @@
 
 #include <algorithm>
 
-
 namespace {
 
 // Font sizes in points; whole ones, as they are pixel sizes of the point-sized coordinates.
@@ -45,7 +44,9 @@ QFont sheetFont(int size, bool bold = false)
 // number at the foot of each.
 class SheetPainter {
 public:
-    SheetPainter(QPagedPaintDevice& device, QPainter& painter) : FDevice(device), FPainter(painter)
+    SheetPainter(QPagedPaintDevice& device, QPainter& painter)
+        : FDevice(device)
+        , FPainter(painter)
     {
         const qreal scale = device.logicalDpiX() / 72.0;
         painter.scale(scale, scale);
@@ -156,7 +157,8 @@ private:
         y += lineHeight(HeadingSize);
         qreal labelWidth = 0;
         for (const QString& line : block.lines)
-            labelWidth = qMax(labelWidth, textWidth(line.section(QLatin1Char('\t'), 0, 0) + QLatin1Char(':'), BodySize));
+            labelWidth =
+                qMax(labelWidth, textWidth(line.section(QLatin1Char('\t'), 0, 0) + QLatin1Char(':'), BodySize));
         labelWidth = qMin(labelWidth + 8, width / 2);
         for (const QString& line : block.lines) {
             const qreal h = lineHeight(BodySize);
@@ -230,8 +232,8 @@ private:
     {
         qreal height = 0;
         for (qsizetype c = 0; c < titles.size(); ++c)
-            height = qMax(height, titleRect(QRectF(0, 0, widths.at(c) - 2 * CellPadding, 1000), titles.at(c), false)
-                                      .height());
+            height = qMax(height,
+                          titleRect(QRectF(0, 0, widths.at(c) - 2 * CellPadding, 1000), titles.at(c), false).height());
         return height + 2 * CellPadding;
     }
 
@@ -440,8 +442,8 @@ QByteArray pdf(const QList<SheetBlock>& blocks)
         writer.setCreator(QStringLiteral("tolv-conf"));
         if (!blocks.isEmpty())
             writer.setTitle(blocks.first().text);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                                         QPageLayout::Millimeter));
         writer.setResolution(300);
         paint(writer, blocks);
     }

@@ -20,7 +20,7 @@ namespace {
 
 ShellReply errorReply(const QByteArray& line)
 {
-    return ShellReply{{line}};
+    return ShellReply {{line}};
 }
 
 bool toOffset(const QByteArray& word, qint64& value)
@@ -39,7 +39,10 @@ bool isHexText(const QByteArray& text)
 
 } // namespace
 
-ControllerShell::ControllerShell(QString stateDir) : m_stateDir(std::move(stateDir)) {}
+ControllerShell::ControllerShell(QString stateDir)
+    : m_stateDir(std::move(stateDir))
+{
+}
 
 void ControllerShell::load()
 {
@@ -85,8 +88,7 @@ ShellReply ControllerShell::execute(const QByteArray& commandLine)
     if (verb == "help") {
         return {{"rdfile NAME OFFSET LENGTH  print LENGTH bytes of a file as hex (0 = to the end)",
                  "wrfile NAME OFFSET HEX     write hex bytes into a file at OFFSET",
-                 "reload                     apply the configuration",
-                 "help                       this list"}};
+                 "reload                     apply the configuration", "help                       this list"}};
     }
     return errorReply(UnknownCommand);
 }

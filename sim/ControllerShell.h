@@ -9,7 +9,7 @@
 #include <QString>
 
 struct ShellReply {
-    QList<QByteArray> lines;   // output lines, without line ends
+    QList<QByteArray> lines; // output lines, without line ends
 };
 
 class ControllerShell {

@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -42,9 +42,9 @@ constexpr int FloodBlockBytes = 4096;
 
 struct Segment {
     QByteArray data;
-    int gapMs = 0;         // silence before the first byte
-    bool atomic = false;   // one write(), never paced
-    bool hangUp = false;   // close the line when this point of the queue is reached
+    int gapMs = 0; // silence before the first byte
+    bool atomic = false; // one write(), never paced
+    bool hangUp = false; // close the line when this point of the queue is reached
 };
 
 bool isReadCommand(const QByteArray& line)
@@ -84,7 +84,12 @@ QList<QByteArray> firstHalf(const QList<QByteArray>& hexLines)
 } // namespace
 
 struct ControllerSimulator::Private {
-    explicit Private(SimulatorOptions o) : options(std::move(o)), shell(options.stateDir), random(options.seed) {}
+    explicit Private(SimulatorOptions o)
+        : options(std::move(o))
+        , shell(options.stateDir)
+        , random(options.seed)
+    {
+    }
 
     // All below run on the simulator thread with `mutex` held unless noted.
     void run();
@@ -283,7 +288,7 @@ void ControllerSimulator::setResponder(Responder responder, int chunkGapMs)
 void ControllerSimulator::sendRaw(const QByteArray& bytes)
 {
     std::unique_lock lock(d->mutex);
-    d->out.push_back(Segment{bytes, 0, true, false});
+    d->out.push_back(Segment {bytes, 0, true, false});
     d->wake();
 }
 
@@ -322,7 +327,7 @@ void ControllerSimulator::Private::run()
         lock.unlock();
 
         pollfd fds[2] = {{wakeFd, POLLIN, 0}, {master, short(POLLIN | (blocked ? POLLOUT : 0)), 0}};
-        timespec timeout{};
+        timespec timeout {};
         if (wait) {
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*wait).count();
             timeout.tv_sec = ns / 1'000'000'000;
@@ -410,7 +415,7 @@ void ControllerSimulator::Private::handleLine(std::unique_lock<std::mutex>& lock
     const QList<QByteArray> chunks = respond(line);
     lock.lock();
     for (qsizetype i = 0; i < chunks.size(); ++i)
-        out.push_back(Segment{chunks[i], i == 0 ? 0 : chunkGapMs, true, false});
+        out.push_back(Segment {chunks[i], i == 0 ? 0 : chunkGapMs, true, false});
 }
 
 void ControllerSimulator::Private::answer(const QByteArray& line)
@@ -462,7 +467,7 @@ void ControllerSimulator::Private::answer(const QByteArray& line)
 
     ++commandsAnswered;
     if (faults.hangUpAfterCommands >= 0 && commandsAnswered >= faults.hangUpAfterCommands)
-        out.push_back(Segment{{}, 0, false, true});
+        out.push_back(Segment {{}, 0, false, true});
 }
 
 bool ControllerSimulator::Private::silent() const
@@ -480,14 +485,14 @@ void ControllerSimulator::Private::queue(const QByteArray& bytes)
     if (bytes.isEmpty())
         return;
     if (!options.randomChunks) {
-        out.push_back(Segment{bytes, 0, false, false});
+        out.push_back(Segment {bytes, 0, false, false});
         return;
     }
     std::uniform_int_distribution<int> size(1, MaxRandomChunk);
     std::uniform_int_distribution<int> gap(0, MaxRandomGapMs);
     for (qsizetype at = 0; at < bytes.size();) {
         const qsizetype count = qMin<qsizetype>(size(random), bytes.size() - at);
-        out.push_back(Segment{bytes.mid(at, count), gap(random), false, false});
+        out.push_back(Segment {bytes.mid(at, count), gap(random), false, false});
         at += count;
     }
 }
@@ -497,7 +502,7 @@ std::optional<Clock::duration> ControllerSimulator::Private::pumpOutput(bool& bl
     if (draining)
         return drainThenClose();
     if (out.empty() && flooding)
-        out.push_back(Segment{floodBlock(), 0, false, false});
+        out.push_back(Segment {floodBlock(), 0, false, false});
     while (!out.empty() && pty.isOpen()) {
         const Clock::time_point now = Clock::now();
         Segment& segment = out.front();
@@ -549,7 +554,7 @@ std::optional<Clock::duration> ControllerSimulator::Private::pumpOutput(bool& bl
         outOffset = 0;
         frontArmed = false;
         if (out.empty() && flooding)
-            out.push_back(Segment{floodBlock(), 0, false, false});
+            out.push_back(Segment {floodBlock(), 0, false, false});
     }
     return std::nullopt;
 }

@@ -13,27 +13,28 @@
 
 // Counters count non-empty command lines and restart at setFaults().
 struct SimulatorFaults {
-    bool noEcho = false;           // answer without echoing the command
-    int silentAfterCommands = -1;  // after answering N commands, answer nothing more (not even echo)
-    int garbleHexAtCommand = -1;   // the Nth rdfile (1-based) gets one hex line garbled (non-hex chars)
-    int dropDigitAtRead = -1;      // the Nth rdfile (1-based) loses one hex digit of one line
-    int halfReplyAtRead = -1;      // the Nth rdfile (1-based) prints only the first half of its bytes
-    int errorLineAtCommand = -1;   // the Nth command (1-based) answers an error line in place of its data, then the prompt
-    int hangUpAfterCommands = -1;  // close the master (hang up) after answering N commands
-    int hangUpAfterBytes = -1;     // hang up after sending N bytes in all
-    QByteArray refuseWrite;        // "FILE OFFSET": that wrfile answers an error line and stores nothing
-    int refuseWriteTimes = 1;      // how often refuseWrite refuses; 0 = always
-    int floodAtCommand = -1;       // the Nth command (1-based) is answered, after its echo, by endless
-                                   // output and no prompt, until the next line arrives
-    bool floodNoise = false;       // the flood is bytes without line ends instead of hex lines
+    bool noEcho = false; // answer without echoing the command
+    int silentAfterCommands = -1; // after answering N commands, answer nothing more (not even echo)
+    int garbleHexAtCommand = -1; // the Nth rdfile (1-based) gets one hex line garbled (non-hex chars)
+    int dropDigitAtRead = -1; // the Nth rdfile (1-based) loses one hex digit of one line
+    int halfReplyAtRead = -1; // the Nth rdfile (1-based) prints only the first half of its bytes
+    int errorLineAtCommand =
+        -1; // the Nth command (1-based) answers an error line in place of its data, then the prompt
+    int hangUpAfterCommands = -1; // close the master (hang up) after answering N commands
+    int hangUpAfterBytes = -1; // hang up after sending N bytes in all
+    QByteArray refuseWrite; // "FILE OFFSET": that wrfile answers an error line and stores nothing
+    int refuseWriteTimes = 1; // how often refuseWrite refuses; 0 = always
+    int floodAtCommand = -1; // the Nth command (1-based) is answered, after its echo, by endless
+                             // output and no prompt, until the next line arrives
+    bool floodNoise = false; // the flood is bytes without line ends instead of hex lines
 };
 
 struct SimulatorOptions {
-    QString stateDir;          // holds "config" and "tanks.tbl"; seeded when missing; survives restarts; empty = memory only
-    bool paced = false;        // send bytes at the byte time of 9600 baud 8N1
+    QString stateDir; // holds "config" and "tanks.tbl"; seeded when missing; survives restarts; empty = memory only
+    bool paced = false; // send bytes at the byte time of 9600 baud 8N1
     bool randomChunks = false; // cut every reply into random chunks with short gaps
-    quint32 seed = 1;          // for randomChunks
-    QString linkPath;          // if set, a symlink to the slave device is made here
+    quint32 seed = 1; // for randomChunks
+    QString linkPath; // if set, a symlink to the slave device is made here
 };
 
 class ControllerSimulator {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
-#include <sys/ioctl.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -43,7 +43,7 @@ void PseudoTerminal::open()
         m_slavePath = QString::fromLocal8Bit(name);
 
         // Without raw mode the line discipline would echo and turn CR into LF.
-        termios tio{};
+        termios tio {};
         if (tcgetattr(m_master, &tio) < 0)
             fail("tcgetattr");
         cfmakeraw(&tio);

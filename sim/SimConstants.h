@@ -8,7 +8,7 @@ namespace Sim {
 constexpr int BaudRate = 9600;
 // 8N1: a start bit, eight data bits and a stop bit.
 constexpr int BitsPerByte = 10;
-constexpr std::chrono::nanoseconds ByteTime{1'000'000'000LL * BitsPerByte / BaudRate};
+constexpr std::chrono::nanoseconds ByteTime {1'000'000'000LL * BitsPerByte / BaudRate};
 
 constexpr char ConfigFile[] = "config";
 constexpr char TankTablesFile[] = "tanks.tbl";

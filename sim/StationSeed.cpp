@@ -29,7 +29,10 @@ constexpr quint8 None = 255;
 // so that it can check the tool's packer instead of sharing its mistakes.
 class ImagePacker {
 public:
-    explicit ImagePacker(int size) : m_image(size, '\0') {}
+    explicit ImagePacker(int size)
+        : m_image(size, '\0')
+    {
+    }
 
     void u8(int offset, quint8 value) { m_image[offset] = char(value); }
     void u16(int offset, quint16 value) { qToLittleEndian(value, bytes(offset)); }
@@ -63,8 +66,7 @@ struct Tank {
     qint16 hmax;
 };
 
-void packPortDevice(ImagePacker& image, int offset, quint8 address, quint8 port, qint32 baudrate,
-                    quint16 timeout)
+void packPortDevice(ImagePacker& image, int offset, quint8 address, quint8 port, qint32 baudrate, quint16 timeout)
 {
     image.u8(offset, 1);
     image.u8(offset + 1, address);
@@ -111,10 +113,8 @@ QByteArray configImage()
         image.shortString(at + 3, 9, fuels[i].name);
     }
 
-    const Tank tanks[] = {{0, 1, 1, 12, 100, 2500},
-                          {1, 2, 2, -5, 120, 3990},
-                          {2, 3, 3, 0, 100, 1234},
-                          {3, 1, 4, 8, 150, 2800}};
+    const Tank tanks[] = {
+        {0, 1, 1, 12, 100, 2500}, {1, 2, 2, -5, 120, 3990}, {2, 3, 3, 0, 100, 1234}, {3, 1, 4, 8, 150, 2800}};
     for (int i = 0; i < Sim::TankCount; ++i) {
         const int at = TankOffset + TankSlot * i;
         if (i >= 4) {

@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <pthread.h>
 

@@ -4,8 +4,8 @@
 #include "sim/DemoController.h"
 #endif
 #include "base/Failure.h"
-#include "terminal/PortNames.h"
 #include "settings/SettingsFile.h"
+#include "terminal/PortNames.h"
 #include "terminal/TTerminal.h"
 
 #include <exception>

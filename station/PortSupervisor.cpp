@@ -1,8 +1,8 @@
 #include "station/PortSupervisor.h"
 
 #include "base/Failure.h"
-#include "station/PortChoice.h"
 #include "base/SystemError.h"
+#include "station/PortChoice.h"
 #include "terminal/TTerminal.h"
 
 #include <QTimer>
@@ -81,10 +81,10 @@ void PortSupervisor::openIfClosed()
                                    : failure.message();
         const int seconds = qMax(1, (FTimer->interval() + 999) / 1000);
         emit statusChanged(QStringLiteral("%1 — повтор каждые %2 с").arg(reason).arg(seconds),
-                  endsWithSystemMessage(failure.message(), EACCES)
-                      ? QStringLiteral("Нет прав на порт %1. Добавьте пользователя в группу dialout "
-                                       "(sudo usermod -aG dialout $USER) и войдите в систему заново.")
-                            .arg(FTerminal.DevicePath())
-                      : QString());
+                           endsWithSystemMessage(failure.message(), EACCES)
+                               ? QStringLiteral("Нет прав на порт %1. Добавьте пользователя в группу dialout "
+                                                "(sudo usermod -aG dialout $USER) и войдите в систему заново.")
+                                     .arg(FTerminal.DevicePath())
+                               : QString());
     }
 }

@@ -5,10 +5,10 @@
 //
 // Ownership: refers to the terminal and the port choice, which must outlive it.
 
+#include "terminal/TTerminalLink.h"
+
 #include <QObject>
 #include <QString>
-
-#include "terminal/TTerminalLink.h"
 
 class PortChoice;
 class QTimer;
@@ -37,7 +37,6 @@ signals:
     void statusChanged(const QString& status, const QString& hint);
 
 private:
-
     TTerminal& FTerminal;
     PortChoice& FChoice;
     QTimer* FTimer;

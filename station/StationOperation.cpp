@@ -1,11 +1,11 @@
 #include "station/StationOperation.h"
 
 #include "record/ConfigImage.h"
-#include "station/StationContext.h"
-#include "terminal/TTerminal.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
+#include "station/StationContext.h"
 #include "station/VerifiedWrite.h"
+#include "terminal/TTerminal.h"
 
 namespace {
 
@@ -30,7 +30,11 @@ void readTable(Context& context, TankTables& tables, int index)
 
 class ReadConfig : public StationOperation::Step {
 public:
-    ReadConfig(TTerminalConfig& config, QByteArray* image) : FConfig(config), FImage(image) {}
+    ReadConfig(TTerminalConfig& config, QByteArray* image)
+        : FConfig(config)
+        , FImage(image)
+    {
+    }
     int commands() const override { return FDone ? 0 : 1; }
     void run(Context& context) override
     {
@@ -48,7 +52,11 @@ private:
 
 class ReadTables : public StationOperation::Step {
 public:
-    ReadTables(TankTables& tables, Station::TableList indexes) : FTables(tables), FIndexes(std::move(indexes)) {}
+    ReadTables(TankTables& tables, Station::TableList indexes)
+        : FTables(tables)
+        , FIndexes(std::move(indexes))
+    {
+    }
     int commands() const override { return FStarted ? FRemaining : int(FIndexes().size()); }
     void run(Context& context) override
     {
@@ -70,7 +78,11 @@ private:
 
 class OwnStep : public StationOperation::Step {
 public:
-    OwnStep(QString phase, std::function<void()> work) : FPhase(std::move(phase)), FWork(std::move(work)) {}
+    OwnStep(QString phase, std::function<void()> work)
+        : FPhase(std::move(phase))
+        , FWork(std::move(work))
+    {
+    }
     int commands() const override { return 0; }
     void run(Context& context) override
     {
@@ -103,7 +115,7 @@ QList<int> modifiedTables(const TankTables& tables)
 
 WritePart wholeWrite(const TankTables& tables)
 {
-    return WritePart{chunksOf(ConfigLayout::ImageSize), modifiedTables(tables)};
+    return WritePart {chunksOf(ConfigLayout::ImageSize), modifiedTables(tables)};
 }
 
 QList<int> chunksOf(int bytes)
@@ -164,7 +176,7 @@ void StationOperation::Context::addCommands(int count)
 void StationOperation::Context::report() const
 {
     if (FProgress)
-        FProgress(Station::Progress{FPhase, FFileName, FDone, FTotal});
+        FProgress(Station::Progress {FPhase, FFileName, FDone, FTotal});
 }
 
 StationOperation::StationOperation(TTerminal& terminal, Station::ProgressHandler progress)
@@ -196,7 +208,7 @@ void StationOperation::addWrite(const TTerminalConfig& config, TankTables& table
 }
 
 void StationOperation::addWrite(const TTerminalConfig& config, TankTables& tables, const Station::WritePart& part,
-                                 WriteOptions options)
+                                WriteOptions options)
 {
     add(std::make_unique<VerifiedWrite>(config, tables, part, options));
 }

@@ -26,10 +26,10 @@ namespace Station {
 
 // After every command of the plan, and at the start of every step.
 struct Progress {
-    QString phase;        // what is being done, for a person: "Запись конфигурации", "Проверка таблицы Р#3"
-    QByteArray fileName;  // the controller file of the step ("config", "tanks.tbl"; "reload" for reload)
-    int done = 0;         // commands ended so far
-    int total = 0;        // commands of the whole plan as now known; grows when a chunk is written again
+    QString phase; // what is being done, for a person: "Запись конфигурации", "Проверка таблицы Р#3"
+    QByteArray fileName; // the controller file of the step ("config", "tanks.tbl"; "reload" for reload)
+    int done = 0; // commands ended so far
+    int total = 0; // commands of the whole plan as now known; grows when a chunk is written again
 };
 using ProgressHandler = std::function<void(const Progress& progress)>;
 

@@ -2,9 +2,9 @@
 
 #include "config/ConfigFields.h"
 #include "config/ConfigFile.h"
+#include "config/StationChecks.h"
 #include "record/ConfigImage.h"
 #include "terminal/LineConstants.h"
-#include "config/StationChecks.h"
 #include "terminal/TTerminal.h"
 
 namespace {
@@ -52,9 +52,7 @@ void StationSession::read()
 
 void StationSession::ReadTankTable(int index)
 {
-    run([&](StationOperation& operation) {
-        operation.addReadTables(FTables, [index] { return QList<int>{index}; });
-    });
+    run([&](StationOperation& operation) { operation.addReadTables(FTables, [index] { return QList<int> {index}; }); });
     FBaseline.setTable(index, FTables[index]);
 }
 
@@ -93,12 +91,12 @@ void StationSession::write(const StationWritePlan& plan)
     // The port closed while the question was open: it may be another controller now.
     if (!FBaseline.valid() || FBaseline.generation() != plan.FBaselineGeneration) {
         throw StationFailure(QStringLiteral("Связь с контроллером прерывалась, запись не выполнена. "
-                                             "Повторите запись, чтобы сравнить с тем, что в нём сейчас."),
-                              QStringLiteral("В контроллер ничего не записано."), false);
+                                            "Повторите запись, чтобы сравнить с тем, что в нём сейчас."),
+                             QStringLiteral("В контроллер ничего не записано."), false);
     }
     try {
         run([&](StationOperation& operation) {
-            operation.addWrite(FConfig, FTables, Station::WritePart{plan.FConfigChunks, plan.FTables, plan.FImage},
+            operation.addWrite(FConfig, FTables, Station::WritePart {plan.FConfigChunks, plan.FTables, plan.FImage},
                                plan.FOptions);
         });
     } catch (const Failure&) {
@@ -118,9 +116,7 @@ bool StationSession::saveToFile(const QString& fileName, const Station::MissingT
     const QList<int> needed = Station::activeTablesNotLoaded(FConfig, FTables);
     QString cause;
     try {
-        run([&](StationOperation& operation) {
-            operation.addReadTables(FTables, [needed] { return needed; });
-        });
+        run([&](StationOperation& operation) { operation.addReadTables(FTables, [needed] { return needed; }); });
     } catch (const StationFailure& failure) {
         // The controller is taken as out of reach: the tables after the first are not tried.
         cause = failure.cause();
@@ -138,8 +134,7 @@ bool StationSession::saveToFile(const QString& fileName, const Station::MissingT
     return true;
 }
 
-QStringList StationSession::load(const QString& fileName, const QByteArray& legacyOperPsw,
-                                 QList<ConfigMisfit>* misfits)
+QStringList StationSession::load(const QString& fileName, const QByteArray& legacyOperPsw, QList<ConfigMisfit>* misfits)
 {
     // The whole file is read and checked before the record changes.
     const ConfigDocument document = ConfigDocument::fromFile(fileName);

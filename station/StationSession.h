@@ -10,10 +10,10 @@
 
 #include "config/ConfigDiff.h"
 #include "config/ConfigFile.h"
-#include "station/ControllerBaseline.h"
-#include "station/StationOperation.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
+#include "station/ControllerBaseline.h"
+#include "station/StationOperation.h"
 
 #include <QList>
 #include <QString>
@@ -103,8 +103,7 @@ public:
     // returns the values that did not fit (ConfigDocument::Apply). Raises Failure and
     // changes nothing when the file cannot be read or is no configuration.
     // misfits, when given, gets the grid values among them, for the editor to mark.
-    QStringList load(const QString& fileName, const QByteArray& legacyOperPsw,
-                     QList<ConfigMisfit>* misfits = nullptr);
+    QStringList load(const QString& fileName, const QByteArray& legacyOperPsw, QList<ConfigMisfit>* misfits = nullptr);
 
 private:
     void run(const std::function<void(StationOperation& operation)>& plan);

@@ -1,9 +1,9 @@
 #include "station/VerifiedWrite.h"
 
 #include "record/ConfigImage.h"
+#include "record/TankTables.h"
 #include "terminal/TTerminal.h"
 #include "terminal/TTerminalCommand.h"
-#include "record/TankTables.h"
 
 #include <QStringList>
 
@@ -62,8 +62,8 @@ void VerifiedWrite::run(StationOperation::Context& context)
 {
     FStage = Stage::Config;
     const QByteArray image = FImage.isEmpty() ? ConfigImage::fromConfig(FConfig) : FImage;
-    writeFile(context, QStringLiteral("конфигурации"), ConfigImage::FileName, 0, image, FConfigChunks,
-              verifiesConfig(), [](qint32 offset) {
+    writeFile(context, QStringLiteral("конфигурации"), ConfigImage::FileName, 0, image, FConfigChunks, verifiesConfig(),
+              [](qint32 offset) {
                   return QStringLiteral("config: байты по смещению %1 не совпадают с записанными и после повторной "
                                         "записи; reload не выполнен")
                       .arg(offset);

@@ -25,8 +25,8 @@ private:
     // One controller file range: the chunks listed, then, when verified, the read-back of the
     // whole range and one more try of the chunks that differ. Raises the read-back's finding
     // through mismatch.
-    void writeFile(StationOperation::Context& context, const QString& label, const QByteArray& fileName,
-                   qint32 offset, const QByteArray& bytes, const QList<int>& chunks, bool verify,
+    void writeFile(StationOperation::Context& context, const QString& label, const QByteArray& fileName, qint32 offset,
+                   const QByteArray& bytes, const QList<int>& chunks, bool verify,
                    const std::function<QString(qint32 offset)>& mismatch);
     void writeChunk(StationOperation::Context& context, const QByteArray& fileName, qint32 offset,
                     const QByteArray& bytes, int chunk);

@@ -1,10 +1,9 @@
 // Controller files as hexadecimal text over the shell: "rdfile" and "wrfile".
-#include "terminal/TTerminal.h"
-
-#include "record/ConfigImage.h"
 #include "base/Failure.h"
-#include "terminal/TTerminalCommand.h"
 #include "base/WindowsText.h"
+#include "record/ConfigImage.h"
+#include "terminal/TTerminal.h"
+#include "terminal/TTerminalCommand.h"
 
 namespace {
 
@@ -26,7 +25,8 @@ QString quoted(const QByteArray& bytes)
     QString text;
     for (const QChar c : fromWindows1251(bytes)) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            text += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+            text +=
+                QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
         else
             text += c;
     }
@@ -60,9 +60,10 @@ void decodeLine(const QByteArray& received, int lineNumber, QByteArray& bytes)
     if (line.size() % 2 != 0) {
         if (line.size() == 1 && hexDigit(line.at(0)) < 0)
             throw controllerAnswered(received);
-        throw Failure(QStringLiteral("ответ контроллера искажён: в строке %1 нечётное число шестнадцатеричных цифр (%2)")
-                          .arg(lineNumber)
-                          .arg(line.size()));
+        throw Failure(
+            QStringLiteral("ответ контроллера искажён: в строке %1 нечётное число шестнадцатеричных цифр (%2)")
+                .arg(lineNumber)
+                .arg(line.size()));
     }
 }
 

@@ -1,9 +1,9 @@
 #include "terminal/TTerminal.h"
 
 #include "base/Failure.h"
+#include "base/SystemError.h"
 #include "terminal/LineConstants.h"
 #include "terminal/PortNames.h"
-#include "base/SystemError.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -126,7 +126,8 @@ void TTerminal::Open()
         throw Failure(text);
     }
     // The line runs with DTR and RTS off.
-    if (!modemLineOff(port, &QSerialPort::setDataTerminalReady) || !modemLineOff(port, &QSerialPort::setRequestToSend)) {
+    if (!modemLineOff(port, &QSerialPort::setDataTerminalReady)
+        || !modemLineOff(port, &QSerialPort::setRequestToSend)) {
         const QString text = PortFailureText(SystemError::fromQt(port->errorString()));
         delete port;
         throw Failure(text);
@@ -216,7 +217,8 @@ void TTerminal::readAvailable()
     // Delivered from the event loop, never from inside the port's own notification; bytes read
     // just before a close still reach the handlers, after OnClose.
     if (!data.isEmpty())
-        QMetaObject::invokeMethod(this, [this, data] { DoData(data); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, data] { DoData(data); }, Qt::QueuedConnection);
 }
 
 void TTerminal::portFailed(int openPeriod, const QString& message)

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
 #include <functional>
 
 class QEventLoop;

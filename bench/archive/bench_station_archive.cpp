@@ -2,8 +2,8 @@
 // history of a station with 1,000 versions (goal < 0.2 s), and the disk taken by 100 versions
 // of the demo station (goal < 2 MB).
 #include "archive/ArchivePacking.h"
-#include "tests/support/DemoStation.h"
 #include "archive/StationRecorder.h"
+#include "tests/support/DemoStation.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -17,7 +17,7 @@
 
 namespace {
 
-const ArchiveAuthor kAuthor{QStringLiteral("bench"), QStringLiteral("bench@example.org")};
+const ArchiveAuthor kAuthor {QStringLiteral("bench"), QStringLiteral("bench@example.org")};
 
 double median(std::vector<double> values)
 {
@@ -38,7 +38,7 @@ double addVersion(StationRecorder& recorder, DemoStation& station, int step)
 }
 
 struct DiskUse {
-    qint64 bytes = 0;     // the files' sizes
+    qint64 bytes = 0; // the files' sizes
     qint64 allocated = 0; // the blocks they take
 };
 
@@ -47,7 +47,7 @@ DiskUse diskUse(const QString& folder)
     DiskUse use;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        struct stat info{};
+        struct stat info {};
         if (stat(QFile::encodeName(it.next()).constData(), &info) == 0) {
             use.bytes += info.st_size;
             use.allocated += qint64(info.st_blocks) * 512;
@@ -65,7 +65,8 @@ int main(int argc, char* argv[])
 
     const QString small = dir.filePath(QStringLiteral("hundred"));
     {
-        StationRecorder recorder(ArchiveSettings{small, QString(), kAuthor}, dir.filePath(QStringLiteral("no-backups")));
+        StationRecorder recorder(ArchiveSettings {small, QString(), kAuthor},
+                                 dir.filePath(QStringLiteral("no-backups")));
         DemoStation station;
         for (int i = 0; i < 100; ++i) {
             addVersion(recorder, station, i);
@@ -74,7 +75,7 @@ int main(int argc, char* argv[])
     }
     const DiskUse use = diskUse(small);
 
-    StationRecorder recorder(ArchiveSettings{dir.filePath(QStringLiteral("thousand")), QString(), kAuthor},
+    StationRecorder recorder(ArchiveSettings {dir.filePath(QStringLiteral("thousand")), QString(), kAuthor},
                              dir.filePath(QStringLiteral("no-backups")));
     const StationArchive& archive = *recorder.archive();
     DemoStation station;

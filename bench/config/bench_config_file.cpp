@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <ctime>
+#include <functional>
 #include <malloc.h>
 #include <pugixml.hpp>
 #include <vector>
@@ -23,7 +23,7 @@ constexpr int Runs = 200;
 
 qint64 threadCpuNs()
 {
-    timespec now{};
+    timespec now {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
@@ -97,9 +97,8 @@ int main(int argc, char** argv)
 
     TTerminalConfig loaded;
     TankTables loadedTables;
-    const Timing load = measure([&] {
-        ConfigDocument::fromFile(path).Apply(loaded, loadedTables, ConfigFile::DefaultLegacyOperPsw);
-    });
+    const Timing load =
+        measure([&] { ConfigDocument::fromFile(path).Apply(loaded, loadedTables, ConfigFile::DefaultLegacyOperPsw); });
     const QByteArray pathBytes = QFile::encodeName(path);
     const Timing bareParse = measure([&] {
         pugi::xml_document document;
@@ -108,12 +107,15 @@ int main(int argc, char** argv)
 
     std::printf("file: %lld bytes, 16 tanks x 400 points; medians of %d runs, wall / thread CPU\n",
                 static_cast<long long>(QFile(path).size()), Runs);
-    const auto line = [](const char* what, Timing t) { std::printf("%-42s %8.3f ms %8.3f ms\n", what, t.wallMs, t.cpuMs); };
+    const auto line = [](const char* what, Timing t) {
+        std::printf("%-42s %8.3f ms %8.3f ms\n", what, t.wallMs, t.cpuMs);
+    };
     line("save (document + write through QSaveFile)", save);
     line("  of which the document bytes", build);
     line("load (read + parse + apply)", load);
     line("pugixml bare parse (load_file)", bareParse);
     std::printf("first run (cold): save %.3f ms, load %.3f ms\n", coldSaveMs, coldLoadMs);
-    std::printf("load / bare parse: %.2fx wall, %.2fx CPU\n", load.wallMs / bareParse.wallMs, load.cpuMs / bareParse.cpuMs);
+    std::printf("load / bare parse: %.2fx wall, %.2fx CPU\n", load.wallMs / bareParse.wallMs,
+                load.cpuMs / bareParse.cpuMs);
     return 0;
 }

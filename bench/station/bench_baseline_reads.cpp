@@ -1,12 +1,12 @@
 // Prints what reading the controller before a write costs at the line's real speed: the
 // configuration alone (a write after the port was reopened), and with the tables the write
 // overwrites; beside it, the verified write of the configuration that follows.
-#include "station/ControllerBaseline.h"
-#include "sim/ControllerSimulator.h"
-#include "station/StationOperation.h"
-#include "terminal/TTerminal.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
+#include "sim/ControllerSimulator.h"
+#include "station/ControllerBaseline.h"
+#include "station/StationOperation.h"
+#include "terminal/TTerminal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,7 +21,8 @@ struct PacedLine {
     ControllerSimulator simulator;
     TTerminal terminal;
 
-    PacedLine() : simulator(options(state.path()))
+    PacedLine()
+        : simulator(options(state.path()))
     {
         const QString device = simulator.start();
         terminal.SetDeviceResolver([device](int) { return device; });

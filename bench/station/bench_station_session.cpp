@@ -78,8 +78,7 @@ int main(int argc, char** argv)
     printRatio("the same, --changed-only:", cliWrite(edited, true), stationRead, 1.2);
     // The seeded tables go on above Hmax, where the file has no points: three of them differ.
     std::printf("on a station that holds the file's tables:\n");
-    printRatio("  one-value \".cfg\" write / whole-station read:", cliWrite(edited, false, saved), stationRead,
-               1.35);
+    printRatio("  one-value \".cfg\" write / whole-station read:", cliWrite(edited, false, saved), stationRead, 1.35);
     printRatio("  the same, --changed-only:", cliWrite(edited, true, saved), stationRead, 1.2);
 
     BenchLine line(true);

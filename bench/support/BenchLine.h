@@ -63,4 +63,3 @@ inline void reportWireRatio(const char* what, BenchLine& line, Work work)
                 what, seconds, static_cast<long long>(line.received), wire, static_cast<long long>(line.sentBytes()),
                 seconds / wire, seconds / bothWays);
 }
-

@@ -2,10 +2,10 @@
 // verified write costs, and what decoding a whole "tanks.tbl" costs in CPU.
 #include "bench/support/BenchLine.h"
 #include "record/ConfigImage.h"
-#include "station/StationOperation.h"
-#include "terminal/TTerminal.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
+#include "station/StationOperation.h"
+#include "terminal/TTerminal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,7 +18,7 @@ namespace {
 
 double threadCpuMs()
 {
-    timespec now{};
+    timespec now {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
@@ -31,7 +31,7 @@ void reportVerifiedWrite(BenchLine& line)
     TankTables tables;
     StationOperation read(line.terminal);
     read.addReadConfig(config);
-    read.addReadTables(tables, [] { return QList<int>{0}; });
+    read.addReadTables(tables, [] { return QList<int> {0}; });
     read.run();
     tables[0].Volumes[3] += 1;
     tables[0].Modified = true;
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
         reportWireRatio("read \"config\" at 9600 baud:", paced, [&] { paced.terminal.ReadConfig(config); });
         TankTables unchanged;
         StationOperation unverified(paced.terminal);
-        unverified.addWrite(config, unchanged, StationOperation::WriteOptions{false});
+        unverified.addWrite(config, unchanged, StationOperation::WriteOptions {false});
         reportWireRatio("write \"config\" + reload at 9600:", paced, [&] { unverified.run(); });
         reportVerifiedWrite(paced);
     }
@@ -77,7 +77,8 @@ int main(int argc, char** argv)
         cpuMs << threadCpuMs() - start;
     }
     std::sort(cpuMs.begin(), cpuMs.end());
-    std::printf("read + decode \"tanks.tbl\" (%lld bytes), CPU of the terminal's thread: median %.3f ms, best %.3f ms (goal < 5 ms)\n",
+    std::printf("read + decode \"tanks.tbl\" (%lld bytes), CPU of the terminal's thread: median %.3f ms, best %.3f ms "
+                "(goal < 5 ms)\n",
                 static_cast<long long>(table.size()), cpuMs.at(cpuMs.size() / 2), cpuMs.first());
     return 0;
 }

@@ -43,7 +43,9 @@ QString certificate()
 {
     QString text = QStringLiteral("Уровень, мм\tОбъём, м³\n");
     for (int level = 0; level < 4000; level += 10)
-        text += QStringLiteral("%1\t%2\n").arg(level).arg(QString::number(level * 12.5 / 1000 + level * level / 1e6, 'f', 4).replace('.', ','));
+        text += QStringLiteral("%1\t%2\n")
+                    .arg(level)
+                    .arg(QString::number(level * 12.5 / 1000 + level * level / 1e6, 'f', 4).replace('.', ','));
     return text;
 }
 
@@ -72,7 +74,8 @@ int main(int argc, char** argv)
 
         timer.restart();
         dialog.importText(text, 0);
-        const Calibration::CalibrationCheck check = Calibration::check(dialog.grid()->rows()->volumes(), dialog.rowCount());
+        const Calibration::CalibrationCheck check =
+            Calibration::check(dialog.grid()->rows()->volumes(), dialog.rowCount());
         paste.push_back(timer.nsecsElapsed());
         if (!check.passed() || dialog.grid()->rows()->volumes().at(399) != QStringLiteral("65795")) {
             std::fprintf(stderr, "the pasted table did not pass: %s\n", qPrintable(check.message));
@@ -80,6 +83,7 @@ int main(int argc, char** argv)
         }
     }
     std::printf("calibration editor, 400 levels: open %.1f ms (target under 100 ms)\n", medianMs(open));
-    std::printf("paste of a 400-level certificate with preview and check: %.1f ms (target under 50 ms)\n", medianMs(paste));
+    std::printf("paste of a 400-level certificate with preview and check: %.1f ms (target under 50 ms)\n",
+                medianMs(paste));
     return 0;
 }

@@ -3,10 +3,10 @@
 // controller's 9600 baud. Runs with Qt's test mode on, so the user's demo state is untouched.
 //   QT_QPA_PLATFORM=offscreen bench_demo_read [RUNS]
 
-#include "ui/editor/ConfigEditor.h"
 #include "sim/DemoController.h"
-#include "ui/main/MessageBoxPrompts.h"
+#include "ui/editor/ConfigEditor.h"
 #include "ui/editor/RowTableModel.h"
+#include "ui/main/MessageBoxPrompts.h"
 #include "ui/main/TfmMain.h"
 
 #include <QAction>
@@ -26,7 +26,10 @@ namespace {
 // A failed read is told on stderr and ends the runs.
 class ReportingPrompts : public MessageBoxPrompts {
 public:
-    ReportingPrompts() : MessageBoxPrompts(nullptr, QString()) {}
+    ReportingPrompts()
+        : MessageBoxPrompts(nullptr, QString())
+    {
+    }
     void showFailure(const QString& text) override
     {
         std::fprintf(stderr, "read failed: %s\n", qPrintable(text));
@@ -72,8 +75,8 @@ int main(int argc, char* argv[])
     if (failed)
         return 1;
     std::sort(seconds.begin(), seconds.end());
-    std::printf("read from the demo controller, editor filled (%d runs): min %.2f s, median %.2f s, max %.2f s\n",
-                runs, seconds.front(), seconds[seconds.size() / 2], seconds.back());
+    std::printf("read from the demo controller, editor filled (%d runs): min %.2f s, median %.2f s, max %.2f s\n", runs,
+                seconds.front(), seconds[seconds.size() / 2], seconds.back());
     QDir(DemoController::defaultStateDir()).removeRecursively();
     return 0;
 }

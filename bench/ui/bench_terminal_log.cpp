@@ -20,8 +20,8 @@ constexpr qint64 kFillBytes = 10 * 1024 * 1024;
 constexpr int kMeasuredChunks = 4000;
 
 struct Cost {
-    double appendUs;     // median of AppendLog alone
-    double withPaintUs;  // median of AppendLog and the repaint the event loop then does
+    double appendUs; // median of AppendLog alone
+    double withPaintUs; // median of AppendLog and the repaint the event loop then does
 };
 
 double medianUs(std::vector<qint64>& ns)
@@ -81,8 +81,8 @@ int main(int argc, char* argv[])
     std::printf("terminal log, %d-byte chunks, median of %d chunks per figure\n", kChunkBytes, kMeasuredChunks);
     std::printf("  at start:          append %7.1f us/chunk, with repaint %7.1f us/chunk\n", first.appendUs,
                 first.withPaintUs);
-    std::printf("  after %4.1f MB:    append %7.1f us/chunk, with repaint %7.1f us/chunk\n",
-                filled / 1024.0 / 1024.0, later.appendUs, later.withPaintUs);
+    std::printf("  after %4.1f MB:    append %7.1f us/chunk, with repaint %7.1f us/chunk\n", filled / 1024.0 / 1024.0,
+                later.appendUs, later.withPaintUs);
     std::printf("  ratio later/first: append %7.2f,          with repaint %7.2f\n", later.appendUs / first.appendUs,
                 later.withPaintUs / first.withPaintUs);
     std::printf("  log lines: %d; filling %.1f MB took %.1f s\n", lines, filled / 1024.0 / 1024.0, fillSeconds);

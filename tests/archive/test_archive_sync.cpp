@@ -3,8 +3,8 @@
 
 #include "archive/ArchiveSync.h"
 #include "archive/BackgroundSync.h"
-#include "tests/support/DemoStation.h"
 #include "archive/StationArchive.h"
+#include "tests/support/DemoStation.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -18,8 +18,8 @@
 
 namespace {
 
-const ArchiveAuthor kAnna{QStringLiteral("Анна"), QStringLiteral("anna@example.org")};
-const ArchiveAuthor kBoris{QStringLiteral("Борис"), QStringLiteral("boris@example.org")};
+const ArchiveAuthor kAnna {QStringLiteral("Анна"), QStringLiteral("anna@example.org")};
+const ArchiveAuthor kBoris {QStringLiteral("Борис"), QStringLiteral("boris@example.org")};
 const QString kStation = QStringLiteral("АЗС_12");
 const QDateTime kMorning(QDate(2026, 12, 1), QTime(9, 0));
 
@@ -114,7 +114,8 @@ private slots:
         boris.record(boriss.config, boriss.tables, QStringLiteral("Запись Бориса"), {}, kMorning.addSecs(7200));
         DemoStation other;
         TTerminalConfig::SetShortString("Other", other.config.azsinfo.name);
-        (newerSyncsFirst ? anna : boris).record(other.config, other.tables, QStringLiteral("Другая станция"), {}, kMorning);
+        (newerSyncsFirst ? anna : boris)
+            .record(other.config, other.tables, QStringLiteral("Другая станция"), {}, kMorning);
 
         const StationArchive& first = newerSyncsFirst ? boris : anna;
         const StationArchive& second = newerSyncsFirst ? anna : boris;
@@ -150,7 +151,8 @@ private slots:
         const QString away = FRemote + QStringLiteral(".away");
         QVERIFY(QDir().rename(FRemote, away));
         demo.config.tanks[0].hmin = 5;
-        const auto recorded = anna.record(demo.config, demo.tables, QStringLiteral("Запись в контроллер: 1 изменение"), {});
+        const auto recorded =
+            anna.record(demo.config, demo.tables, QStringLiteral("Запись в контроллер: 1 изменение"), {});
         QVERIFY(recorded.added);
         const QString message = syncFailure(anna, FRemote);
         QVERIFY2(message.startsWith(QStringLiteral("Архив станций, удалённый архив ")), qPrintable(message));

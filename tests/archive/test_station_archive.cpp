@@ -4,12 +4,12 @@
 #include "archive/ArchivePacking.h"
 #include "archive/ArchiveSync.h"
 #include "archive/BackupMigration.h"
+#include "archive/StationArchive.h"
+#include "base/WindowsText.h"
 #include "config/BackupStore.h"
 #include "config/ConfigDiff.h"
 #include "tests/support/DemoStation.h"
-#include "archive/StationArchive.h"
 #include "tests/support/TestFiles.h"
-#include "base/WindowsText.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -18,7 +18,7 @@
 
 namespace {
 
-const ArchiveAuthor kAuthor{QStringLiteral("Иван Петров"), QStringLiteral("ivan@example.org")};
+const ArchiveAuthor kAuthor {QStringLiteral("Иван Петров"), QStringLiteral("ivan@example.org")};
 
 void setName(TTerminalConfig& config, const QString& name)
 {
@@ -76,13 +76,16 @@ private slots:
 
         DemoStation changed;
         changed.config.tanks[0].hmax = 2400;
-        const QStringList differences = ConfigDiff::compare(demo.config, demo.tables, changed.config, changed.tables, {}).lines;
-        const auto write = archive.record(changed.config, changed.tables, QStringLiteral("Запись в контроллер: 1 изменение"),
-                                          differences, QDateTime::currentDateTime().addSecs(5));
+        const QStringList differences =
+            ConfigDiff::compare(demo.config, demo.tables, changed.config, changed.tables, {}).lines;
+        const auto write =
+            archive.record(changed.config, changed.tables, QStringLiteral("Запись в контроллер: 1 изменение"),
+                           differences, QDateTime::currentDateTime().addSecs(5));
         QVERIFY(write.added);
 
         const QList<StationVersion> history = archive.history(write.folder);
-        QCOMPARE(titles(history), QStringList({QStringLiteral("Запись в контроллер: 1 изменение"), QStringLiteral("Считано из контроллера")}));
+        QCOMPARE(titles(history), QStringList({QStringLiteral("Запись в контроллер: 1 изменение"),
+                                               QStringLiteral("Считано из контроллера")}));
         QCOMPARE(history.first().id, write.id);
         QCOMPARE(history.first().author, kAuthor.name);
         QCOMPARE(history.first().email, kAuthor.email);
@@ -113,17 +116,15 @@ private slots:
         const auto recorded = archive.record(demo.config, demo.tables, QStringLiteral("Считано из контроллера"), {});
         QVERIFY(recorded.added);
         if (folder.endsWith(QLatin1Char('*')))
-            QVERIFY2(recorded.folder.startsWith(folder.chopped(1)) && recorded.folder.size() > folder.size(), qPrintable(recorded.folder));
+            QVERIFY2(recorded.folder.startsWith(folder.chopped(1)) && recorded.folder.size() > folder.size(),
+                     qPrintable(recorded.folder));
         else
             QCOMPARE(recorded.folder, folder);
         QCOMPARE(archive.findStation(name.isEmpty() ? recorded.folder : name), recorded.folder);
         QCOMPARE(archive.history(recorded.folder).size(), 1);
     }
 
-    void symbolNamesKeepTwoFolders()
-    {
-        QVERIFY(VersionFiles::folderFor("***") != VersionFiles::folderFor("???"));
-    }
+    void symbolNamesKeepTwoFolders() { QVERIFY(VersionFiles::folderFor("***") != VersionFiles::folderFor("???")); }
 
     void stationsListTheirRegistration()
     {
@@ -166,7 +167,8 @@ private slots:
         }
         if (damage == QLatin1String("object")) {
             // Every loose object overwritten: the commit can no longer be read.
-            const QString object = path + QStringLiteral("/objects/") + recorded.id.left(2) + QLatin1Char('/') + recorded.id.mid(2);
+            const QString object =
+                path + QStringLiteral("/objects/") + recorded.id.left(2) + QLatin1Char('/') + recorded.id.mid(2);
             QFile::setPermissions(object, QFile::ReadOwner | QFile::WriteOwner);
             writeFile(object, "garbage");
         } else if (damage == QLatin1String("branch")) {
@@ -211,8 +213,10 @@ private slots:
         QStringList ids;
         for (int i = 0; i < ArchivePacking::PackEvery; ++i) {
             demo.config.tanks[0].hmin = qint16(i + 1);
-            ids.prepend(archive.record(demo.config, demo.tables, QStringLiteral("Запись %1").arg(i), {},
-                                       QDateTime::currentDateTime().addSecs(i)).id);
+            ids.prepend(archive
+                            .record(demo.config, demo.tables, QStringLiteral("Запись %1").arg(i), {},
+                                    QDateTime::currentDateTime().addSecs(i))
+                            .id);
         }
         auto looseObjects = [&] {
             int count = 0;

@@ -1,8 +1,8 @@
 // The archive around reads and writes: what each version says, and a broken archive that
 // costs neither the write nor the copy of what the controller held.
+#include "archive/StationRecorder.h"
 #include "config/BackupStore.h"
 #include "tests/support/DemoStation.h"
-#include "archive/StationRecorder.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -24,7 +24,8 @@ private:
 private slots:
     void versionsSayWhatHappened()
     {
-        StationRecorder recorder(settings(FDir.filePath(QStringLiteral("archive"))), FDir.filePath(QStringLiteral("no-backups")));
+        StationRecorder recorder(settings(FDir.filePath(QStringLiteral("archive"))),
+                                 FDir.filePath(QStringLiteral("no-backups")));
         QVERIFY(recorder.archive());
         DemoStation held;
         const auto read = recorder.recordRead(held.config, held.tables);
@@ -49,7 +50,8 @@ private slots:
         QCOMPARE(newest.id, write.id);
         QCOMPARE(newest.title, QStringLiteral("Запись в контроллер: 3 изменения"));
         QCOMPARE(newest.body.split(QLatin1Char('\n')).size(), 3);
-        QCOMPARE(recorder.archive()->content(QStringLiteral("АЗС_12"), {}).tables[0].Volumes[3], written.tables[0].Volumes[3]);
+        QCOMPARE(recorder.archive()->content(QStringLiteral("АЗС_12"), {}).tables[0].Volumes[3],
+                 written.tables[0].Volumes[3]);
     }
 
     void brokenArchiveCostsNoCopy_data()
@@ -79,7 +81,8 @@ private slots:
         DemoStation held;
         const auto before = recorder.recordRead(held.config, held.tables, true);
         QVERIFY(before.id.isEmpty());
-        QVERIFY2(before.text().contains(recorder.problem()) && before.text().contains(QStringLiteral("резервная копия")),
+        QVERIFY2(before.text().contains(recorder.problem())
+                     && before.text().contains(QStringLiteral("резервная копия")),
                  qPrintable(before.text()));
         QCOMPARE(QDir(backups).entryList({QStringLiteral("*.cfg")}, QDir::Files).size(), 1);
         // After the write there is nothing to keep a copy of: the controller holds it.

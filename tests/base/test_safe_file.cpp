@@ -1,11 +1,11 @@
 // Files land whole or not at all: every write checked, the old file byte for byte after a
 // failure, and the system's message for a full disk.
-#include "tests/support/FailDevice.h"
 #include "base/Failure.h"
-#include "tests/support/FailureText.h"
 #include "base/SafeFile.h"
-#include "tests/support/SmallFileSystem.h"
 #include "base/SystemError.h"
+#include "tests/support/FailDevice.h"
+#include "tests/support/FailureText.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/TestFiles.h"
 
 #include <QElapsedTimer>
@@ -82,7 +82,7 @@ void TestSafeFile::replaceWritesWhole()
     writeFile(path, contentOf(5000));
     SafeFile::replace(path, "short", kHeading);
     QCOMPARE(readFile(path), QByteArray("short"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.cfg")});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("a.cfg")});
 }
 
 void TestSafeFile::replaceThroughLinkKeepsLink()
@@ -119,7 +119,7 @@ void TestSafeFile::fullDiskLeavesOldFile()
     QCOMPARE(failureText([&] { SafeFile::replace(path, contentOf(size), kHeading); }),
              kHeading.arg(path) + QStringLiteral(": ") + noSpace());
     QCOMPARE(readFile(path), old);
-    QCOMPARE(disk.entries(), (QStringList{QStringLiteral("filler"), QStringLiteral("station.cfg")}));
+    QCOMPARE(disk.entries(), (QStringList {QStringLiteral("filler"), QStringLiteral("station.cfg")}));
 }
 
 // A device is no file to replace; a full one fails with the system's message.
@@ -144,7 +144,7 @@ void TestSafeFile::fifoWithoutReaderEndsAtASignal()
     sigemptyset(&action.sa_mask);
     struct sigaction before {};
     sigaction(SIGALRM, &action, &before);
-    const itimerval once{{0, 0}, {0, 200000}};
+    const itimerval once {{0, 0}, {0, 200000}};
     setitimer(ITIMER_REAL, &once, nullptr);
     QElapsedTimer clock;
     clock.start();

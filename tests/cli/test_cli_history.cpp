@@ -1,10 +1,10 @@
 // Two engineers, each with a home of their own (settings, archive), and one bare repository
 // on local disk as their team's remote; each has a simulated controller on a line.
-#include "tests/support/CliRunner.h"
+#include "archive/StationArchive.h"
 #include "config/ConfigFile.h"
 #include "record/ConfigImage.h"
+#include "tests/support/CliRunner.h"
 #include "tests/support/SimulatedLine.h"
-#include "archive/StationArchive.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -19,7 +19,10 @@ struct Engineer {
     QString home;
     SimulatedLine line;
 
-    CliRun cli(const QStringList& arguments) const { return CliRunner::runInHome(home, QStringLiteral(TOLV_CLI_PATH), arguments); }
+    CliRun cli(const QStringList& arguments) const
+    {
+        return CliRunner::runInHome(home, QStringLiteral(TOLV_CLI_PATH), arguments);
+    }
     CliRun onLine(QStringList arguments) const
     {
         arguments << QStringLiteral("--device") << line.device() << QStringLiteral("--timeout") << kTimeout;
@@ -79,7 +82,7 @@ private slots:
     {
         // An archive with no versions yet is an empty bare repository: what a team starts with.
         FRemote = FDir.filePath(QStringLiteral("team.git"));
-        StationArchive{FRemote};
+        StationArchive {FRemote};
         settle(FAnna, QStringLiteral("Анна"));
         settle(FBoris, QStringLiteral("Борис"));
     }
@@ -95,10 +98,12 @@ private slots:
 
         const CliRun stations = FBoris.cli({"history"});
         QCOMPARE(stations.status, 0);
-        QVERIFY2(QString::fromUtf8(stations.out).startsWith(QStringLiteral("АЗС_12\tАЗС №12\t")), stations.out.constData());
+        QVERIFY2(QString::fromUtf8(stations.out).startsWith(QStringLiteral("АЗС_12\tАЗС №12\t")),
+                 stations.out.constData());
         const CliRun history = FBoris.cli({"history", "АЗС №12"});
         const QString newest = QString::fromUtf8(history.out).split(QLatin1Char('\n')).first();
-        QVERIFY2(newest.startsWith(version + QLatin1Char(' ')) && newest.contains(QStringLiteral("Анна")), qPrintable(newest));
+        QVERIFY2(newest.startsWith(version + QLatin1Char(' ')) && newest.contains(QStringLiteral("Анна")),
+                 qPrintable(newest));
 
         const CliRun show = FBoris.cli({"show", QStringLiteral("АЗС_12@") + version});
         QVERIFY2(show.status == 0 && show.out.contains("АЗС №12"), qPrintable(show.err));

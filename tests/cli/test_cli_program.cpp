@@ -1,14 +1,14 @@
 // tolv-conf-cli run as a program against the simulated controller: what it leaves on the
 // controller and in the file, and how it fails and says so.
-#include "config/ConfigFile.h"
-#include "tests/support/CliRunner.h"
-#include "record/ConfigImage.h"
-#include "tests/support/SimulatedLine.h"
-#include "sim/StationSeed.h"
 #include "base/SystemError.h"
-#include "tests/support/TestFiles.h"
+#include "config/ConfigFile.h"
+#include "record/ConfigImage.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
+#include "sim/StationSeed.h"
+#include "tests/support/CliRunner.h"
+#include "tests/support/SimulatedLine.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,12 +17,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <functional>
 #include <QThread>
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -70,7 +69,8 @@ CliRun runOn(const SimulatedLine& line, QStringList arguments)
 
 int countOf(const QList<QByteArray>& commands, const QByteArray& prefix)
 {
-    return int(std::count_if(commands.begin(), commands.end(), [&](const QByteArray& c) { return c.startsWith(prefix); }));
+    return int(
+        std::count_if(commands.begin(), commands.end(), [&](const QByteArray& c) { return c.startsWith(prefix); }));
 }
 
 // The file to, which is from with one edit, as an engineer makes it.
@@ -100,7 +100,8 @@ void raiseTopVolumes(const QString& from, const QString& to, const QList<int>& t
 {
     editFile(from, to, [&tanks](TTerminalConfig& config, TankTables& tables) {
         for (int i : tanks)
-            ++tables[i].Volumes[size_t(std::min(int(config.tanks[i].hmax) / TankTable::LevelStep, TankTable::Points - 1))];
+            ++tables[i]
+                  .Volumes[size_t(std::min(int(config.tanks[i].hmax) / TankTable::LevelStep, TankTable::Points - 1))];
     });
 }
 
@@ -226,28 +227,30 @@ void TestCliProgram::failures_data()
                                              << "): Р#1: ответ контроллера искажён: в строке 26 нечётное число" << 1;
     QTest::newRow("half the configuration") << "read --device {dev} -o {dir}/a.cfg" << halfImage
                                             << "чтение из контроллера ({dev}): контроллер вернул 449 байт из 898" << 1;
-    QTest::newRow("write after half the configuration read") << "write {cfg} --device {dev}" << halfImage
-                                                             << "запись в контроллер ({dev}): контроллер вернул 449" << 1;
+    QTest::newRow("write after half the configuration read")
+        << "write {cfg} --device {dev}" << halfImage << "запись в контроллер ({dev}): контроллер вернул 449" << 1;
     QTest::newRow("half a table") << "read --device {dev} -o {dir}/a.cfg" << halfTable
                                   << "): Р#1: таблица градуировки: контроллер вернул 800 байт из 1600" << 1;
-    QTest::newRow("hang-up while writing") << "write {cfg} --device {dev}" << hangUp << "запись в контроллер ({dev}): "
-                                           << 1;
-    QTest::newRow("silent while writing tables") << "write {edited} --device {dev}" << silentInTables
-                                                 << "запись в контроллер ({dev}): Таймаут" << 1;
+    QTest::newRow("hang-up while writing")
+        << "write {cfg} --device {dev}" << hangUp << "запись в контроллер ({dev}): " << 1;
+    QTest::newRow("silent while writing tables")
+        << "write {edited} --device {dev}" << silentInTables << "запись в контроллер ({dev}): Таймаут" << 1;
     QTest::newRow("no such device") << "read --device {dir}/no-tty -o {dir}/a.cfg" << none
                                     << "чтение из контроллера ({dir}/no-tty): " + SystemError::text(ENOENT) << 1;
-    QTest::newRow("file to write missing") << "write {dir}/missing.cfg --device {dev}" << none
-                                           << "Не удалось открыть файл \"{dir}/missing.cfg\"" << 1;
+    QTest::newRow("file to write missing")
+        << "write {dir}/missing.cfg --device {dev}" << none << "Не удалось открыть файл \"{dir}/missing.cfg\"" << 1;
     QTest::newRow("file to show not XML") << "show {dir}/broken.cfg" << none << "не является правильным XML" << 1;
-    QTest::newRow("output on a full disk") << "read --device {dev} -o /dev/full" << none
-                                           << "Не удалось записать файл \"/dev/full\": " + SystemError::text(ENOSPC) << 1;
-    QTest::newRow("not a configuration") << "write {dir}/page.cfg --device {dev}" << none << "не файл конфигурации" << 1;
-    QTest::newRow("output folder missing") << "read --device {dev} -o {dir}/none/a.cfg" << none
-                                           << "Не удалось записать файл \"{dir}/none/a.cfg\"" << 1;
+    QTest::newRow("output on a full disk")
+        << "read --device {dev} -o /dev/full" << none
+        << "Не удалось записать файл \"/dev/full\": " + SystemError::text(ENOSPC) << 1;
+    QTest::newRow("not a configuration") << "write {dir}/page.cfg --device {dev}" << none << "не файл конфигурации"
+                                         << 1;
+    QTest::newRow("output folder missing")
+        << "read --device {dev} -o {dir}/none/a.cfg" << none << "Не удалось записать файл \"{dir}/none/a.cfg\"" << 1;
     QTest::newRow("usage") << "read --device {dev}" << none << "(см. tolv-conf-cli --help)" << 2;
     QTest::newRow("report without its PDF") << "report {cfg}" << none << "report: не указан файл -o ФАЙЛ.pdf" << 2;
-    QTest::newRow("report into a missing folder") << "report {cfg} -o {dir}/none/a.pdf" << none
-                                                  << "Не удалось сохранить PDF {dir}/none/a.pdf" << 1;
+    QTest::newRow("report into a missing folder")
+        << "report {cfg} -o {dir}/none/a.pdf" << none << "Не удалось сохранить PDF {dir}/none/a.pdf" << 1;
 }
 
 void TestCliProgram::failures()
@@ -298,11 +301,13 @@ void TestCliProgram::portFromSettingsBesideProgram_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("named");
 
-    QTest::newRow("mapped port") << "[ports]\nCOM7={dev}\n" << QStringList{"--port", "7"} << 0 << QString();
-    QTest::newRow("settings' port, mapped") << "[conn]\nport=7\n[ports]\nCOM7={dev}\n" << QStringList{} << 0 << QString();
-    QTest::newRow("unmapped port: default device") << "[ports]\nCOM7={dev}\n" << QStringList{"--port", "200"} << 1
-                                                   << "(COM200 = нет устройства): COM200: ";
-    QTest::newRow("no settings file: COM1") << QString() << QStringList{} << 1 << "(COM1 = /dev/ttyS0): ";
+    QTest::newRow("mapped port") << "[ports]\nCOM7={dev}\n" << QStringList {"--port", "7"} << 0 << QString();
+    QTest::newRow("settings' port, mapped") << "[conn]\nport=7\n[ports]\nCOM7={dev}\n"
+                                            << QStringList {} << 0 << QString();
+    QTest::newRow("unmapped port: default device")
+        << "[ports]\nCOM7={dev}\n"
+        << QStringList {"--port", "200"} << 1 << "(COM200 = нет устройства): COM200: ";
+    QTest::newRow("no settings file: COM1") << QString() << QStringList {} << 1 << "(COM1 = /dev/ttyS0): ";
 }
 
 void TestCliProgram::portFromSettingsBesideProgram()
@@ -321,8 +326,8 @@ void TestCliProgram::portFromSettingsBesideProgram()
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write(QString(settings).replace(QLatin1String("{dev}"), line.device()).toUtf8());
     }
-    const CliRun run = CliRunner::runProgram(program, QStringList{"read", "-o", installed.filePath("a.cfg"), "--timeout", kTimeout}
-                                            + portArguments);
+    const CliRun run = CliRunner::runProgram(
+        program, QStringList {"read", "-o", installed.filePath("a.cfg"), "--timeout", kTimeout} + portArguments);
     QVERIFY2(run.status == status, qPrintable(run.err));
     if (!named.isEmpty())
         QVERIFY2(run.lastErrorLine().contains(named), qPrintable(run.err));
@@ -374,8 +379,9 @@ void TestCliProgram::failedWriteSaysWhatReachedTheController()
 
     const CliRun write = runOn(line, {"write", file});
     QCOMPARE(write.status, 1);
-    QVERIFY2(write.failureLine().startsWith(QStringLiteral("tolv-conf-cli: запись в контроллер (%1): ").arg(line.device())),
-             qPrintable(write.err));
+    QVERIFY2(
+        write.failureLine().startsWith(QStringLiteral("tolv-conf-cli: запись в контроллер (%1): ").arg(line.device())),
+        qPrintable(write.err));
     QCOMPARE(write.lastErrorLine(), written);
 }
 
@@ -441,7 +447,8 @@ void TestCliProgram::signalEndsTheWriteAtOnce()
     QCOMPARE(process.exitCode(), 130);
     const QStringList err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed().split(QLatin1Char('\n'));
     QVERIFY(!sim.commands().contains("reload"));
-    QCOMPARE(err.at(err.size() - 2), QStringLiteral("tolv-conf-cli: запись в контроллер (%1): %2").arg(line.device(), reason));
+    QCOMPARE(err.at(err.size() - 2),
+             QStringLiteral("tolv-conf-cli: запись в контроллер (%1): %2").arg(line.device(), reason));
     QCOMPARE(err.last(), QStringLiteral("Дошло до контроллера: config — подтверждено 5 из 29 команд wrfile; reload не "
                                         "отправлен. В контроллере: конфигурация записана частично, reload не выполнен; "
                                         "таблицы не записаны."));
@@ -500,8 +507,9 @@ void TestCliProgram::valuesThatDoNotFitAreNotWritten()
     const CliRun refused = runOn(line, {"write", file});
     QCOMPARE(refused.status, 1);
     QVERIFY2(refused.err.contains(problem), qPrintable(refused.err));
-    QVERIFY2(refused.lastErrorLine().contains(QStringLiteral("в контроллер ничего не отправлено")), qPrintable(refused.err));
-    QCOMPARE(sim.commands(), QList<QByteArray>{});
+    QVERIFY2(refused.lastErrorLine().contains(QStringLiteral("в контроллер ничего не отправлено")),
+             qPrintable(refused.err));
+    QCOMPARE(sim.commands(), QList<QByteArray> {});
 
     const CliRun forced = runOn(line, {"write", file, "--force"});
     QVERIFY2(forced.status == 0, qPrintable(forced.err));
@@ -545,7 +553,8 @@ void TestCliProgram::helpNamesTheSettingsFile()
     }
     const CliRun run = CliRunner::runProgram(program, {"--help"});
     QCOMPARE(run.status, 0);
-    const QString named = besideProgram ? beside : CliRunner::home().filePath(QStringLiteral(".config/tolv-conf/tolv_conf.ini"));
+    const QString named =
+        besideProgram ? beside : CliRunner::home().filePath(QStringLiteral(".config/tolv-conf/tolv_conf.ini"));
     QVERIFY2(QString::fromLocal8Bit(run.out).contains(QStringLiteral("\n    ") + named + QLatin1Char('\n')),
              run.out.constData());
 }
@@ -579,7 +588,8 @@ void TestCliProgram::writeKeepsVersionsShowingTheOneChange()
     QCOMPARE(same.out, QByteArray("нет различий\n"));
     const CliRun now = runOn(line, {"diff", QStringLiteral("АЗС_12@") + written[1]});
     QCOMPARE(now.status, 0);
-    const CliRun change2 = CliRunner::run({"diff", QStringLiteral("АЗС_12@") + written[0], QStringLiteral("АЗС_12@") + written[1]});
+    const CliRun change2 =
+        CliRunner::run({"diff", QStringLiteral("АЗС_12@") + written[0], QStringLiteral("АЗС_12@") + written[1]});
     QCOMPARE(change2.status, 1);
     QVERIFY2(change2.out.startsWith((change + QLatin1Char('\n')).toUtf8()), change2.out.constData());
 }
@@ -633,8 +643,8 @@ void TestCliProgram::changedOnlyWritesTheChangedChunk()
     QVERIFY2(write.status == 0, qPrintable(write.err));
     const QList<QByteArray> commands = line.commandsSent();
     // Five reads of what the write overwrites; Р#1's hmax sits at byte 279.
-    QCOMPARE(commands.mid(5), (QList<QByteArray>{commands.value(5), "rdfile config 0 0", "reload"}));
-    QCOMPARE(writeOffsets(commands, "config"), QList<int>{256});
+    QCOMPARE(commands.mid(5), (QList<QByteArray> {commands.value(5), "rdfile config 0 0", "reload"}));
+    QCOMPARE(writeOffsets(commands, "config"), QList<int> {256});
     QCOMPARE(runOn(line, {"diff", edited}).status, 0);
 }
 

@@ -2,9 +2,9 @@
 // back unchanged, a certificate comes in, and a station with errors is not written.
 #include "config/ConfigFile.h"
 #include "record/ConfigImage.h"
-#include "sim/StationSeed.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
+#include "sim/StationSeed.h"
 #include "tests/support/TestFiles.h"
 
 #include <QProcess>
@@ -49,7 +49,8 @@ Run TestCliTables::run(const QStringList& arguments) const
     process.start(QStringLiteral(TOLV_CLI_PATH), arguments);
     if (!process.waitForFinished(20000))
         return {};
-    return {process.exitCode(), process.readAllStandardOutput(), QString::fromLocal8Bit(process.readAllStandardError())};
+    return {process.exitCode(), process.readAllStandardOutput(),
+            QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
 // The demo station with its tables, as "read" saves it.
@@ -78,7 +79,8 @@ void TestCliTables::exportThenImportIsByteIdentical()
         // Tank 2 stands 3990 high: all 400 levels.
         QCOMPARE(exported.out.count('\n'), tank == QLatin1String("1") ? 251 : 400);
         writeFile(path("t.csv"), exported.out);
-        const Run imported = run({"table", "import", path("station.cfg"), "--tank", tank, path("t.csv"), "-o", path("out.cfg")});
+        const Run imported =
+            run({"table", "import", path("station.cfg"), "--tank", tank, path("t.csv"), "-o", path("out.cfg")});
         QCOMPARE(imported.status, 0);
         QCOMPARE(readFile(path("out.cfg")), readFile(path("station.cfg")));
     }
@@ -94,10 +96,11 @@ void TestCliTables::certificateComesIn()
 {
     QByteArray csv = "\xD3\xF0\xEE\xE2\xE5\xED\xFC;\xCE\xE1\xFA\xB8\xEC\r\n"; // "Уровень;Объём" in Windows-1251
     for (int level = 0; level <= 1250; level += 50)
-        csv += QByteArray::number(level) + ";" + QByteArray::number(level * level / 1000.0 + level * 0.01, 'f', 4).replace('.', ',') + "\r\n";
+        csv += QByteArray::number(level) + ";"
+               + QByteArray::number(level * level / 1000.0 + level * 0.01, 'f', 4).replace('.', ',') + "\r\n";
     writeFile(path("cert.csv"), csv);
-    const Run imported = run({"table", "import", path("station.cfg"), "--tank", "3", path("cert.csv"), "--factor", "1000",
-                              "-o", path("out.cfg")});
+    const Run imported = run({"table", "import", path("station.cfg"), "--tank", "3", path("cert.csv"), "--factor",
+                              "1000", "-o", path("out.cfg")});
     QCOMPARE(imported.status, 0);
     QVERIFY2(imported.err.contains(QStringLiteral("пропущено строк заголовка: 1")), qPrintable(imported.err));
 
@@ -115,7 +118,8 @@ void TestCliTables::tableThatFailsTheChecks_data()
     QTest::addColumn<QByteArray>("csv");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("falls") << QByteArray("0;1\n10;5\n20;3\n") << "t.csv, строка 3: #20: Значение должно быть больше предыдущего";
+    QTest::newRow("falls") << QByteArray("0;1\n10;5\n20;3\n")
+                           << "t.csv, строка 3: #20: Значение должно быть больше предыдущего";
     QTest::newRow("stops below hmax") << QByteArray("0;1\n10;2\n20;3\n") << "t.csv: #30: нет значения";
     QTest::newRow("not a number") << QByteArray("0;1\n10;x\n") << "t.csv: строка 2: \"x\" - не число";
 }
@@ -125,7 +129,8 @@ void TestCliTables::tableThatFailsTheChecks()
     QFETCH(QByteArray, csv);
     QFETCH(QString, reason);
     writeFile(path("t.csv"), csv);
-    const Run imported = run({"table", "import", path("station.cfg"), "--tank", "3", path("t.csv"), "-o", path("out.cfg")});
+    const Run imported =
+        run({"table", "import", path("station.cfg"), "--tank", "3", path("t.csv"), "-o", path("out.cfg")});
     QCOMPARE(imported.status, 1);
     QCOMPARE(imported.err.trimmed(), QStringLiteral("tolv-conf-cli: ") + reason);
     QVERIFY(!QFile::exists(path("out.cfg")));
@@ -139,7 +144,8 @@ void TestCliTables::stationWithErrorsIsNotWritten()
 
     const Run shown = run({"show", path("bad.cfg")});
     QCOMPARE(shown.status, 0);
-    QVERIFY2(shown.out.contains("Ошибка: Резервуары, Р#1, Hmin: 5000 мм не меньше Hmax 2500 мм"), shown.out.constData());
+    QVERIFY2(shown.out.contains("Ошибка: Резервуары, Р#1, Hmin: 5000 мм не меньше Hmax 2500 мм"),
+             shown.out.constData());
 
     // Refused before any line is opened: the port named does not exist.
     const Run written = run({"write", path("bad.cfg"), "--device", path("no-such-line")});

@@ -1,9 +1,9 @@
 // The backups folder: where copies go, how they are named, which old ones are deleted.
+#include "base/WindowsText.h"
 #include "config/BackupStore.h"
 #include "config/ConfigFile.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
-#include "base/WindowsText.h"
 
 #include <QCoreApplication>
 #include <QDir>

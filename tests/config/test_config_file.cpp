@@ -1,12 +1,12 @@
 // The ".cfg" file: what is written, how every value is read back, and the failure paths.
+#include "base/SystemError.h"
 #include "config/ConfigFile.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 #include "tests/support/FailureText.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/SmallFileSystem.h"
-#include "base/SystemError.h"
-#include "record/TankTables.h"
 #include "tests/support/TestFiles.h"
-#include "record/TTerminalConfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -226,11 +226,11 @@ void TestConfigFile::roundTripWithItsLosses()
     TTerminalConfig expected = saved;
     for (int i = 0; i < FuelCount; ++i)
         if (expected.fuels[i].active == 0)
-            expected.fuels[i] = TFuelRec{};
+            expected.fuels[i] = TFuelRec {};
     for (int i = 0; i < TankCount; ++i) {
         TTankRec& tank = expected.tanks[i];
         if (tank.active == 0) {
-            tank = TTankRec{};
+            tank = TTankRec {};
             tank.fuel_idx = NoIndex;
             continue;
         }
@@ -325,7 +325,8 @@ void TestConfigFile::calibrationPointByLevel()
 
     TTerminalConfig config;
     TankTables tables;
-    load(document("<tanks><item index=\"2\" active=\"1\"><tbl><item " + point + " volume=\"-77\"/></tbl></item></tanks>"),
+    load(document("<tanks><item index=\"2\" active=\"1\"><tbl><item " + point
+                  + " volume=\"-77\"/></tbl></item></tanks>"),
          config, tables);
 
     QVERIFY(tables[2].Loaded);
@@ -346,14 +347,14 @@ void TestConfigFile::tankItems_data()
     const QByteArray tbl("><tbl><item level=\"0\" volume=\"5\"/></tbl></item>");
     QTest::newRow("active 0 skipped with its table")
         << "<item index=\"3\" active=\"0\" fuel_idx=\"1\" hmin=\"1\" hmax=\"2\"" + tbl << 0 << -1 << 0 << 0 << false;
-    QTest::newRow("active 7 loads as 1")
-        << "<item index=\"3\" active=\"7\" fuel_idx=\"1\" hmin=\"1\" hmax=\"2\"" + tbl << 1 << 1 << 1 << 2 << true;
+    QTest::newRow("active 7 loads as 1") << "<item index=\"3\" active=\"7\" fuel_idx=\"1\" hmin=\"1\" hmax=\"2\"" + tbl
+                                         << 1 << 1 << 1 << 2 << true;
     QTest::newRow("without active skipped") << "<item index=\"3\"" + tbl << 0 << -1 << 0 << 0 << false;
     QTest::newRow("defaults: fuel 0, hmin and hmax -1")
         << QByteArray("<item index=\"3\" active=\"1\"/>") << 1 << 0 << -1 << -1 << false;
     QTest::newRow("index 16 skipped") << "<item index=\"16\" active=\"1\"" + tbl << 0 << -1 << 0 << 0 << false;
-    QTest::newRow("any element name counts") << QByteArray("<tank index=\"3\" active=\"1\" hmax=\"70000\"></tank>")
-                                             << 1 << 0 << -1 << 4464 << false;
+    QTest::newRow("any element name counts")
+        << QByteArray("<tank index=\"3\" active=\"1\" hmax=\"70000\"></tank>") << 1 << 0 << -1 << 4464 << false;
 }
 
 void TestConfigFile::tankItems()
@@ -385,12 +386,12 @@ void TestConfigFile::pumpActiveRules_data()
     QTest::addColumn<QList<int>>("nozzles");
 
     const QByteArray all(" P1=\"1\" P2=\"2\" P3=\"3\" P4=\"4\" P5=\"5\"");
-    QTest::newRow("active 0: all -1") << "active=\"0\"" + all << 0 << QList<int>{-1, -1, -1, -1, -1};
-    QTest::newRow("active 1 reads them") << "active=\"1\"" + all << 1 << QList<int>{1, 2, 3, 4, 5};
-    QTest::newRow("active 1 without P3: 0") << QByteArray("active=\"1\" P1=\"1\" P2=\"2\" P4=\"4\" P5=\"-1\"") << 1
-                                            << QList<int>{1, 2, 0, 4, -1};
-    QTest::newRow("active 2: all -1") << "active=\"2\"" + all << 2 << QList<int>{-1, -1, -1, -1, -1};
-    QTest::newRow("active 257 is stored as 1") << "active=\"257\"" + all << 1 << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("active 0: all -1") << "active=\"0\"" + all << 0 << QList<int> {-1, -1, -1, -1, -1};
+    QTest::newRow("active 1 reads them") << "active=\"1\"" + all << 1 << QList<int> {1, 2, 3, 4, 5};
+    QTest::newRow("active 1 without P3: 0")
+        << QByteArray("active=\"1\" P1=\"1\" P2=\"2\" P4=\"4\" P5=\"-1\"") << 1 << QList<int> {1, 2, 0, 4, -1};
+    QTest::newRow("active 2: all -1") << "active=\"2\"" + all << 2 << QList<int> {-1, -1, -1, -1, -1};
+    QTest::newRow("active 257 is stored as 1") << "active=\"257\"" + all << 1 << QList<int> {1, 2, 3, 4, 5};
 }
 
 void TestConfigFile::pumpActiveRules()
@@ -455,8 +456,8 @@ void TestConfigFile::fuels_data()
     first[0] = 1;
     QTest::newRow("no element: diesel as fuel 0") << QByteArray("<pumps/>") << first << 777 << Diesel;
     QTest::newRow("empty element: none") << QByteArray("<fuels/>") << none << 0 << QByteArray();
-    QTest::newRow("item without name: \"-\"") << QByteArray("<fuels><item index=\"0\" active=\"1\"/></fuels>")
-                                              << first << 0 << QByteArray("-");
+    QTest::newRow("item without name: \"-\"")
+        << QByteArray("<fuels><item index=\"0\" active=\"1\"/></fuels>") << first << 0 << QByteArray("-");
     QTest::newRow("index out of range skipped")
         << QByteArray("<fuels><item index=\"10\" active=\"1\"/><item index=\"-1\" active=\"1\"/></fuels>") << none << 0
         << QByteArray();
@@ -657,7 +658,7 @@ void TestConfigFile::failedWriteLeavesTheOldFile()
     TankTables tables;
     fillTables(tables);
 
-    rlimit saved{};
+    rlimit saved {};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit small = saved;
     small.rlim_cur = 4096;
@@ -669,7 +670,7 @@ void TestConfigFile::failedWriteLeavesTheOldFile()
 
     QVERIFY2(raised.contains(QDir::toNativeSeparators(path)), qPrintable(raised));
     QCOMPARE(readFile(path), old);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"station.cfg"});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {"station.cfg"});
 }
 
 void TestConfigFile::saveToAMissingFolderFails()
@@ -712,7 +713,7 @@ void TestConfigFile::saveOnAFullDiskLeavesTheOldFile()
     QCOMPARE(raised, QStringLiteral("Не удалось записать файл \"%1\": %2")
                          .arg(QDir::toNativeSeparators(path), SystemError::text(ENOSPC)));
     QCOMPARE(readFile(path), old);
-    QCOMPARE(disk.entries(), (QStringList{QStringLiteral("filler"), QStringLiteral("station.cfg")}));
+    QCOMPARE(disk.entries(), (QStringList {QStringLiteral("filler"), QStringLiteral("station.cfg")}));
 }
 
 void TestConfigFile::onlyConfigurationsLoad_data()
@@ -745,45 +746,47 @@ void TestConfigFile::valuesThatDoNotFitAreReported_data()
 
     QTest::newRow("hmax beyond 16 bits")
         << QByteArray("<tanks><item index=\"0\" active=\"1\" hmax=\"70000\"/></tanks>")
-        << QStringList{QStringLiteral("Резервуар 1, hmax: 70000 не помещается в поле (int16), записано 4464")};
+        << QStringList {QStringLiteral("Резервуар 1, hmax: 70000 не помещается в поле (int16), записано 4464")};
     QTest::newRow("index beyond 32 bits")
         << QByteArray("<fuels><item index=\"4294967296\" active=\"1\" code=\"1\"/></fuels>")
-        << QStringList{QStringLiteral("Виды топлива, элемент 1, index: 4294967296 не помещается в поле (int32), записано 0")};
+        << QStringList {
+               QStringLiteral("Виды топлива, элемент 1, index: 4294967296 не помещается в поле (int32), записано 0")};
     QTest::newRow("volume not an integer")
         << QByteArray("<tanks><item index=\"2\" active=\"1\" hmax=\"0\"><tbl><item level=\"0\" volume=\"1e30\"/></tbl>"
                       "</item></tanks>")
-        << QStringList{QStringLiteral("Резервуар 3, градуировка, точка 1, volume: \"1e30\" - не целое число, записано -1")};
+        << QStringList {
+               QStringLiteral("Резервуар 3, градуировка, точка 1, volume: \"1e30\" - не целое число, записано -1")};
     QTest::newRow("-1 in an unsigned field")
         << QByteArray("<pumps><item index=\"7\" active=\"1\"><adapter type=\"-1\" port=\"2\"/></item></pumps>")
-        << QStringList{QStringLiteral("ТРК 8, контроллер, type: -1 не помещается в поле (uint8), записано 255")};
-    QTest::newRow("-1 where signed fits") << QByteArray("<pumps><item index=\"0\" active=\"1\" P1=\"-1\"/></pumps>")
-                                          << QStringList{};
+        << QStringList {QStringLiteral("ТРК 8, контроллер, type: -1 не помещается в поле (uint8), записано 255")};
+    QTest::newRow("-1 where signed fits")
+        << QByteArray("<pumps><item index=\"0\" active=\"1\" P1=\"-1\"/></pumps>") << QStringList {};
     QTest::newRow("text cut") << QByteArray("<modem apn=\"" + QByteArray(32, 'a') + "\"/>")
-                              << QStringList{QStringLiteral("Модем, apn: текст обрезан до длины поля 31, записано \"")
-                                             + QString(31, QLatin1Char('a')) + QLatin1Char('"')};
+                              << QStringList {QStringLiteral("Модем, apn: текст обрезан до длины поля 31, записано \"")
+                                              + QString(31, QLatin1Char('a')) + QLatin1Char('"')};
     QTest::newRow("Windows-1251 text cut")
         << QByteArray("<azsinfo name=\"" + QByteArray(20, '\xC0') + "\"/>")
-        << QStringList{QStringLiteral("Регистрационная информация, name: текст обрезан до длины поля 19, записано \"")
-                       + QString(19, QChar(0x0410)) + QLatin1Char('"')};
+        << QStringList {QStringLiteral("Регистрационная информация, name: текст обрезан до длины поля 19, записано \"")
+                        + QString(19, QChar(0x0410)) + QLatin1Char('"')};
     QTest::newRow("gaps up to hmax")
         << QByteArray("<tanks><item index=\"1\" active=\"1\" hmax=\"55\"><tbl><item level=\"0\" volume=\"1\"/>"
                       "<item level=\"10\" volume=\"2\"/><item level=\"40\" volume=\"3\"/></tbl></item></tanks>")
-        << QStringList{QStringLiteral("Резервуар 2, градуировка: нет точек для уровней 20–30, 50")};
+        << QStringList {QStringLiteral("Резервуар 2, градуировка: нет точек для уровней 20–30, 50")};
     QTest::newRow("one level missing")
         << QByteArray("<tanks><item index=\"0\" active=\"1\" hmax=\"5\"><tbl/></item></tanks>")
-        << QStringList{QStringLiteral("Резервуар 1, градуировка: нет точки для уровня 0")};
+        << QStringList {QStringLiteral("Резервуар 1, градуировка: нет точки для уровня 0")};
     QTest::newRow("levels above hmax are no gap")
         << QByteArray("<tanks><item index=\"0\" active=\"1\" hmax=\"10\"><tbl><item level=\"0\" volume=\"1\"/>"
                       "<item level=\"10\" volume=\"2\"/></tbl></item></tanks>")
-        << QStringList{};
+        << QStringList {};
     QTest::newRow("no table, no gap") << QByteArray("<tanks><item index=\"0\" active=\"1\" hmax=\"100\"/></tanks>")
-                                      << QStringList{};
+                                      << QStringList {};
     QTest::newRow("every problem, one line each")
         << QByteArray("<fuels><item index=\"0\" active=\"1\" code=\"x\"/></fuels>"
                       "<host baudrate=\"4294967296\" timeout=\"65536\"/>")
-        << QStringList{QStringLiteral("Вид топлива 1, code: \"x\" - не целое число, записано 65535"),
-                       QStringLiteral("Хост, baudrate: 4294967296 не помещается в поле (int32), записано 0"),
-                       QStringLiteral("Хост, timeout: 65536 не помещается в поле (uint16), записано 0")};
+        << QStringList {QStringLiteral("Вид топлива 1, code: \"x\" - не целое число, записано 65535"),
+                        QStringLiteral("Хост, baudrate: 4294967296 не помещается в поле (int32), записано 0"),
+                        QStringLiteral("Хост, timeout: 65536 не помещается в поле (uint16), записано 0")};
 }
 
 // The low-order bits are kept, as files rely on, and each value that lost some is named.
@@ -806,7 +809,7 @@ void TestConfigFile::savedFileLoadsWithoutReport()
     const QByteArray saved = saveToBytes(fullConfig(), tables);
     TTerminalConfig config;
     TankTables loaded;
-    QCOMPARE(ConfigDocument::fromBytes(saved, QStringLiteral("saved.cfg")).Apply(config, loaded, {}), QStringList{});
+    QCOMPARE(ConfigDocument::fromBytes(saved, QStringLiteral("saved.cfg")).Apply(config, loaded, {}), QStringList {});
 }
 
 QTEST_GUILESS_MAIN(TestConfigFile)

@@ -1,11 +1,11 @@
 // A ".cfg" file read in the encoding it declares, and the bounds of a load: its size and the
 // length of its report.
+#include "base/WindowsText.h"
 #include "config/ConfigFile.h"
-#include "tests/support/FailureText.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
+#include "tests/support/FailureText.h"
 #include "tests/support/TestFiles.h"
-#include "base/WindowsText.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -62,17 +62,19 @@ void TestConfigFileEncoding::declaredEncoding_data()
     QTest::newRow("windows-1251") << withDeclaration("windows-1251", cp1251) << cp1251 << QStringList();
     QTest::newRow("cp1251, upper case") << withDeclaration("CP1251", cp1251) << cp1251 << QStringList();
     QTest::newRow("no declaration") << declared({}, cp1251) << cp1251 << QStringList();
-    QTest::newRow("declaration without encoding") << declared("<?xml version=\"1.0\"?>", cp1251) << cp1251 << QStringList();
+    QTest::newRow("declaration without encoding")
+        << declared("<?xml version=\"1.0\"?>", cp1251) << cp1251 << QStringList();
     QTest::newRow("UTF-8") << withDeclaration("UTF-8", utf8) << cp1251 << QStringList();
-    QTest::newRow("utf8, single quotes") << declared("<?xml version='1.0' encoding='utf8'?>", utf8) << cp1251 << QStringList();
+    QTest::newRow("utf8, single quotes") << declared("<?xml version='1.0' encoding='utf8'?>", utf8) << cp1251
+                                         << QStringList();
     QTest::newRow("UTF-8 byte-order mark") << "\xEF\xBB\xBF" + declared({}, utf8) << cp1251 << QStringList();
     QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
     QTest::newRow("UTF-16 byte-order mark")
         << QByteArray(utf16.encode(QString::fromUtf8(withDeclaration("UTF-16", utf8)))) << cp1251 << QStringList();
     QTest::newRow("UTF-8, characters Windows-1251 lacks")
         << withDeclaration("utf-8", QStringLiteral("АЗС ✓ 中✓").toUtf8()) << toWindows1251(QStringLiteral("АЗС ? ??"))
-        << QStringList{QStringLiteral("Регистрационная информация, name: в Windows-1251 нет символов \"✓中\", "
-                                      "записано \"АЗС ? ??\"")};
+        << QStringList {QStringLiteral("Регистрационная информация, name: в Windows-1251 нет символов \"✓中\", "
+                                       "записано \"АЗС ? ??\"")};
 }
 
 void TestConfigFileEncoding::declaredEncoding()
@@ -112,7 +114,8 @@ void TestConfigFileEncoding::longReportEndsWithACount()
     QByteArray fuels;
     for (int i = 0; i < 250; ++i)
         fuels += "<item index=\"x" + QByteArray::number(i) + "\"/>";
-    const QStringList problems = load(withDeclaration("windows-1251", "x").replace("<azsinfo", "<fuels>" + fuels + "</fuels><azsinfo")).problems;
+    const QStringList problems =
+        load(withDeclaration("windows-1251", "x").replace("<azsinfo", "<fuels>" + fuels + "</fuels><azsinfo")).problems;
     QCOMPARE(problems.size(), ConfigFile::MaxListedProblems + 1);
     QCOMPARE(problems.first(), QStringLiteral("Виды топлива, элемент 1, index: \"x0\" - не целое число, записано -1"));
     QCOMPARE(problems.last(), QStringLiteral("и ещё 150"));

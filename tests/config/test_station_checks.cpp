@@ -2,10 +2,10 @@
 // points at the field the editor shows it in.
 
 #include "config/ConfigFields.h"
-#include "tests/support/DemoStation.h"
 #include "config/StationChecks.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
+#include "tests/support/DemoStation.h"
 
 #include <QTest>
 
@@ -51,31 +51,30 @@ void TestStationChecks::findings_data()
     QTest::newRow("hmin equal to hmax") << Change([](Station& s) { s.config.tanks[2].hmin = 1234; })
                                         << "Ошибка: Резервуары, Р#3, Hmin: 1234 мм не меньше Hmax 1234 мм" << TankPage
                                         << 2 << Hmin << -1;
-    QTest::newRow("table falls") << Change([](Station& s) { s.tables[1].Volumes[123] = s.tables[1].Volumes[122]; })
-                                 << "Ошибка: Резервуары, Р#2, Град. табл.: #1230: Значение должно быть больше предыдущего"
+    QTest::newRow("table falls") << Change([](Station& s) {
+        s.tables[1].Volumes[123] = s.tables[1].Volumes[122];
+    }) << "Ошибка: Резервуары, Р#2, Град. табл.: #1230: Значение должно быть больше предыдущего"
                                  << TankPage << 1 << Calibration << 123;
     QTest::newRow("table falls at its top level")
         << Change([](Station& s) { s.tables[0].Volumes[250] = 0; })
         << "Ошибка: Резервуары, Р#1, Град. табл.: #2500: Значение должно быть больше предыдущего" << TankPage << 0
         << Calibration << 250;
-    QTest::newRow("table falls above hmax") << Change([](Station& s) { s.tables[0].Volumes[251] = 0; }) << QString()
-                                            << QString() << 0 << QString() << -1;
-    QTest::newRow("nozzle on switched-off tank")
-        << Change([](Station& s) { s.config.pumps[1].SetNozzle(4, 7); })
-        << "Ошибка: ТРК, №2, Пистолет->Резервуар 4: резервуар Р#8 выключен" << PumpPage << 1
-        << "Пистолет->Резервуар 4" << -1;
+    QTest::newRow("table falls above hmax")
+        << Change([](Station& s) { s.tables[0].Volumes[251] = 0; }) << QString() << QString() << 0 << QString() << -1;
+    QTest::newRow("nozzle on switched-off tank") << Change([](Station& s) { s.config.pumps[1].SetNozzle(4, 7); })
+                                                 << "Ошибка: ТРК, №2, Пистолет->Резервуар 4: резервуар Р#8 выключен"
+                                                 << PumpPage << 1 << "Пистолет->Резервуар 4" << -1;
     QTest::newRow("nozzle on no tank") << Change([](Station& s) { s.config.pumps[0].SetNozzle(5, 40); })
                                        << "Ошибка: ТРК, №1, Пистолет->Резервуар 5: нет резервуара 41" << PumpPage << 0
                                        << "Пистолет->Резервуар 5" << -1;
-    QTest::newRow("switched-off pump not checked")
-        << Change([](Station& s) { s.config.pumps[5].SetNozzle(1, 7); }) << QString() << QString() << 0 << QString()
-        << -1;
+    QTest::newRow("switched-off pump not checked") << Change([](Station& s) { s.config.pumps[5].SetNozzle(1, 7); })
+                                                   << QString() << QString() << 0 << QString() << -1;
     QTest::newRow("tank without fuel") << Change([](Station& s) { s.config.tanks[3].fuel_idx = -1; })
                                        << "Предупреждение: Резервуары, Р#4, Вид топлива: не выбран" << TankPage << 3
                                        << Fuel << -1;
-    QTest::newRow("tank on switched-off fuel") << Change([](Station& s) { s.config.fuels[1].active = 0; })
-                                               << "Предупреждение: Резервуары, Р#2, Вид топлива: АИ-95 (топливо 2) выключено"
-                                               << TankPage << 1 << Fuel << -1;
+    QTest::newRow("tank on switched-off fuel")
+        << Change([](Station& s) { s.config.fuels[1].active = 0; })
+        << "Предупреждение: Резервуары, Р#2, Вид топлива: АИ-95 (топливо 2) выключено" << TankPage << 1 << Fuel << -1;
     QTest::newRow("two gauges, one address") << Change([](Station& s) { s.config.tanks[3].adapter_adr = 2; })
                                              << "Предупреждение: Резервуары, Р#4, Уровнемер Адрес: уровнемер на линии "
                                                 "RS485-1 с тем же адресом 2, что и Резервуары, Р#2"
@@ -95,11 +94,13 @@ void TestStationChecks::findings_data()
         s.config.tanks[0].adapter_comport_no = 1;
         s.config.tanks[1].adapter_comport_no = 1;
         s.config.tanks[1].adapter_adr = 1;
-    }) << QString() << QString() << 0 << QString() << -1;
+    }) << QString() << QString() << 0 << QString()
+                                          << -1;
     QTest::newRow("gauge without a type") << Change([](Station& s) {
         s.config.tanks[3].adapter_adr = 2;
         s.config.tanks[3].adapter_type = 0;
-    }) << QString() << QString() << 0 << QString() << -1;
+    }) << QString() << QString() << 0 << QString()
+                                          << -1;
 }
 
 void TestStationChecks::findings()
@@ -113,7 +114,7 @@ void TestStationChecks::findings()
         QCOMPARE(StationChecks::lines(found), QStringList());
         return;
     }
-    QCOMPARE(StationChecks::lines(found), QStringList{line});
+    QCOMPARE(StationChecks::lines(found), QStringList {line});
     QCOMPARE(StationChecks::hasErrors(found), line.startsWith(QStringLiteral("Ошибка")));
     QTEST(found.first().page, "page");
     QTEST(found.first().item, "item");

@@ -15,16 +15,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("pieces");
-        QTest::newRow("no break") << "abc" << QStringList{"abc"};
-        QTest::newRow("empty") << "" << QStringList{""};
-        QTest::newRow("cr lf ends a line") << "def\r\n" << QStringList{"def", ""};
-        QTest::newRow("lone lf") << "a\nb" << QStringList{"a", "b"};
-        QTest::newRow("lf cr ends one line") << "a\n\rb" << QStringList{"a", "b"};
-        QTest::newRow("two lf leave an empty line") << "\r\n\r\n" << QStringList{"", "", ""};
-        QTest::newRow("lone cr is dropped") << "12\r34" << QStringList{"1234"};
-        QTest::newRow("cr does not return to line start") << "abc\rX" << QStringList{"abcX"};
+        QTest::newRow("no break") << "abc" << QStringList {"abc"};
+        QTest::newRow("empty") << "" << QStringList {""};
+        QTest::newRow("cr lf ends a line") << "def\r\n" << QStringList {"def", ""};
+        QTest::newRow("lone lf") << "a\nb" << QStringList {"a", "b"};
+        QTest::newRow("lf cr ends one line") << "a\n\rb" << QStringList {"a", "b"};
+        QTest::newRow("two lf leave an empty line") << "\r\n\r\n" << QStringList {"", "", ""};
+        QTest::newRow("lone cr is dropped") << "12\r34" << QStringList {"1234"};
+        QTest::newRow("cr does not return to line start") << "abc\rX" << QStringList {"abcX"};
         QTest::newRow("control bytes and prompt kept") << QString::fromLatin1("\x07\x1b[0m>\t\x00", 8)
-                                                       << QStringList{QString::fromLatin1("\x07\x1b[0m>\t\x00", 8)};
+                                                       << QStringList {QString::fromLatin1("\x07\x1b[0m>\t\x00", 8)};
     }
     void splitText()
     {
@@ -36,20 +36,20 @@ private slots:
     void chunksAreWindows1251()
     {
         ReceivedLines lines;
-        QCOMPARE(lines.pieces("\xcf\xf0\xe8\xe2\xe5\xf2\r\n> "), (QStringList{QStringLiteral("Привет"), "> "}));
-        QCOMPARE(lines.pieces("\xa8\xb8\x96"), QStringList{QStringLiteral("Ёё–")});
+        QCOMPARE(lines.pieces("\xcf\xf0\xe8\xe2\xe5\xf2\r\n> "), (QStringList {QStringLiteral("Привет"), "> "}));
+        QCOMPARE(lines.pieces("\xa8\xb8\x96"), QStringList {QStringLiteral("Ёё–")});
     }
 
     void history_data()
     {
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QStringList>("history");
-        QTest::newRow("newest first") << QStringList{"a", "b", "c"} << QStringList{"c", "b", "a"};
-        QTest::newRow("case-insensitive duplicate replaced") << QStringList{"HELP", "help"} << QStringList{"help"};
-        QTest::newRow("cyrillic case") << QStringList{"ТЕСТ", "x", "тест"} << QStringList{"тест", "x"};
-        QTest::newRow("middle entry moves to top") << QStringList{"a", "b", "c", "b"} << QStringList{"b", "c", "a"};
-        QTest::newRow("blanks make a different line") << QStringList{"a", "a ", " a"} << QStringList{" a", "a ", "a"};
-        QTest::newRow("same line twice") << QStringList{"x", "x"} << QStringList{"x"};
+        QTest::newRow("newest first") << QStringList {"a", "b", "c"} << QStringList {"c", "b", "a"};
+        QTest::newRow("case-insensitive duplicate replaced") << QStringList {"HELP", "help"} << QStringList {"help"};
+        QTest::newRow("cyrillic case") << QStringList {"ТЕСТ", "x", "тест"} << QStringList {"тест", "x"};
+        QTest::newRow("middle entry moves to top") << QStringList {"a", "b", "c", "b"} << QStringList {"b", "c", "a"};
+        QTest::newRow("blanks make a different line") << QStringList {"a", "a ", " a"} << QStringList {" a", "a ", "a"};
+        QTest::newRow("same line twice") << QStringList {"x", "x"} << QStringList {"x"};
     }
     void history()
     {
@@ -68,28 +68,29 @@ private slots:
     {
         QTest::addColumn<QByteArrayList>("chunks");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("read in one chunk") << QByteArrayList{"rdfile config 0 0\r\n0A0B0C0D\r\n0E0F\r\n>"}
-                                           << QStringList{"rdfile config 0 0: 6 байт", ">"};
-        QTest::newRow("read cut anywhere") << QByteArrayList{"rdf", "ile config 0 0\r", "\n0A0", "B\r\n", ">"}
-                                           << QStringList{"rdfile config 0 0: 2 байта", ">"};
-        QTest::newRow("write carries its bytes") << QByteArrayList{"wrfile config 32 0A0B0C\r\n>"}
-                                                 << QStringList{"wrfile config 32: 3 байта", ">"};
+        QTest::newRow("read in one chunk") << QByteArrayList {"rdfile config 0 0\r\n0A0B0C0D\r\n0E0F\r\n>"}
+                                           << QStringList {"rdfile config 0 0: 6 байт", ">"};
+        QTest::newRow("read cut anywhere") << QByteArrayList {"rdf", "ile config 0 0\r", "\n0A0", "B\r\n", ">"}
+                                           << QStringList {"rdfile config 0 0: 2 байта", ">"};
+        QTest::newRow("write carries its bytes")
+            << QByteArrayList {"wrfile config 32 0A0B0C\r\n>"} << QStringList {"wrfile config 32: 3 байта", ">"};
         QTest::newRow("the controller's error is kept")
-            << QByteArrayList{"rdfile tanks.tbl 0 1600\r\nERROR: no file\r\n>"}
-            << QStringList{"rdfile tanks.tbl 0 1600: 0 байт", "ERROR: no file", ">"};
+            << QByteArrayList {"rdfile tanks.tbl 0 1600\r\nERROR: no file\r\n>"}
+            << QStringList {"rdfile tanks.tbl 0 1600: 0 байт", "ERROR: no file", ">"};
         QTest::newRow("two transfers, then other lines")
-            << QByteArrayList{"rdfile config 0 0\r\n00\r\n>", "wrfile config 0 FF\r\n>", "reload\r\nok\r\n>"}
-            << QStringList{"rdfile config 0 0: 1 байт", ">wrfile config 0: 1 байт", ">reload", "ok", ">"};
-        QTest::newRow("other lines pass") << QByteArrayList{"ver\r\n1.0\r\n>"} << QStringList{"ver", "1.0", ">"};
+            << QByteArrayList {"rdfile config 0 0\r\n00\r\n>", "wrfile config 0 FF\r\n>", "reload\r\nok\r\n>"}
+            << QStringList {"rdfile config 0 0: 1 байт", ">wrfile config 0: 1 байт", ">reload", "ok", ">"};
+        QTest::newRow("other lines pass") << QByteArrayList {"ver\r\n1.0\r\n>"} << QStringList {"ver", "1.0", ">"};
         QTest::newRow("a help text naming the commands")
-            << QByteArrayList{"help\r\nrdfile NAME OFFSET LENGTH  print\r\nwrfile NAME OFFSET HEX  write\r\n>"}
-            << QStringList{"help", "rdfile NAME OFFSET LENGTH  print", "wrfile NAME OFFSET HEX  write", ">"};
-        QTest::newRow("a word like the verb") << QByteArrayList{"rd", "x 1\r\n>"} << QStringList{"rdx 1", ">"};
-        QTest::newRow("typed in the console") << QByteArrayList{"typed:rdfile config 0 2", "rdfile config 0 2\r\n0A0B\r\n>"}
-                                              << QStringList{"rdfile config 0 2", "0A0B", ">"};
+            << QByteArrayList {"help\r\nrdfile NAME OFFSET LENGTH  print\r\nwrfile NAME OFFSET HEX  write\r\n>"}
+            << QStringList {"help", "rdfile NAME OFFSET LENGTH  print", "wrfile NAME OFFSET HEX  write", ">"};
+        QTest::newRow("a word like the verb") << QByteArrayList {"rd", "x 1\r\n>"} << QStringList {"rdx 1", ">"};
+        QTest::newRow("typed in the console")
+            << QByteArrayList {"typed:rdfile config 0 2", "rdfile config 0 2\r\n0A0B\r\n>"}
+            << QStringList {"rdfile config 0 2", "0A0B", ">"};
         QTest::newRow("typing ends a transfer without reply")
-            << QByteArrayList{"rdfile config 0 0\r\n0A0B\r\n", "typed:help", "help\r\n"}
-            << QStringList{"rdfile config 0 0: 2 байта, ответ не закончен", "help", ""};
+            << QByteArrayList {"rdfile config 0 0\r\n0A0B\r\n", "typed:help", "help\r\n"}
+            << QStringList {"rdfile config 0 0: 2 байта, ответ не закончен", "help", ""};
     }
     void transfersDigested()
     {
@@ -97,7 +98,7 @@ private slots:
         QFETCH(QStringList, lines);
         ReceivedLines received;
         ExchangeDigest digest;
-        QStringList log{QString()};
+        QStringList log {QString()};
         const auto show = [&log](const QStringList& pieces) {
             log.last() += pieces.first();
             log << pieces.mid(1);
@@ -114,20 +115,28 @@ private slots:
     void heldTextShownOnFlush()
     {
         ExchangeDigest digest;
-        QCOMPARE(digest.digest({"rdfile config 0 0", "0A0B"}), QStringList{""});
-        QCOMPARE(digest.flush(), (QStringList{"rdfile config 0 0: 0 байт, ответ не закончен", "0A0B"}));
-        QCOMPARE(digest.digest({"wrf"}), QStringList{""});
-        QCOMPARE(digest.flush(), QStringList{"wrf"});
+        QCOMPARE(digest.digest({"rdfile config 0 0", "0A0B"}), QStringList {""});
+        QCOMPARE(digest.flush(), (QStringList {"rdfile config 0 0: 0 байт, ответ не закончен", "0A0B"}));
+        QCOMPARE(digest.digest({"wrf"}), QStringList {""});
+        QCOMPARE(digest.flush(), QStringList {"wrf"});
     }
 
     void bytesInRussian_data()
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("text");
-        for (const auto& [count, text] : std::initializer_list<std::pair<int, const char*>>{
-                 {0, "0 байт"}, {1, "1 байт"}, {2, "2 байта"}, {4, "4 байта"}, {5, "5 байт"}, {11, "11 байт"},
-                 {14, "14 байт"}, {21, "21 байт"}, {32, "32 байта"}, {112, "112 байт"}, {898, "898 байт"},
-                 {1600, "1600 байт"}})
+        for (const auto& [count, text] : std::initializer_list<std::pair<int, const char*>> {{0, "0 байт"},
+                                                                                             {1, "1 байт"},
+                                                                                             {2, "2 байта"},
+                                                                                             {4, "4 байта"},
+                                                                                             {5, "5 байт"},
+                                                                                             {11, "11 байт"},
+                                                                                             {14, "14 байт"},
+                                                                                             {21, "21 байт"},
+                                                                                             {32, "32 байта"},
+                                                                                             {112, "112 байт"},
+                                                                                             {898, "898 байт"},
+                                                                                             {1600, "1600 байт"}})
             QTest::newRow(text) << count << QString::fromUtf8(text);
     }
     void bytesInRussian()

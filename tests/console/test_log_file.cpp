@@ -16,16 +16,16 @@ private slots:
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("lines ended with cr lf") << QStringList{"abc", "def"} << QByteArray("abc\r\ndef\r\n");
-        QTest::newRow("open empty line left out") << QStringList{"abc", ""} << QByteArray("abc\r\n");
-        QTest::newRow("empty lines kept") << QStringList{"x", "", ""} << QByteArray("x\r\n\r\n");
-        QTest::newRow("empty log") << QStringList{""} << QByteArray();
-        QTest::newRow("no lines") << QStringList{} << QByteArray();
-        QTest::newRow("cyrillic") << QStringList{QStringLiteral("версия 1.0"), ">"}
+        QTest::newRow("lines ended with cr lf") << QStringList {"abc", "def"} << QByteArray("abc\r\ndef\r\n");
+        QTest::newRow("open empty line left out") << QStringList {"abc", ""} << QByteArray("abc\r\n");
+        QTest::newRow("empty lines kept") << QStringList {"x", "", ""} << QByteArray("x\r\n\r\n");
+        QTest::newRow("empty log") << QStringList {""} << QByteArray();
+        QTest::newRow("no lines") << QStringList {} << QByteArray();
+        QTest::newRow("cyrillic") << QStringList {QStringLiteral("версия 1.0"), ">"}
                                   << QByteArray("\xe2\xe5\xf0\xf1\xe8\xff 1.0\r\n>\r\n");
-        QTest::newRow("yo and numero") << QStringList{QStringLiteral("Ёё№")} << QByteArray("\xa8\xb8\xb9\r\n");
-        QTest::newRow("control bytes and nbsp kept") << QStringList{QString::fromLatin1("\x07\x00\xa0z", 4)}
-                                                     << QByteArray("\x07\x00\xa0z\r\n", 6);
+        QTest::newRow("yo and numero") << QStringList {QStringLiteral("Ёё№")} << QByteArray("\xa8\xb8\xb9\r\n");
+        QTest::newRow("control bytes and nbsp kept")
+            << QStringList {QString::fromLatin1("\x07\x00\xa0z", 4)} << QByteArray("\x07\x00\xa0z\r\n", 6);
     }
     void bytes()
     {

@@ -87,14 +87,14 @@ void TestConfigImage::recordsAtTheirOffsets()
     image[FuelsOffset + FuelSlot * 9 + 1] = 0x34; // fuel 9 code, low byte
     image[FuelsOffset + FuelSlot * 9 + 2] = 0x12;
     image[TanksOffset + TankSlot * 15 + 9] = 0x10; // tank 15 hmax
-    image[PumpsOffset + PumpSlot * 7 + 8] = 0x0F;  // pump 7 P5
-    image[ModemOffset + 2] = 1;                    // modem apn
+    image[PumpsOffset + PumpSlot * 7 + 8] = 0x0F; // pump 7 P5
+    image[ModemOffset + 2] = 1; // modem apn
     image[ModemOffset + 3] = 'x';
-    image[PrinterOffset + 3] = char(0x80);         // printer baudrate 9600
+    image[PrinterOffset + 3] = char(0x80); // printer baudrate 9600
     image[PrinterOffset + 4] = 0x25;
-    image[WwwOffset + 33] = 80;                    // www port
-    image[HostOffset + 2] = 4;                     // host port
-    image[UsersOffset + 10] = 1;                   // oper_psw
+    image[WwwOffset + 33] = 80; // www port
+    image[HostOffset + 2] = 4; // host port
+    image[UsersOffset + 10] = 1; // oper_psw
     image[UsersOffset + 11] = '7';
 
     TTerminalConfig config;
@@ -129,10 +129,10 @@ void TestConfigImage::signedFields()
 {
     QByteArray image(ImageSize, '\0');
     const int tank = TanksOffset;
-    image[tank + 1] = char(0xFF);                          // fuel_idx
+    image[tank + 1] = char(0xFF); // fuel_idx
     image[tank + 5] = char(0xFE), image[tank + 6] = char(0xFF); // adapter_h0
     image[tank + 7] = char(0xFF), image[tank + 8] = char(0xFF); // hmin
-    image[PumpsOffset + 4] = char(0xFF);                   // P1
+    image[PumpsOffset + 4] = char(0xFF); // P1
     image[WwwOffset + 67] = char(0xFF), image[WwwOffset + 68] = char(0xFF); // sync_time
     image[HostOffset + 3] = char(0xFF), image[HostOffset + 4] = char(0xFF);
     image[HostOffset + 5] = char(0xFF), image[HostOffset + 6] = char(0xFF); // baudrate

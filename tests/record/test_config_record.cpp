@@ -130,7 +130,7 @@ void TestConfigRecord::getShortString()
 
 void TestConfigRecord::nozzles()
 {
-    TPumpRec pump{};
+    TPumpRec pump {};
     for (int n = 1; n <= ConfigLayout::NozzleCount; ++n)
         pump.SetNozzle(n, qint8(10 + n));
     QCOMPARE(bytesOf(&pump.P1, 5), QByteArray("\x0b\x0c\x0d\x0e\x0f"));

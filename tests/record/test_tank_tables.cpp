@@ -36,7 +36,7 @@ void TestTankTables::reset()
     tables.Reset();
     QCOMPARE(tables[4].Number, 5);
     QVERIFY(!tables[4].Loaded && !tables[4].Modified);
-    QCOMPARE(tables[4].Volumes, (std::array<qint32, TankTable::Points>{}));
+    QCOMPARE(tables[4].Volumes, (std::array<qint32, TankTable::Points> {}));
     QCOMPARE(tables[4].HMax, 900);
 }
 

@@ -1,10 +1,10 @@
 // The settings file: read by Windows INI rules, written by changing the "port" line alone.
 
 #include "base/Failure.h"
-#include "tests/support/FailureText.h"
-#include "settings/SettingsFile.h"
-#include "tests/support/SmallFileSystem.h"
 #include "base/SystemError.h"
+#include "settings/SettingsFile.h"
+#include "tests/support/FailureText.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/TestFiles.h"
 
 #include <QFile>
@@ -35,10 +35,14 @@ private slots:
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("settings");
-        QTest::newRow("no extension") << "/opt/tolv/tolv_conf" << "/opt/tolv/tolv_conf.ini";
-        QTest::newRow("exe") << "C:/tolv/tolv_conf.exe" << "C:/tolv/tolv_conf.ini";
-        QTest::newRow("dot in folder") << "/opt/tolv-1.1/tolv_conf" << "/opt/tolv-1.1/tolv_conf.ini";
-        QTest::newRow("dots in name") << "/opt/tolv.conf.exe" << "/opt/tolv.conf.ini";
+        QTest::newRow("no extension") << "/opt/tolv/tolv_conf"
+                                      << "/opt/tolv/tolv_conf.ini";
+        QTest::newRow("exe") << "C:/tolv/tolv_conf.exe"
+                             << "C:/tolv/tolv_conf.ini";
+        QTest::newRow("dot in folder") << "/opt/tolv-1.1/tolv_conf"
+                                       << "/opt/tolv-1.1/tolv_conf.ini";
+        QTest::newRow("dots in name") << "/opt/tolv.conf.exe"
+                                      << "/opt/tolv.conf.ini";
     }
     void programPath()
     {
@@ -144,15 +148,15 @@ private slots:
     void devicePaths()
     {
         const SettingsFile settings(writeSettings("[ports]\n"
-                                              "COM3=/dev/pts/5\n"
-                                              "com12 = /tmp/with blank/tty\n"
-                                              "COM3=/dev/second\n"
-                                              "COMx=/dev/null\n"
-                                              "COM=/dev/null\n"
-                                              "COM+4=/dev/null\n"
-                                              "LPT1=/dev/lp0\n"
-                                              "[conn]\n"
-                                              "COM5=/dev/null\n"));
+                                                  "COM3=/dev/pts/5\n"
+                                                  "com12 = /tmp/with blank/tty\n"
+                                                  "COM3=/dev/second\n"
+                                                  "COMx=/dev/null\n"
+                                                  "COM=/dev/null\n"
+                                                  "COM+4=/dev/null\n"
+                                                  "LPT1=/dev/lp0\n"
+                                                  "[conn]\n"
+                                                  "COM5=/dev/null\n"));
         QMap<int, QString> expected;
         expected.insert(3, QStringLiteral("/dev/pts/5"));
         expected.insert(12, QStringLiteral("/tmp/with blank/tty"));
@@ -165,8 +169,10 @@ private slots:
         QTest::addColumn<QByteArray>("after");
         QTest::newRow("no file") << QByteArray() << QByteArray("[conn]\nport=5\n");
         QTest::newRow("value replaced, rest kept")
-            << QByteArray("; engineer's notes\n[Conn]\n  Port = 3\nlegacy_oper_psw=111111\n\n[ports]\nCOM5=/dev/pts/2\n")
-            << QByteArray("; engineer's notes\n[Conn]\n  Port = 5\nlegacy_oper_psw=111111\n\n[ports]\nCOM5=/dev/pts/2\n");
+            << QByteArray(
+                   "; engineer's notes\n[Conn]\n  Port = 3\nlegacy_oper_psw=111111\n\n[ports]\nCOM5=/dev/pts/2\n")
+            << QByteArray(
+                   "; engineer's notes\n[Conn]\n  Port = 5\nlegacy_oper_psw=111111\n\n[ports]\nCOM5=/dev/pts/2\n");
         QTest::newRow("crlf and bom kept") << QByteArray("\xEF\xBB\xBF[conn]\r\nport=1\r\n[x]\r\na=1\r\n")
                                            << QByteArray("\xEF\xBB\xBF[conn]\r\nport=5\r\n[x]\r\na=1\r\n");
         QTest::newRow("key added to its section")
@@ -174,9 +180,11 @@ private slots:
             << QByteArray("[conn]\nlegacy_oper_psw=222222\nport=5\n\n[ports]\nCOM1=/dev/a\n");
         QTest::newRow("key added to a last section without newline")
             << QByteArray("[conn]\nx=1") << QByteArray("[conn]\nx=1\nport=5\n");
-        QTest::newRow("section appended") << QByteArray("[ports]\r\nCOM1=/dev/a") << QByteArray("[ports]\r\nCOM1=/dev/a\r\n[conn]\r\nport=5\r\n");
+        QTest::newRow("section appended")
+            << QByteArray("[ports]\r\nCOM1=/dev/a") << QByteArray("[ports]\r\nCOM1=/dev/a\r\n[conn]\r\nport=5\r\n");
         QTest::newRow("quoted value replaced") << QByteArray("[conn]\nport=\"3\"\n") << QByteArray("[conn]\nport=5\n");
-        QTest::newRow("only the first of two") << QByteArray("[conn]\nport=3\nport=4\n") << QByteArray("[conn]\nport=5\nport=4\n");
+        QTest::newRow("only the first of two")
+            << QByteArray("[conn]\nport=3\nport=4\n") << QByteArray("[conn]\nport=5\nport=4\n");
         QTest::newRow("commented key left alone")
             << QByteArray("[conn]\n;port=3\n") << QByteArray("[conn]\n;port=3\nport=5\n");
     }
@@ -230,10 +238,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("fifo") << "fifo" << "это не обычный файл";
-        QTest::newRow("link to /dev/zero") << "zero" << "это не обычный файл";
-        QTest::newRow("a folder") << "folder" << "это не обычный файл";
-        QTest::newRow("larger than 1 MiB") << "large" << "файл больше 1048576 байт";
+        QTest::newRow("fifo") << "fifo"
+                              << "это не обычный файл";
+        QTest::newRow("link to /dev/zero") << "zero"
+                                           << "это не обычный файл";
+        QTest::newRow("a folder") << "folder"
+                                  << "это не обычный файл";
+        QTest::newRow("larger than 1 MiB") << "large"
+                                           << "файл больше 1048576 байт";
     }
     void onlyRegularFilesOfSensibleSizeAreRead()
     {
@@ -252,7 +264,8 @@ private slots:
         const SettingsFile settings(path);
         QCOMPARE(settings.port(), 1);
         QCOMPARE(settings.legacyOperPassword(), QByteArray("370524"));
-        QCOMPARE(settings.problem(), QStringLiteral("Файл настроек %1 не прочитан (%2), настройки по умолчанию").arg(path, reason));
+        QCOMPARE(settings.problem(),
+                 QStringLiteral("Файл настроек %1 не прочитан (%2), настройки по умолчанию").arg(path, reason));
         // Nor is it written over.
         QVERIFY(!failureText([&] { SettingsFile(path).writePort(4); }).isEmpty());
         QDir(FDir.path()).rmdir(QStringLiteral("tolv_conf.ini"));
@@ -275,10 +288,9 @@ private slots:
         disk.fill();
 
         QCOMPARE(failureText([&] { SettingsFile(path).writePort(12); }),
-                 QStringLiteral("Не удалось записать файл настроек %1: %2")
-                     .arg(path, SystemError::text(ENOSPC)));
+                 QStringLiteral("Не удалось записать файл настроек %1: %2").arg(path, SystemError::text(ENOSPC)));
         QCOMPARE(readFile(path), old);
-        QCOMPARE(disk.entries(), (QStringList{QStringLiteral("filler"), QStringLiteral("tolv_conf.ini")}));
+        QCOMPARE(disk.entries(), (QStringList {QStringLiteral("filler"), QStringLiteral("tolv_conf.ini")}));
     }
 };
 

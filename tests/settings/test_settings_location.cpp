@@ -20,8 +20,8 @@ private slots:
 
     void userFileIsInTheUsersConfigFolder()
     {
-        const QString expected = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-                                 + QStringLiteral("/tolv_conf.ini");
+        const QString expected =
+            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/tolv_conf.ini");
         QCOMPARE(SettingsLocation::userFile(), expected);
         QVERIFY2(expected.endsWith(QStringLiteral("/tolv-conf/tolv_conf.ini")), qPrintable(expected));
     }

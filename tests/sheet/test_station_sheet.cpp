@@ -1,10 +1,10 @@
 // The station sheet: what it says of a station, and that it comes out as PDF pages.
 #include "record/ConfigImage.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 #include "sheet/SheetContent.h"
 #include "sheet/SheetRenderer.h"
 #include "sim/StationSeed.h"
-#include "record/TTerminalConfig.h"
-#include "record/TankTables.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -82,10 +82,12 @@ private slots:
 void TestStationSheet::headingNamesSourceAndDate()
 {
     const Station station = seededStation();
-    const QList<SheetBlock> blocks = SheetContent::build(station.config, station.tables, QStringLiteral("COM7"), kPrinted);
+    const QList<SheetBlock> blocks =
+        SheetContent::build(station.config, station.tables, QStringLiteral("COM7"), kPrinted);
     QCOMPARE(blocks.first().kind, SheetBlock::Kind::Title);
     QVERIFY2(blocks.first().text.startsWith(QStringLiteral("Конфигурация АЗС: ")), qPrintable(blocks.first().text));
-    QCOMPARE(blocks.first().lines, (QStringList{QStringLiteral("Источник: COM7"), QStringLiteral("Дата: 16.12.2026 10:15")}));
+    QCOMPARE(blocks.first().lines,
+             (QStringList {QStringLiteral("Источник: COM7"), QStringLiteral("Дата: 16.12.2026 10:15")}));
 }
 
 void TestStationSheet::fieldsInTheEditorsWords_data()
@@ -95,8 +97,8 @@ void TestStationSheet::fieldsInTheEditorsWords_data()
     QTest::newRow("parity in Russian") << QStringLiteral("Принтер") << QStringLiteral("Четность\tнет");
     QTest::newRow("port by name") << QStringLiteral("Модем") << QStringLiteral("Порт\tUART");
     QTest::newRow("unit of the exchange period") << QStringLiteral("WWW") << QStringLiteral("Период обмена, мин\t15");
-    QTest::newRow("texts without quotes") << QStringLiteral("Регистрационная информация")
-                                          << QStringLiteral("Организация\tООО \"Нефтесервис\"");
+    QTest::newRow("texts without quotes")
+        << QStringLiteral("Регистрационная информация") << QStringLiteral("Организация\tООО \"Нефтесервис\"");
 }
 
 void TestStationSheet::fieldsInTheEditorsWords()
@@ -117,7 +119,7 @@ void TestStationSheet::passwordsNeverPrinted()
     const QList<SheetBlock> blocks = SheetContent::build(station.config, station.tables, QString(), kPrinted);
     const SheetBlock* users = blockNamed(blocks, QStringLiteral("Пользователи"));
     QVERIFY(users);
-    QCOMPARE(users->lines, (QStringList{QStringLiteral("Администратор\t****"), QStringLiteral("Оператор\t(пусто)")}));
+    QCOMPARE(users->lines, (QStringList {QStringLiteral("Администратор\t****"), QStringLiteral("Оператор\t(пусто)")}));
     for (const QString& text : everyText(blocks))
         QVERIFY2(!text.contains(QStringLiteral("s3cret")), qPrintable(text));
 }
@@ -129,14 +131,14 @@ void TestStationSheet::gridsListActiveRowsWithUnits()
     const QList<SheetBlock> blocks = SheetContent::build(station.config, station.tables, QString(), kPrinted);
     const SheetBlock* tanks = blockNamed(blocks, QStringLiteral("Резервуары"));
     QVERIFY(tanks);
-    QCOMPARE(tanks->headers.mid(0, 4), (QStringList{QStringLiteral("№"), QStringLiteral("Вид топлива"),
-                                                    QStringLiteral("Hmin, мм"), QStringLiteral("Hmax, мм")}));
+    QCOMPARE(tanks->headers.mid(0, 4), (QStringList {QStringLiteral("№"), QStringLiteral("Вид топлива"),
+                                                     QStringLiteral("Hmin, мм"), QStringLiteral("Hmax, мм")}));
     QCOMPARE(tanks->headers.last(), QStringLiteral("H0, мм"));
     QCOMPARE(tanks->upperHeaders.last(), QStringLiteral("Уровнемер"));
     QStringList names;
     for (const QStringList& row : tanks->rows)
         names << row.first();
-    QCOMPARE(names, (QStringList{QStringLiteral("Р#1"), QStringLiteral("Р#3"), QStringLiteral("Р#4")}));
+    QCOMPARE(names, (QStringList {QStringLiteral("Р#1"), QStringLiteral("Р#3"), QStringLiteral("Р#4")}));
 
     const SheetBlock* pumps = blockNamed(blocks, QStringLiteral("ТРК"));
     QVERIFY(pumps);
@@ -146,7 +148,7 @@ void TestStationSheet::gridsListActiveRowsWithUnits()
     for (int i = 0; i < ConfigLayout::FuelCount; ++i)
         station.config.fuels[i].active = 0;
     const QList<SheetBlock> noFuels = SheetContent::build(station.config, station.tables, QString(), kPrinted);
-    QCOMPARE(blockNamed(noFuels, QStringLiteral("Виды топлива"))->lines, QStringList{QStringLiteral("Нет активных")});
+    QCOMPARE(blockNamed(noFuels, QStringLiteral("Виды топлива"))->lines, QStringList {QStringLiteral("Нет активных")});
 }
 
 void TestStationSheet::calibrationTablesOfActiveTanks()
@@ -159,12 +161,13 @@ void TestStationSheet::calibrationTablesOfActiveTanks()
     for (const SheetBlock& block : blocks)
         if (block.kind == SheetBlock::Kind::Calibration)
             captions << block.text;
-    QCOMPARE(captions, (QStringList{QStringLiteral("Р#1: Градуировочная таблица"), QStringLiteral("Р#3: Градуировочная таблица"),
-                                    QStringLiteral("Р#4: Градуировочная таблица")}));
+    QCOMPARE(captions,
+             (QStringList {QStringLiteral("Р#1: Градуировочная таблица"), QStringLiteral("Р#3: Градуировочная таблица"),
+                           QStringLiteral("Р#4: Градуировочная таблица")}));
 
     // Every 100 mm up to Hmax, and the last point at or under Hmax.
     const SheetBlock* third = blockNamed(blocks, QStringLiteral("Р#3: Градуировочная таблица"));
-    QCOMPARE(third->headers, (QStringList{QStringLiteral("Уровень, мм"), QStringLiteral("Объём, л")}));
+    QCOMPARE(third->headers, (QStringList {QStringLiteral("Уровень, мм"), QStringLiteral("Объём, л")}));
     QCOMPARE(third->rows.size(), 14);
     QCOMPARE(third->rows.at(1).first(), QStringLiteral("100"));
     QCOMPARE(third->rows.last().first(), QStringLiteral("1230"));
@@ -176,7 +179,8 @@ void TestStationSheet::calibrationTablesOfActiveTanks()
     // A tank taller than the table prints all of it.
     station.config.tanks[2].hmax = 5000;
     const QList<SheetBlock> tall = SheetContent::build(station.config, station.tables, QString(), kPrinted);
-    QCOMPARE(blockNamed(tall, QStringLiteral("Р#3: Градуировочная таблица"))->rows.last().first(), QStringLiteral("3990"));
+    QCOMPARE(blockNamed(tall, QStringLiteral("Р#3: Градуировочная таблица"))->rows.last().first(),
+             QStringLiteral("3990"));
 }
 
 void TestStationSheet::tableNotReadIsSaid()
@@ -187,7 +191,7 @@ void TestStationSheet::tableNotReadIsSaid()
     const SheetBlock* first = blockNamed(blocks, QStringLiteral("Р#1: Градуировочная таблица"));
     QVERIFY(first->rows.isEmpty());
     QVERIFY(first->curve.isEmpty());
-    QCOMPARE(first->lines, QStringList{QStringLiteral("Таблица не считана из контроллера.")});
+    QCOMPARE(first->lines, QStringList {QStringLiteral("Таблица не считана из контроллера.")});
 }
 
 void TestStationSheet::pdfPages_data()

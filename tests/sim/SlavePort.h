@@ -18,7 +18,7 @@ public:
     {
         m_fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (m_fd >= 0) {
-            termios tio{};
+            termios tio {};
             tcgetattr(m_fd, &tio);
             cfmakeraw(&tio);
             cfsetispeed(&tio, B9600);
@@ -64,7 +64,7 @@ public:
     // One read() worth of bytes, or nothing after timeoutMs.
     QByteArray readChunk(int timeoutMs)
     {
-        pollfd p{m_fd, POLLIN, 0};
+        pollfd p {m_fd, POLLIN, 0};
         if (poll(&p, 1, qMax(timeoutMs, 0)) <= 0)
             return {};
         char buffer[4096];

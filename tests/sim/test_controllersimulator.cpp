@@ -3,8 +3,8 @@
 #include "sim/ControllerShell.h"
 #include "sim/ControllerSimulator.h"
 #include "sim/SimConstants.h"
-#include "tests/sim/SlavePort.h"
 #include "sim/StationSeed.h"
+#include "tests/sim/SlavePort.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -59,7 +59,7 @@ private slots:
     {
         m_state = std::make_unique<QTemporaryDir>();
         QVERIFY(m_state->isValid());
-        m_sim = std::make_unique<ControllerSimulator>(SimulatorOptions{m_state->path(), false, false, 1, {}});
+        m_sim = std::make_unique<ControllerSimulator>(SimulatorOptions {m_state->path(), false, false, 1, {}});
         m_port = std::make_unique<SlavePort>(m_sim->start());
         QVERIFY(m_port->isOpen());
     }
@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(lines.first().size(), 64);
         QCOMPARE(lines.last().size(), 4);
         QCOMPARE(QByteArray::fromHex(lines.join()), StationSeed::configImage());
-        QCOMPARE(m_sim->commands(), QList<QByteArray>{command});
+        QCOMPARE(m_sim->commands(), QList<QByteArray> {command});
     }
 
     void shellAnswers_data()
@@ -96,18 +96,24 @@ private slots:
         const QByteArray tables = StationSeed::tankTables(config);
         QTest::newRow("tail to the end") << QByteArray("rdfile config 890 0") << hexLines(config.mid(890));
         QTest::newRow("length clipped at the end") << QByteArray("rdfile config 890 100") << hexLines(config.mid(890));
-        QTest::newRow("range over two lines") << QByteArray("rdfile tanks.tbl 3200 40") << hexLines(tables.mid(3200, 40));
-        QTest::newRow("offset at the end") << QByteArray("rdfile config 898 0") << QList<QByteArray>{};
+        QTest::newRow("range over two lines")
+            << QByteArray("rdfile tanks.tbl 3200 40") << hexLines(tables.mid(3200, 40));
+        QTest::newRow("offset at the end") << QByteArray("rdfile config 898 0") << QList<QByteArray> {};
         QTest::newRow("extra spaces") << QByteArray("rdfile  config   0 2") << hexLines(config.left(2));
-        QTest::newRow("unknown file") << QByteArray("rdfile nosuch 0 0") << QList<QByteArray>{ControllerShell::NoSuchFile};
-        QTest::newRow("read missing length") << QByteArray("rdfile config 0") << QList<QByteArray>{ControllerShell::BadArguments};
-        QTest::newRow("negative offset") << QByteArray("rdfile config -1 0") << QList<QByteArray>{ControllerShell::BadArguments};
-        QTest::newRow("odd hex") << QByteArray("wrfile config 0 ABC") << QList<QByteArray>{ControllerShell::BadHex};
-        QTest::newRow("non-hex") << QByteArray("wrfile config 0 zz") << QList<QByteArray>{ControllerShell::BadHex};
-        QTest::newRow("write unknown file") << QByteArray("wrfile nosuch 0 00") << QList<QByteArray>{ControllerShell::NoSuchFile};
-        QTest::newRow("reload") << QByteArray("reload") << QList<QByteArray>{};
-        QTest::newRow("unknown command") << QByteArray("format c:") << QList<QByteArray>{ControllerShell::UnknownCommand};
-        QTest::newRow("empty line") << QByteArray() << QList<QByteArray>{};
+        QTest::newRow("unknown file") << QByteArray("rdfile nosuch 0 0")
+                                      << QList<QByteArray> {ControllerShell::NoSuchFile};
+        QTest::newRow("read missing length")
+            << QByteArray("rdfile config 0") << QList<QByteArray> {ControllerShell::BadArguments};
+        QTest::newRow("negative offset") << QByteArray("rdfile config -1 0")
+                                         << QList<QByteArray> {ControllerShell::BadArguments};
+        QTest::newRow("odd hex") << QByteArray("wrfile config 0 ABC") << QList<QByteArray> {ControllerShell::BadHex};
+        QTest::newRow("non-hex") << QByteArray("wrfile config 0 zz") << QList<QByteArray> {ControllerShell::BadHex};
+        QTest::newRow("write unknown file")
+            << QByteArray("wrfile nosuch 0 00") << QList<QByteArray> {ControllerShell::NoSuchFile};
+        QTest::newRow("reload") << QByteArray("reload") << QList<QByteArray> {};
+        QTest::newRow("unknown command") << QByteArray("format c:")
+                                         << QList<QByteArray> {ControllerShell::UnknownCommand};
+        QTest::newRow("empty line") << QByteArray() << QList<QByteArray> {};
     }
 
     void shellAnswers()
@@ -159,7 +165,8 @@ private slots:
         QVERIFY(m_port->readReply().endsWith('>'));
         m_sim->setFile("extra.bin", "\x01\x02");
         const QByteArray written = m_sim->file(Sim::ConfigFile);
-        QCOMPARE(written.mid(40, 4), QByteArray("\x03" "ABC"));
+        QCOMPARE(written.mid(40, 4), QByteArray("\x03"
+                                                "ABC"));
         m_port.reset();
         m_sim.reset();
 
@@ -167,7 +174,7 @@ private slots:
         QVERIFY(onDisk.open(QIODevice::ReadOnly));
         QCOMPARE(onDisk.readAll(), written);
 
-        ControllerSimulator again(SimulatorOptions{m_state->path(), false, false, 1, {}});
+        ControllerSimulator again(SimulatorOptions {m_state->path(), false, false, 1, {}});
         SlavePort port(again.start());
         port.send("rdfile config 40 4\r");
         QCOMPARE(port.readReply(), reply("rdfile config 40 4", {"03414243"}));
@@ -185,7 +192,7 @@ private slots:
             received += m_port->readChunk(100);
         QCOMPARE(received.count('>'), 4);
         QVERIFY(received.endsWith("\r\r\n>"));
-        QCOMPARE(m_sim->commands(), (QList<QByteArray>{"reload", "help", "reload", ""}));
+        QCOMPARE(m_sim->commands(), (QList<QByteArray> {"reload", "help", "reload", ""}));
         QCOMPARE(m_sim->reloadCount(), 2);
     }
 
@@ -201,16 +208,26 @@ private slots:
             return f;
         };
         QTest::newRow("no echo") << faults([](auto& f) { f.noEcho = true; }) << Expect::NoEcho << Expect::NoEcho;
-        QTest::newRow("silent after 1") << faults([](auto& f) { f.silentAfterCommands = 1; }) << Expect::Normal << Expect::Silent;
-        QTest::newRow("silent from the start") << faults([](auto& f) { f.silentAfterCommands = 0; }) << Expect::Silent << Expect::Silent;
-        QTest::newRow("garble 2nd read") << faults([](auto& f) { f.garbleHexAtCommand = 2; }) << Expect::Normal << Expect::Garbled;
-        QTest::newRow("digit dropped 2nd read") << faults([](auto& f) { f.dropDigitAtRead = 2; }) << Expect::Normal << Expect::DigitDropped;
-        QTest::newRow("half of 1st read") << faults([](auto& f) { f.halfReplyAtRead = 1; }) << Expect::Halved << Expect::Normal;
-        QTest::newRow("error line 1st") << faults([](auto& f) { f.errorLineAtCommand = 1; }) << Expect::ErrorLine << Expect::Normal;
-        QTest::newRow("error line 2nd") << faults([](auto& f) { f.errorLineAtCommand = 2; }) << Expect::Normal << Expect::ErrorLine;
-        QTest::newRow("hang up after 1") << faults([](auto& f) { f.hangUpAfterCommands = 1; }) << Expect::Normal << Expect::HungUp;
-        QTest::newRow("hang up at once") << faults([](auto& f) { f.hangUpAfterCommands = 0; }) << Expect::HungUp << Expect::HungUp;
-        QTest::newRow("hang up after 10 bytes") << faults([](auto& f) { f.hangUpAfterBytes = 10; }) << Expect::CutAt10Bytes << Expect::HungUp;
+        QTest::newRow("silent after 1") << faults([](auto& f) { f.silentAfterCommands = 1; }) << Expect::Normal
+                                        << Expect::Silent;
+        QTest::newRow("silent from the start")
+            << faults([](auto& f) { f.silentAfterCommands = 0; }) << Expect::Silent << Expect::Silent;
+        QTest::newRow("garble 2nd read") << faults([](auto& f) { f.garbleHexAtCommand = 2; }) << Expect::Normal
+                                         << Expect::Garbled;
+        QTest::newRow("digit dropped 2nd read")
+            << faults([](auto& f) { f.dropDigitAtRead = 2; }) << Expect::Normal << Expect::DigitDropped;
+        QTest::newRow("half of 1st read")
+            << faults([](auto& f) { f.halfReplyAtRead = 1; }) << Expect::Halved << Expect::Normal;
+        QTest::newRow("error line 1st") << faults([](auto& f) { f.errorLineAtCommand = 1; }) << Expect::ErrorLine
+                                        << Expect::Normal;
+        QTest::newRow("error line 2nd") << faults([](auto& f) { f.errorLineAtCommand = 2; }) << Expect::Normal
+                                        << Expect::ErrorLine;
+        QTest::newRow("hang up after 1") << faults([](auto& f) { f.hangUpAfterCommands = 1; }) << Expect::Normal
+                                         << Expect::HungUp;
+        QTest::newRow("hang up at once") << faults([](auto& f) { f.hangUpAfterCommands = 0; }) << Expect::HungUp
+                                         << Expect::HungUp;
+        QTest::newRow("hang up after 10 bytes")
+            << faults([](auto& f) { f.hangUpAfterBytes = 10; }) << Expect::CutAt10Bytes << Expect::HungUp;
     }
 
     void faults()
@@ -292,7 +309,7 @@ private slots:
     {
         QFETCH(bool, paced);
         QFETCH(bool, randomChunks);
-        ControllerSimulator sim(SimulatorOptions{m_state->path(), paced, randomChunks, 7, {}});
+        ControllerSimulator sim(SimulatorOptions {m_state->path(), paced, randomChunks, 7, {}});
         SlavePort port(sim.start());
 
         const QByteArray command = "rdfile config 0 128";
@@ -315,14 +332,16 @@ private slots:
 
     void responderChunksArriveSeparately()
     {
-        m_sim->setResponder([](const QByteArray& command) {
-            return QList<QByteArray>{command + "\r\r", "\nA\r\n", ">"};
-        }, 150);
+        m_sim->setResponder(
+            [](const QByteArray& command) {
+                return QList<QByteArray> {command + "\r\r", "\nA\r\n", ">"};
+            },
+            150);
         m_port->send("ping\r");
         QCOMPARE(m_port->readChunk(1000), QByteArray("ping\r\r"));
         QCOMPARE(m_port->readChunk(1000), QByteArray("\nA\r\n"));
         QCOMPARE(m_port->readChunk(1000), QByteArray(">"));
-        QCOMPARE(m_sim->commands(), QList<QByteArray>{"ping"});
+        QCOMPARE(m_sim->commands(), QList<QByteArray> {"ping"});
 
         m_sim->sendRaw("unsolicited\r\n");
         QCOMPARE(m_port->readChunk(1000), QByteArray("unsolicited\r\n"));
@@ -335,7 +354,7 @@ private slots:
     void hangUpThenRestartWithLink()
     {
         const QString link = m_state->filePath("ttyCONTROLLER");
-        ControllerSimulator sim(SimulatorOptions{m_state->path(), false, false, 1, link});
+        ControllerSimulator sim(SimulatorOptions {m_state->path(), false, false, 1, link});
         const QString device = sim.start();
         QCOMPARE(QFileInfo(link).symLinkTarget(), device);
         {

@@ -43,7 +43,7 @@ private slots:
 
         QCOMPARE(shortString(image, 0), QStringLiteral("ООО \"Нефтесервис\""));
         QCOMPARE(image.mid(40, 8), QByteArray::fromHex("07C0C7D120B93132")); // "АЗС №12"
-        QCOMPARE(image.mid(100 + 17 * 2 + 3, 3), QByteArray::fromHex("02C4D2"));   // "ДТ"
+        QCOMPARE(image.mid(100 + 17 * 2 + 3, 3), QByteArray::fromHex("02C4D2")); // "ДТ"
         QCOMPARE(shortString(image, 100 + 17 * 3 + 3), QStringLiteral("АИ-80"));
         QCOMPARE(image[100 + 17 * 4], '\0');
         QCOMPARE(shortString(image, 662 + 2), QStringLiteral("internet.mts.ru"));
@@ -66,7 +66,7 @@ private slots:
             else
                 QCOMPARE(quint8(image[at + 1]), quint8(255));
         }
-        QCOMPARE(hmax, (QList<qint16>{2500, 3990, 1234, 2800}));
+        QCOMPARE(hmax, (QList<qint16> {2500, 3990, 1234, 2800}));
 
         for (int p = 0; p < 8; ++p) {
             for (int n = 0; n < 5; ++n) {

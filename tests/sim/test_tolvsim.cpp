@@ -16,7 +16,8 @@ private slots:
         QTemporaryDir dir;
         const QString link = dir.filePath("ttyAZS");
         QProcess sim;
-        sim.start(TOLV_SIM_PROGRAM, {"--state", dir.filePath("state"), "--link", link, "--log", "--hang-up-after", "2"});
+        sim.start(TOLV_SIM_PROGRAM,
+                  {"--state", dir.filePath("state"), "--link", link, "--log", "--hang-up-after", "2"});
         QVERIFY(sim.waitForStarted(2000));
         QVERIFY(sim.waitForReadyRead(2000));
         const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
@@ -59,9 +60,9 @@ private slots:
         for (const char* section : {"\nNAME\n", "\nSYNOPSIS\n", "\nDESCRIPTION\n", "\nOPTIONS\n", "\nFILES\n",
                                     "\nEXIT STATUS\n", "\nEXAMPLES\n", "\nSEE ALSO\n"})
             QVERIFY2(page.contains(section), section);
-        for (const char* option : {"--state", "--link", "--paced", "--chunks", "--seed", "--log", "--no-echo",
-                                   "--silent-after", "--garble-read", "--error-at", "--hang-up-after",
-                                   "--hang-up-after-bytes"})
+        for (const char* option :
+             {"--state", "--link", "--paced", "--chunks", "--seed", "--log", "--no-echo", "--silent-after",
+              "--garble-read", "--error-at", "--hang-up-after", "--hang-up-after-bytes"})
             QVERIFY2(page.contains(QByteArray("\n       ") + option), option);
     }
 };

@@ -2,10 +2,10 @@
 // read-backs and second tries, its progress, and what a failed write says it left behind;
 // the write without read-backs, its order of commands and where a failure stops it.
 #include "record/ConfigImage.h"
-#include "tests/support/SimulatedLine.h"
-#include "station/StationOperation.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
+#include "station/StationOperation.h"
+#include "tests/support/SimulatedLine.h"
 
 #include <QTest>
 
@@ -20,7 +20,7 @@ struct ChangedStation {
     {
         StationOperation read(terminal);
         read.addReadConfig(config);
-        read.addReadTables(tables, [] { return QList<int>{1}; });
+        read.addReadTables(tables, [] { return QList<int> {1}; });
         read.run();
         tables[1].Volumes[7] += 5;
         tables[1].Modified = true;
@@ -48,7 +48,7 @@ void changeTable(TankTables& tables, int index, qint32 base)
         tables[index].Volumes[size_t(j)] = base + j;
 }
 
-const StationOperation::WriteOptions Unverified{false};
+const StationOperation::WriteOptions Unverified {false};
 
 } // namespace
 
@@ -190,9 +190,9 @@ void TestStationOperation::unverifiedWrite_data()
 {
     QTest::addColumn<QList<int>>("modified");
 
-    QTest::newRow("none: only the configuration") << QList<int>{};
-    QTest::newRow("0 and 3") << QList<int>{0, 3};
-    QTest::newRow("2, 5 and 15") << QList<int>{2, 5, 15};
+    QTest::newRow("none: only the configuration") << QList<int> {};
+    QTest::newRow("0 and 3") << QList<int> {0, 3};
+    QTest::newRow("2, 5 and 15") << QList<int> {2, 5, 15};
 }
 
 void TestStationOperation::unverifiedWrite()
@@ -248,12 +248,12 @@ void TestStationOperation::failedCommandStopsTheWrite_data()
     QTest::addColumn<QList<int>>("stillModified");
 
     // Tables 2, 5 and 9 are changed; the controller answers that many commands, then falls silent.
-    QTest::newRow("the image's 10th chunk") << 9 << QByteArray("wrfile config 288 ") << 0 << QList<int>{}
-                                            << QList<int>{2, 5, 9};
-    QTest::newRow("reload") << 29 << QByteArray("reload") << 0 << QList<int>{} << QList<int>{2, 5, 9};
+    QTest::newRow("the image's 10th chunk")
+        << 9 << QByteArray("wrfile config 288 ") << 0 << QList<int> {} << QList<int> {2, 5, 9};
+    QTest::newRow("reload") << 29 << QByteArray("reload") << 0 << QList<int> {} << QList<int> {2, 5, 9};
     QTest::newRow("table 5's 11th chunk, after table 2")
         << 30 + 50 + 10 << QByteArray("wrfile tanks.tbl 8320 ") << 1 << tableChunkOffsets(2) + tableChunkOffsets(5, 11)
-        << QList<int>{5, 9};
+        << QList<int> {5, 9};
 }
 
 void TestStationOperation::failedCommandStopsTheWrite()

@@ -4,11 +4,11 @@
 // refused after the line closed, and the save that asks about tables it cannot read.
 #include "config/ConfigFile.h"
 #include "record/ConfigImage.h"
-#include "tests/support/FailureText.h"
-#include "tests/support/SimulatedLine.h"
-#include "station/StationSession.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
+#include "station/StationSession.h"
+#include "tests/support/FailureText.h"
+#include "tests/support/SimulatedLine.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,7 +46,7 @@ QList<int> chunkOffsets(const QList<int>& chunks)
 struct SimulatedSession {
     SimulatedLine line;
     QTemporaryDir folder;
-    StationSession session{line.terminal()};
+    StationSession session {line.terminal()};
 };
 
 // The seeded image carries firmware leftovers in bytes no record uses; here they are zeros.
@@ -139,7 +139,7 @@ void TestStationSession::readTable()
     station.session.ReadTankTable(index);
 
     QCOMPARE(station.line.commandsSent(),
-             QList<QByteArray>{"rdfile tanks.tbl " + QByteArray::number(TankTable::Bytes * index) + " 1600"});
+             QList<QByteArray> {"rdfile tanks.tbl " + QByteArray::number(TankTable::Bytes * index) + " 1600"});
     const TTankTable& table = station.session.tables()[index];
     QVERIFY(table.Loaded);
     QVERIFY(!table.Modified);
@@ -159,13 +159,14 @@ void TestStationSession::shortTableFails_data()
     const int whole = TankTables::Count * TankTable::Bytes;
     SimulatorFaults halfReply;
     halfReply.halfReplyAtRead = 1;
-    QTest::newRow("half of the reply")
-        << halfReply << whole << QStringLiteral("таблица градуировки: контроллер вернул 800 байт из 1600");
+    QTest::newRow("half of the reply") << halfReply << whole
+                                       << QStringLiteral("таблица градуировки: контроллер вернул 800 байт из 1600");
     QTest::newRow("file ends inside the table")
-        << SimulatorFaults{} << 3 * TankTable::Bytes + 100
+        << SimulatorFaults {} << 3 * TankTable::Bytes + 100
         << QStringLiteral("таблица градуировки: контроллер вернул 100 байт из 1600");
     QTest::newRow("file ends before the table")
-        << SimulatorFaults{} << 3 * TankTable::Bytes << QStringLiteral("таблица градуировки: контроллер вернул 0 байт из 1600");
+        << SimulatorFaults {} << 3 * TankTable::Bytes
+        << QStringLiteral("таблица градуировки: контроллер вернул 0 байт из 1600");
     QTest::newRow("silence") << silentAfter(0) << whole << QStringLiteral("Таймаут");
 }
 
@@ -182,9 +183,9 @@ void TestStationSession::shortTableFails()
 
     QCOMPARE(failureText([&] { session.ReadTankTable(3); }), error);
     QVERIFY(!session.tables()[3].Loaded);
-    QCOMPARE(session.tables()[3].Volumes, (std::array<qint32, TankTable::Points>{}));
+    QCOMPARE(session.tables()[3].Volumes, (std::array<qint32, TankTable::Points> {}));
 
-    station.line.simulator().setFaults(SimulatorFaults{});
+    station.line.simulator().setFaults(SimulatorFaults {});
     station.line.simulator().setFile("tanks.tbl", tablesFile());
     session.ReadTankTable(3);
     QVERIFY(session.tables()[3].Loaded);
@@ -213,11 +214,11 @@ void TestStationSession::identicalTablesAreNotWritten_data()
     QTest::addColumn<QList<int>>("written");
     QTest::addColumn<int>("differences");
 
-    QTest::newRow("identical left out") << false << true << QList<int>{2} << 1;
-    QTest::newRow("every table of the file") << false << false << QList<int>{0, 1, 2, 3} << 1;
+    QTest::newRow("identical left out") << false << true << QList<int> {2} << 1;
+    QTest::newRow("every table of the file") << false << false << QList<int> {0, 1, 2, 3} << 1;
     // A file has no points there: the controller's stay where the file agrees up to Hmax;
     // Р#3 is written, and the loss of its points above Hmax is said.
-    QTest::newRow("points above Hmax differ") << true << true << QList<int>{2} << 2;
+    QTest::newRow("points above Hmax differ") << true << true << QList<int> {2} << 2;
 }
 
 void TestStationSession::identicalTablesAreNotWritten()
@@ -235,7 +236,7 @@ void TestStationSession::identicalTablesAreNotWritten()
     QVERIFY(station.session.saveToFile(path, {}));
 
     StationSession session(station.line.terminal());
-    QCOMPARE(session.load(path, ConfigFile::DefaultLegacyOperPsw), QStringList{});
+    QCOMPARE(session.load(path, ConfigFile::DefaultLegacyOperPsw), QStringList {});
     session.tables()[2].Volumes[5] += 3;
     station.line.simulator().clearCommands();
     Station::WriteOptions options;
@@ -243,8 +244,8 @@ void TestStationSession::identicalTablesAreNotWritten()
     const StationWritePlan plan = session.prepareWrite(options, QStringLiteral("файле station.cfg"));
 
     QCOMPARE(station.line.commandsSent(),
-             (QList<QByteArray>{"rdfile config 0 0", "rdfile tanks.tbl 0 1600", "rdfile tanks.tbl 1600 1600",
-                                "rdfile tanks.tbl 3200 1600", "rdfile tanks.tbl 4800 1600"}));
+             (QList<QByteArray> {"rdfile config 0 0", "rdfile tanks.tbl 0 1600", "rdfile tanks.tbl 1600 1600",
+                                 "rdfile tanks.tbl 3200 1600", "rdfile tanks.tbl 4800 1600"}));
     QCOMPARE(plan.tables(), written);
     QCOMPARE(plan.differences().lines.size(), differences);
     const QString said = plan.differences().lines.join(QLatin1Char('\n'));
@@ -263,7 +264,7 @@ void TestStationSession::identicalTablesAreNotWritten()
         QVERIFY(held.holds(session.tables()[index], session.config().tanks[index].hmax));
         QCOMPARE(session.baseline().tables()[index].toBytes(), held.toBytes());
     }
-    QCOMPARE(Station::modifiedTables(session.tables()), QList<int>{});
+    QCOMPARE(Station::modifiedTables(session.tables()), QList<int> {});
 }
 
 void TestStationSession::changedOnlyWritesTheDifferingChunks_data()
@@ -273,13 +274,13 @@ void TestStationSession::changedOnlyWritesTheDifferingChunks_data()
     QTest::addColumn<bool>("leftovers");
     QTest::addColumn<QList<int>>("chunks");
 
-    QTest::newRow("one value") << Edit::Hmin << true << false << QList<int>{8};
-    QTest::newRow("one value, not verified") << Edit::Hmin << false << false << QList<int>{8};
-    QTest::newRow("two chunks apart") << Edit::HminAndStationName << true << false << QList<int>{0, 8};
-    QTest::newRow("nothing changed") << Edit::None << true << false << QList<int>{};
+    QTest::newRow("one value") << Edit::Hmin << true << false << QList<int> {8};
+    QTest::newRow("one value, not verified") << Edit::Hmin << false << false << QList<int> {8};
+    QTest::newRow("two chunks apart") << Edit::HminAndStationName << true << false << QList<int> {0, 8};
+    QTest::newRow("nothing changed") << Edit::None << true << false << QList<int> {};
     // Bytes 281-285 of chunk 8 go out as zeros; the leftovers of chunks not sent stay.
-    QTest::newRow("one value beside firmware leftovers") << Edit::Hmin << true << true << QList<int>{8};
-    QTest::newRow("firmware leftovers alone") << Edit::None << true << true << QList<int>{};
+    QTest::newRow("one value beside firmware leftovers") << Edit::Hmin << true << true << QList<int> {8};
+    QTest::newRow("firmware leftovers alone") << Edit::None << true << true << QList<int> {};
 }
 
 // Whatever was sent, all 898 bytes are read back before "reload".
@@ -307,12 +308,12 @@ void TestStationSession::changedOnlyWritesTheDifferingChunks()
     options.verify = verify;
     const StationWritePlan plan = session.prepareWrite(options);
     QCOMPARE(plan.configChunks(), chunks);
-    QCOMPARE(station.line.commandsSent(), QList<QByteArray>{}); // the read just now is fresh
+    QCOMPARE(station.line.commandsSent(), QList<QByteArray> {}); // the read just now is fresh
 
     session.write(plan);
     const QList<QByteArray> commands = station.line.commandsSent();
     QCOMPARE(writeOffsets(commands, "config"), chunkOffsets(chunks));
-    QCOMPARE(commands.mid(chunks.size()), (QList<QByteArray>{"rdfile config 0 0", "reload"}));
+    QCOMPARE(commands.mid(chunks.size()), (QList<QByteArray> {"rdfile config 0 0", "reload"}));
     QCOMPARE(station.line.simulator().file("config"), expected);
     QCOMPARE(session.baseline().image(), expected);
 }
@@ -336,7 +337,7 @@ void TestStationSession::fullWriteWithoutAFreshImage()
 
     const QList<QByteArray> commands = station.line.commandsSent();
     QCOMPARE(writeOffsets(commands, "config"), chunkOffsets(Station::chunksOf(ConfigLayout::ImageSize)));
-    QCOMPARE(commands.mid(29), (QList<QByteArray>{"rdfile config 0 0", "reload"}));
+    QCOMPARE(commands.mid(29), (QList<QByteArray> {"rdfile config 0 0", "reload"}));
     QCOMPARE(station.line.simulator().file("config").left(ConfigLayout::ImageSize),
              ConfigImage::fromConfig(session.config()));
 }
@@ -395,7 +396,7 @@ void TestStationSession::writeRefusedOnceTheLineClosed()
     QCOMPARE(failureText([&] { session.write(plan); }),
              QStringLiteral("Связь с контроллером прерывалась, запись не выполнена. Повторите запись, чтобы сравнить "
                             "с тем, что в нём сейчас.\nВ контроллер ничего не записано."));
-    QCOMPARE(station.line.commandsSent(), QList<QByteArray>{});
+    QCOMPARE(station.line.commandsSent(), QList<QByteArray> {});
 }
 
 void TestStationSession::saveReadsTheTablesItNeeds()
@@ -423,7 +424,7 @@ void TestStationSession::saveReadsTheTablesItNeeds()
     }));
 
     QCOMPARE(station.line.commandsSent(),
-             (QList<QByteArray>{"rdfile tanks.tbl 1600 1600", "rdfile tanks.tbl 9600 1600"}));
+             (QList<QByteArray> {"rdfile tanks.tbl 1600 1600", "rdfile tanks.tbl 9600 1600"}));
     StationSession loaded(station.line.terminal());
     loaded.load(path, {});
     QCOMPARE(loaded.tables()[1].Volumes[3], volumeOf(1, 3));
@@ -461,7 +462,7 @@ void TestStationSession::saveAsksAboutTablesItCannotRead()
 
     QCOMPARE(saved, answer);
     // The controller is taken as out of reach after the first table it does not send.
-    QCOMPARE(asked, (QStringList{QStringLiteral("Р#3"), QStringLiteral("Р#4")}));
+    QCOMPARE(asked, (QStringList {QStringLiteral("Р#3"), QStringLiteral("Р#4")}));
     QCOMPARE(cause, QStringLiteral("Таймаут"));
     QVERIFY(session.tables()[0].Loaded);
     QCOMPARE(QFile::exists(path), answer);

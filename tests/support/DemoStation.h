@@ -3,9 +3,9 @@
 // the tables of its active tanks Loaded.
 
 #include "record/ConfigImage.h"
-#include "sim/StationSeed.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
+#include "sim/StationSeed.h"
 
 struct DemoStation {
     TTerminalConfig config;

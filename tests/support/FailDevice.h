@@ -9,7 +9,11 @@
 
 class FailDevice : public QIODevice {
 public:
-    explicit FailDevice(qint64 capacity) : FCapacity(capacity) { open(QIODevice::WriteOnly); }
+    explicit FailDevice(qint64 capacity)
+        : FCapacity(capacity)
+    {
+        open(QIODevice::WriteOnly);
+    }
 
     const QByteArray& written() const { return FWritten; }
 

@@ -3,8 +3,8 @@
 // and everything shown or asked is kept for the test to look at.
 
 #include "config/ConfigDiff.h"
-#include "ui/main/Prompts.h"
 #include "record/TankTables.h"
+#include "ui/main/Prompts.h"
 
 #include <QList>
 #include <QStringList>

@@ -19,7 +19,7 @@ class SimulatedStation {
 public:
     // Writes settingsPath with writeWindowSettings.
     explicit SimulatedStation(const QString& settingsPath, const QByteArray& connLines = {})
-        : FSimulator(SimulatorOptions{FState.path()})
+        : FSimulator(SimulatorOptions {FState.path()})
     {
         writeWindowSettings(settingsPath, FSimulator.start(), connLines);
     }

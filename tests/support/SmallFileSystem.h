@@ -12,9 +12,9 @@ public:
     explicit SmallFileSystem(int kilobytes = 64)
     {
         QProcess mount;
-        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                              QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"),
-                                              FDir.path()});
+        mount.start(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"), FDir.path()});
         if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0) {
             FReason = QStringLiteral("mount -t tmpfs failed (root needed): ")
                       + QString::fromLocal8Bit(mount.readAllStandardError()).trimmed() + mount.errorString();
@@ -40,10 +40,8 @@ public:
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             qFatal("cannot create the filler file: %s", qPrintable(filler.errorString()));
         const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-        while (filler.write("f", 1) == 1) {
-        }
+        while (filler.write(block) == block.size()) {}
+        while (filler.write("f", 1) == 1) {}
     }
 
 private:

@@ -3,10 +3,10 @@
 // for every question and dialog, a backup folder of its own, and transfers that give up after
 // the tests' short silence.
 
-#include "tests/support/FakePrompts.h"
 #include "station/PortSupervisor.h"
-#include "tests/support/SimulatedLine.h"
 #include "terminal/TTerminal.h"
+#include "tests/support/FakePrompts.h"
+#include "tests/support/SimulatedLine.h"
 #include "ui/main/TfmMain.h"
 
 #include <QTemporaryDir>

@@ -61,8 +61,9 @@ inline void wheel(QWidget* widget, int notches, QPoint at = {})
     QWidget* target = top->childAt(inTop);
     for (QWidget* w = target ? target : top; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         const QPointF local = w->mapFrom(top, inTop);
-        QWheelEvent event(local, w->mapToGlobal(local), QPoint(), QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(local, w->mapToGlobal(local), QPoint(),
+                          QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(w, &event);
         if (event.isAccepted())
             break;

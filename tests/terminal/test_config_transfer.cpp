@@ -58,7 +58,7 @@ void TestConfigTransfer::readConfig()
 
     TTerminalConfig whole;
     ConfigImage::toConfig(patternImage(ImageSize), whole);
-    QCOMPARE(line.commandsSent(), QList<QByteArray>{"rdfile config 0 0"});
+    QCOMPARE(line.commandsSent(), QList<QByteArray> {"rdfile config 0 0"});
     QCOMPARE(recordBytes(config).left(filledRecordBytes), recordBytes(whole).left(filledRecordBytes));
     QCOMPARE(recordBytes(config).mid(filledRecordBytes), before.mid(filledRecordBytes));
 }
@@ -78,7 +78,8 @@ void TestConfigTransfer::failedReadLeavesTheRecord_data()
     SimulatorFaults halfReply;
     halfReply.halfReplyAtRead = 1;
     QTest::newRow("garbled line") << ImageSize << garbled
-                                  << QStringLiteral("ответ контроллера искажён: в строке 15 \"ZX\" - не шестнадцатеричное число");
+                                  << QStringLiteral(
+                                         "ответ контроллера искажён: в строке 15 \"ZX\" - не шестнадцатеричное число");
     QTest::newRow("a digit lost")
         << ImageSize << digitDropped
         << QStringLiteral("ответ контроллера искажён: в строке 15 нечётное число шестнадцатеричных цифр (63)");
@@ -86,8 +87,8 @@ void TestConfigTransfer::failedReadLeavesTheRecord_data()
     // A short reply would leave the records past it from another station, or zero.
     QTest::newRow("reply cut short by a prompt")
         << ImageSize << halfReply << QStringLiteral("контроллер вернул 449 байт из 898");
-    QTest::newRow("short file") << 100 << SimulatorFaults{} << QStringLiteral("контроллер вернул 100 байт из 898");
-    QTest::newRow("only a prompt") << 0 << SimulatorFaults{} << QStringLiteral("контроллер вернул 0 байт из 898");
+    QTest::newRow("short file") << 100 << SimulatorFaults {} << QStringLiteral("контроллер вернул 100 байт из 898");
+    QTest::newRow("only a prompt") << 0 << SimulatorFaults {} << QStringLiteral("контроллер вернул 0 байт из 898");
 }
 
 void TestConfigTransfer::failedReadLeavesTheRecord()

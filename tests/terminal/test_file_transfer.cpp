@@ -52,20 +52,23 @@ void TestFileTransfer::decodeReply_data()
     QTest::newRow("bad pair after good ones")
         << QByteArray("01 0G 02\r\n") << untouched
         << QStringLiteral("ответ контроллера искажён: в строке 1 \"0G\" - не шестнадцатеричное число");
-    QTest::newRow("controller error in place of data")
-        << QByteArray("ERROR: no such file\r\n") << untouched << QStringLiteral("контроллер ответил: ERROR: no such file");
-    QTest::newRow("controller error after data")
-        << QByteArray("0102\r\nERROR: read failed\r\n") << untouched
-        << QStringLiteral("контроллер ответил: ERROR: read failed");
+    QTest::newRow("controller error in place of data") << QByteArray("ERROR: no such file\r\n") << untouched
+                                                       << QStringLiteral("контроллер ответил: ERROR: no such file");
+    QTest::newRow("controller error after data") << QByteArray("0102\r\nERROR: read failed\r\n") << untouched
+                                                 << QStringLiteral("контроллер ответил: ERROR: read failed");
     QTest::newRow("Cyrillic text shown as such")
         << QByteArray("\xce\xf8\xe8\xe1\xea\xe0\r\n") << untouched << QStringLiteral("контроллер ответил: Ошибка");
     // A line in trouble sends NUL, XON and XOFF; quoted as they are they would vanish or act
     // on the terminal showing the message.
     QTest::newRow("control bytes before a hex line shown as escapes")
-        << QByteArray("\x00\x11\x13" "0A0B\r\n", 9) << untouched << QStringLiteral("контроллер ответил: \\x00\\x11\\x130A0B");
+        << QByteArray("\x00\x11\x13"
+                      "0A0B\r\n",
+                      9)
+        << untouched << QStringLiteral("контроллер ответил: \\x00\\x11\\x130A0B");
     QTest::newRow("control byte in a bad pair shown as an escape")
-        << QByteArray("0A\x7f" "1\r\n") << untouched
-        << QStringLiteral("ответ контроллера искажён: в строке 1 \"\\x7F1\" - не шестнадцатеричное число");
+        << QByteArray("0A\x7f"
+                      "1\r\n")
+        << untouched << QStringLiteral("ответ контроллера искажён: в строке 1 \"\\x7F1\" - не шестнадцатеричное число");
 }
 
 void TestFileTransfer::decodeReply()
@@ -76,7 +79,7 @@ void TestFileTransfer::decodeReply()
 
     SimulatedLine line;
     line.simulator().setResponder(
-        [output](const QByteArray& command) { return Chunks{command + "\r\r\n" + output + ">"}; }, 0);
+        [output](const QByteArray& command) { return Chunks {command + "\r\r\n" + output + ">"}; }, 0);
     QByteArray stream("old content");
     const QString raised = failureText([&] { line.terminal().ReadFile("config", 0, 0, stream); });
     QCOMPARE(raised, error);
@@ -88,7 +91,7 @@ void TestFileTransfer::readSendsNameOffsetLength()
     SimulatedLine line;
     QByteArray table;
     line.terminal().ReadFile("tanks.tbl", 3200, 1600, table);
-    QCOMPARE(line.simulator().commands(), Chunks{"rdfile tanks.tbl 3200 1600"});
+    QCOMPARE(line.simulator().commands(), Chunks {"rdfile tanks.tbl 3200 1600"});
     QCOMPARE(table, line.simulator().file("tanks.tbl").mid(3200, 1600));
 }
 
@@ -112,10 +115,10 @@ void TestFileTransfer::writeInChunks_data()
     QTest::addColumn<Chunks>("commands");
     const QByteArray data = countingBytes(64);
     const QByteArray first = "wrfile f.bin 100 " + data.left(32).toHex().toUpper();
-    QTest::newRow("empty stream sends nothing") << 0 << Chunks{};
-    QTest::newRow("33 bytes") << 33 << Chunks{first, "wrfile f.bin 132 20"};
+    QTest::newRow("empty stream sends nothing") << 0 << Chunks {};
+    QTest::newRow("33 bytes") << 33 << Chunks {first, "wrfile f.bin 132 20"};
     QTest::newRow("64 bytes, no empty third command")
-        << 64 << Chunks{first, "wrfile f.bin 132 " + data.mid(32).toHex().toUpper()};
+        << 64 << Chunks {first, "wrfile f.bin 132 " + data.mid(32).toHex().toUpper()};
 }
 
 void TestFileTransfer::writeInChunks()

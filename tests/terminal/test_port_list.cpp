@@ -38,22 +38,22 @@ private slots:
         QTest::addColumn<MappedDevices>("mapped");
         QTest::addColumn<std::optional<int>>("number");
         const std::optional<int> none;
-        QTest::newRow("ttyS0") << "/dev/ttyS0" << MappedDevices{} << std::optional(1);
-        QTest::newRow("ttyS31") << "/dev/ttyS31" << MappedDevices{} << std::optional(32);
-        QTest::newRow("ttyUSB0") << "/dev/ttyUSB0" << MappedDevices{} << std::optional(33);
-        QTest::newRow("ttyACM3") << "/dev/ttyACM3" << MappedDevices{} << std::optional(68);
-        QTest::newRow("beyond the numbering") << "/dev/ttyS32" << MappedDevices{} << none;
-        QTest::newRow("unknown kind") << "/dev/ttyXRUSB0" << MappedDevices{} << none;
-        QTest::newRow("pts mapped") << "/dev/pts/5" << MappedDevices{{7, "/dev/pts/5"}} << std::optional(7);
-        QTest::newRow("pts not mapped") << "/dev/pts/5" << MappedDevices{{7, "/dev/pts/6"}} << none;
-        QTest::newRow("mapping beats default") << "/dev/ttyUSB0" << MappedDevices{{2, "/dev/ttyUSB0"}}
-                                               << std::optional(2);
-        QTest::newRow("lowest of two mappings") << "/dev/pts/1" << MappedDevices{{9, "/dev/pts/1"}, {4, "/dev/pts/1"}}
-                                                << std::optional(4);
-        QTest::newRow("default number sent elsewhere") << "/dev/ttyS0" << MappedDevices{{1, "/dev/ttyUSB0"}} << none;
-        QTest::newRow("default number mapped to nothing") << "/dev/ttyS4" << MappedDevices{{5, ""}} << none;
-        QTest::newRow("other mappings leave the default") << "/dev/ttyS4" << MappedDevices{{7, "/dev/pts/2"}}
-                                                          << std::optional(5);
+        QTest::newRow("ttyS0") << "/dev/ttyS0" << MappedDevices {} << std::optional(1);
+        QTest::newRow("ttyS31") << "/dev/ttyS31" << MappedDevices {} << std::optional(32);
+        QTest::newRow("ttyUSB0") << "/dev/ttyUSB0" << MappedDevices {} << std::optional(33);
+        QTest::newRow("ttyACM3") << "/dev/ttyACM3" << MappedDevices {} << std::optional(68);
+        QTest::newRow("beyond the numbering") << "/dev/ttyS32" << MappedDevices {} << none;
+        QTest::newRow("unknown kind") << "/dev/ttyXRUSB0" << MappedDevices {} << none;
+        QTest::newRow("pts mapped") << "/dev/pts/5" << MappedDevices {{7, "/dev/pts/5"}} << std::optional(7);
+        QTest::newRow("pts not mapped") << "/dev/pts/5" << MappedDevices {{7, "/dev/pts/6"}} << none;
+        QTest::newRow("mapping beats default")
+            << "/dev/ttyUSB0" << MappedDevices {{2, "/dev/ttyUSB0"}} << std::optional(2);
+        QTest::newRow("lowest of two mappings")
+            << "/dev/pts/1" << MappedDevices {{9, "/dev/pts/1"}, {4, "/dev/pts/1"}} << std::optional(4);
+        QTest::newRow("default number sent elsewhere") << "/dev/ttyS0" << MappedDevices {{1, "/dev/ttyUSB0"}} << none;
+        QTest::newRow("default number mapped to nothing") << "/dev/ttyS4" << MappedDevices {{5, ""}} << none;
+        QTest::newRow("other mappings leave the default")
+            << "/dev/ttyS4" << MappedDevices {{7, "/dev/pts/2"}} << std::optional(5);
     }
     void numberOfDevice()
     {
@@ -68,10 +68,10 @@ private slots:
 
     void mappingFoundThroughTheResolver()
     {
-        const MappedDevices section{{7, "/dev/pts/5"}, {5, ""}, {1, "/dev/ttyS0"}, {200, "/dev/ttyUSB1"}};
+        const MappedDevices section {{7, "/dev/pts/5"}, {5, ""}, {1, "/dev/ttyS0"}, {200, "/dev/ttyUSB1"}};
         const MappedDevices found = mappedDevices([&](int number) { return resolve(section, number); });
         // A mapping that names the default device changes nothing and need not be found.
-        QCOMPARE(found, (MappedDevices{{7, "/dev/pts/5"}, {5, ""}, {200, "/dev/ttyUSB1"}}));
+        QCOMPARE(found, (MappedDevices {{7, "/dev/pts/5"}, {5, ""}, {200, "/dev/ttyUSB1"}}));
         QVERIFY(mappedDevices({}).isEmpty());
     }
 
@@ -85,7 +85,7 @@ private slots:
         QFile file(device);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(QFile::link(device, link));
-        const MappedDevices mapped{{5, link}};
+        const MappedDevices mapped {{5, link}};
 
         const QList<PortEntry> entries = portEntries({{device, "FT232R USB UART"}, {link, ""}}, mapped);
         QCOMPARE(entries.size(), 1);
@@ -100,8 +100,7 @@ private slots:
         const QString present = dir.filePath("com7");
         QFile file(present);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        const QList<PortDevice> devices =
-            machinePorts({{7, present}, {8, dir.filePath("gone")}, {9, ""}});
+        const QList<PortDevice> devices = machinePorts({{7, present}, {8, dir.filePath("gone")}, {9, ""}});
         QStringList locations;
         for (const PortDevice& device : devices)
             locations.append(device.location);
@@ -121,9 +120,9 @@ private slots:
         QStringList labels;
         for (const PortEntry& entry : entries)
             labels.append(entry.label);
-        QCOMPARE(labels, (QStringList{"COM1: /dev/ttyS0", "COM7: /dev/pts/5",
-                                      QStringLiteral("COM33: /dev/ttyUSB0 — FT232R USB UART"),
-                                      QStringLiteral("без номера: /dev/ttyXR0 — XR21V1410 USB-UART")}));
+        QCOMPARE(labels, (QStringList {"COM1: /dev/ttyS0", "COM7: /dev/pts/5",
+                                       QStringLiteral("COM33: /dev/ttyUSB0 — FT232R USB UART"),
+                                       QStringLiteral("без номера: /dev/ttyXR0 — XR21V1410 USB-UART")}));
         QCOMPARE(entries.last().comNumber, std::nullopt);
     }
 };

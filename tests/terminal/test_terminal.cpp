@@ -1,9 +1,9 @@
 // The serial terminal's open periods, events and links on a real pty.
 #include "base/Failure.h"
-#include "tests/support/FailureText.h"
-#include "terminal/PortNames.h"
-#include "tests/support/SimulatedLine.h"
 #include "base/SystemError.h"
+#include "terminal/PortNames.h"
+#include "tests/support/FailureText.h"
+#include "tests/support/SimulatedLine.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,7 +139,8 @@ void TestTerminal::deviceGivenByPathNamesIt()
     TTerminal terminal;
     terminal.SetDeviceResolver([](int) { return QStringLiteral("/nonexistent/tty-tolv"); });
     terminal.SetComPort(0);
-    QCOMPARE(failureText([&] { terminal.Open(); }), QStringLiteral("/nonexistent/tty-tolv: ") + SystemError::text(ENOENT));
+    QCOMPARE(failureText([&] { terminal.Open(); }),
+             QStringLiteral("/nonexistent/tty-tolv: ") + SystemError::text(ENOENT));
     QCOMPARE(terminal.PortName(), QStringLiteral("/nonexistent/tty-tolv"));
 }
 
@@ -150,7 +151,7 @@ void TestTerminal::sendOpensAClosedPort()
     log.attachOwn(line.terminal());
     line.terminal().Send("reload\r");
     QCOMPARE(log.entries, QStringList({"own:open"}));
-    QVERIFY(waitUntil([&] { return line.simulator().commands() == QList<QByteArray>{"reload"}; }));
+    QVERIFY(waitUntil([&] { return line.simulator().commands() == QList<QByteArray> {"reload"}; }));
 }
 
 void TestTerminal::linksInRegistrationOrder()
@@ -212,7 +213,8 @@ void TestTerminal::hangUpRaisesErrorThenClose()
     line.simulator().hangUp();
     QVERIFY(waitUntil([&] { return !line.terminal().Active(); }));
     const QString error = QStringLiteral(":error COM1: ") + SystemError::text(EIO);
-    QCOMPARE(log.entries, QStringList({"own:open", "link:open", "own" + error, "link" + error, "own:close", "link:close"}));
+    QCOMPARE(log.entries,
+             QStringList({"own:open", "link:open", "own" + error, "link" + error, "own:close", "link:close"}));
 
     // The terminal never reopens by itself, and later failures of that period are not reported.
     QTest::qWait(100);

@@ -1,9 +1,9 @@
 // The command exchange against a scripted controller on a real pty.
 #include "base/Failure.h"
-#include "tests/support/FailureText.h"
-#include "tests/support/SimulatedLine.h"
 #include "base/SystemError.h"
 #include "terminal/TTerminalCommand.h"
+#include "tests/support/FailureText.h"
+#include "tests/support/SimulatedLine.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -62,31 +62,28 @@ void TestTerminalCommand::reply_data()
 
     const QString ok;
     const QString timeout = QStringLiteral("Таймаут");
-    QTest::newRow("echo split over chunks")
-        << Chunks{"ve", "r\r", "\r\nA\r\n", ">"} << Chunks{"A"} << ok;
+    QTest::newRow("echo split over chunks") << Chunks {"ve", "r\r", "\r\nA\r\n", ">"} << Chunks {"A"} << ok;
     QTest::newRow("earlier reply before the echo is dropped")
-        << Chunks{"old\r\n>", "ver\r\r\nX\r\n>"} << Chunks{"X"} << ok;
-    QTest::newRow("chunk ending with the echo, prompt later")
-        << Chunks{"ver\r\r\n", ">"} << Chunks{} << ok;
-    QTest::newRow("echo directly followed by the prompt") << Chunks{"ver\r\r\n>"} << Chunks{} << ok;
-    QTest::newRow("two lines") << Chunks{"ver\r\r\nA\r\nB\r\n>"} << Chunks{"A", "B"} << ok;
+        << Chunks {"old\r\n>", "ver\r\r\nX\r\n>"} << Chunks {"X"} << ok;
+    QTest::newRow("chunk ending with the echo, prompt later") << Chunks {"ver\r\r\n", ">"} << Chunks {} << ok;
+    QTest::newRow("echo directly followed by the prompt") << Chunks {"ver\r\r\n>"} << Chunks {} << ok;
+    QTest::newRow("two lines") << Chunks {"ver\r\r\nA\r\nB\r\n>"} << Chunks {"A", "B"} << ok;
     QTest::newRow("line split over chunks, CR inside dropped")
-        << Chunks{"ver\r\r\nA", "\rB\n", ">"} << Chunks{"AB"} << ok;
-    QTest::newRow("prompt alone after a line end") << Chunks{"ver\r\r\nA\r\n", ">"} << Chunks{"A"} << ok;
+        << Chunks {"ver\r\r\nA", "\rB\n", ">"} << Chunks {"AB"} << ok;
+    QTest::newRow("prompt alone after a line end") << Chunks {"ver\r\r\nA\r\n", ">"} << Chunks {"A"} << ok;
     QTest::newRow("line starting with > ending a chunk counts as prompt")
-        << Chunks{"ver\r\r\nA\r\n>", "rest\r\n>"} << Chunks{"A"} << ok;
-    QTest::newRow("> followed by a byte is text") << Chunks{"ver\r\r\n>x"} << Chunks{} << timeout;
-    QTest::newRow("> not at a line start") << Chunks{"ver\r\r\nA>"} << Chunks{} << timeout;
-    QTest::newRow("echo without the exact line end") << Chunks{"ver\r\nA\r\n>"} << Chunks{} << timeout;
-    QTest::newRow("silence") << Chunks{} << Chunks{} << timeout;
+        << Chunks {"ver\r\r\nA\r\n>", "rest\r\n>"} << Chunks {"A"} << ok;
+    QTest::newRow("> followed by a byte is text") << Chunks {"ver\r\r\n>x"} << Chunks {} << timeout;
+    QTest::newRow("> not at a line start") << Chunks {"ver\r\r\nA>"} << Chunks {} << timeout;
+    QTest::newRow("echo without the exact line end") << Chunks {"ver\r\nA\r\n>"} << Chunks {} << timeout;
+    QTest::newRow("silence") << Chunks {} << Chunks {} << timeout;
 
     // Each gap is shorter than the silence time-out, the whole reply much longer.
-    Chunks flowing{"ver\r\r\n"};
+    Chunks flowing {"ver\r\r\n"};
     for (int i = 0; i < 16; ++i)
         flowing << QByteArray("line\r\n");
     flowing << ">";
-    QTest::newRow("a reply that keeps flowing never times out")
-        << flowing << Chunks(16, QByteArray("line")) << ok;
+    QTest::newRow("a reply that keeps flowing never times out") << flowing << Chunks(16, QByteArray("line")) << ok;
 }
 
 void TestTerminalCommand::reply()
@@ -109,27 +106,27 @@ void TestTerminalCommand::reply()
     QVERIFY(!command.Busy());
     if (error.isEmpty())
         QCOMPARE(command.Lines(), lines);
-    QCOMPARE(line.simulator().commands(), Chunks{"ver"});
+    QCOMPARE(line.simulator().commands(), Chunks {"ver"});
 }
 
 void TestTerminalCommand::emptyCommandSendsLoneCR()
 {
     SimulatedLine line;
     QByteArray received;
-    Chunks reply{"A\r\n>"};
+    Chunks reply {"A\r\n>"};
     line.simulator().setResponder([&](const QByteArray& command) {
         received = command;
         return reply;
     });
     TTerminalCommand command(&line.terminal(), SimulatedLine::kTestTimeoutMs);
     command.Execute(QByteArray());
-    QCOMPARE(command.Lines(), Chunks{"A"});
+    QCOMPARE(command.Lines(), Chunks {"A"});
 
     // The first byte counts as output: a lone ">" is the prompt only at a line start that the
     // previous command of this object left behind.
     reply = {">"};
     command.Execute(QByteArray());
-    QCOMPARE(command.Lines(), Chunks{});
+    QCOMPARE(command.Lines(), Chunks {});
 
     TTerminalCommand fresh(&line.terminal(), SimulatedLine::kTestTimeoutMs);
     QVERIFY_THROWS_EXCEPTION(Failure, fresh.Execute(QByteArray()));
@@ -139,7 +136,7 @@ void TestTerminalCommand::emptyCommandSendsLoneCR()
 void TestTerminalCommand::secondStartWhileBusyFails()
 {
     SimulatedLine line;
-    line.simulator().setResponder([](const QByteArray& command) { return Chunks{command + "\r\r\nok\r\n>"}; });
+    line.simulator().setResponder([](const QByteArray& command) { return Chunks {command + "\r\r\nok\r\n>"}; });
     TTerminalCommand command(&line.terminal(), 1000);
     command.Start("one");
     try {
@@ -151,14 +148,14 @@ void TestTerminalCommand::secondStartWhileBusyFails()
     QVERIFY(command.Busy());
     QVERIFY(waitUntil([&] { return !command.Busy(); }));
     QVERIFY(command.Succeeded());
-    QCOMPARE(command.Lines(), Chunks{"ok"});
-    QCOMPARE(line.simulator().commands(), Chunks{"one"});
+    QCOMPARE(command.Lines(), Chunks {"ok"});
+    QCOMPARE(line.simulator().commands(), Chunks {"one"});
 }
 
 void TestTerminalCommand::portClosedDuringCommand()
 {
     SimulatedLine line;
-    line.simulator().setResponder([](const QByteArray&) { return Chunks{}; });
+    line.simulator().setResponder([](const QByteArray&) { return Chunks {}; });
     TTerminalCommand command(&line.terminal(), 5000);
     QTimer::singleShot(50, &line.terminal(), [&] { line.terminal().Close(); });
     QVERIFY_THROWS_EXCEPTION(Failure, command.Execute("ver"));
@@ -168,13 +165,13 @@ void TestTerminalCommand::portClosedDuringCommand()
 void TestTerminalCommand::hangUpDuringCommand()
 {
     SimulatedLine line;
-    line.simulator().setResponder([](const QByteArray&) { return Chunks{"ver\r\r\npart"}; });
+    line.simulator().setResponder([](const QByteArray&) { return Chunks {"ver\r\r\npart"}; });
     TTerminalCommand command(&line.terminal(), 5000);
     QTimer::singleShot(100, &line.terminal(), [&] { line.simulator().hangUp(); });
     QVERIFY_THROWS_EXCEPTION(Failure, command.Execute("ver"));
     // The error comes before the close, so the command carries the port failure text.
     QVERIFY2(command.ErrorText().startsWith(QStringLiteral("COM1: ")), qPrintable(command.ErrorText()));
-    QCOMPARE(command.Lines(), Chunks{"part"});
+    QCOMPARE(command.Lines(), Chunks {"part"});
     QVERIFY(!line.terminal().Active());
 }
 
@@ -200,14 +197,14 @@ void TestTerminalCommand::portThatCannotOpenRaisesNoDone()
 void TestTerminalCommand::chunksWhileIdleChangeNothing()
 {
     SimulatedLine line;
-    line.simulator().setResponder([](const QByteArray&) { return Chunks{"ver\r\r\nA\r\n>"}; });
+    line.simulator().setResponder([](const QByteArray&) { return Chunks {"ver\r\r\nA\r\n>"}; });
     TTerminalCommand command(&line.terminal(), SimulatedLine::kTestTimeoutMs);
     command.Execute("ver");
     int received = 0;
     line.terminal().OnData = [&received](TTerminal*, const QByteArray&) { ++received; };
     line.simulator().sendRaw("junk\r\n>");
     QVERIFY(waitUntil([&] { return received > 0; }));
-    QCOMPARE(command.Lines(), Chunks{"A"});
+    QCOMPARE(command.Lines(), Chunks {"A"});
     QVERIFY(command.Succeeded());
 }
 
@@ -251,9 +248,10 @@ void TestTerminalCommand::slowReplyIsNotCut_data()
     QTest::addColumn<QString>("failure");
     // A byte every 25 ms never lets the 1 s of silence run out; 60 bytes take 1.5 s, longer
     // than the 100 bytes of the limit take at 9600 baud plus the silence.
-    QTest::newRow("slow reply that ends") << Chunks(60, "a") + Chunks{"\r\n>"} << QString();
+    QTest::newRow("slow reply that ends") << Chunks(60, "a") + Chunks {"\r\n>"} << QString();
     QTest::newRow("slow reply without end")
-        << Chunks(200, "a") << QStringLiteral("Контроллер прислал больше 100 байт без приглашения \">\": команда прервана");
+        << Chunks(200, "a")
+        << QStringLiteral("Контроллер прислал больше 100 байт без приглашения \">\": команда прервана");
 }
 
 void TestTerminalCommand::slowReplyIsNotCut()
@@ -261,18 +259,18 @@ void TestTerminalCommand::slowReplyIsNotCut()
     QFETCH(Chunks, reply);
     QFETCH(QString, failure);
     SimulatedLine line;
-    line.simulator().setResponder([reply](const QByteArray&) { return Chunks{"ver\r\r\n"} + reply; }, 25);
+    line.simulator().setResponder([reply](const QByteArray&) { return Chunks {"ver\r\r\n"} + reply; }, 25);
     line.terminal().SetReplyLimitBytes(100);
     TTerminalCommand command(&line.terminal(), SimulatedLine::kTestTimeoutMs);
     QCOMPARE(failureText([&] { command.Execute("ver"); }), failure);
     if (failure.isEmpty())
-        QCOMPARE(command.Lines(), Chunks{QByteArray(60, 'a')});
+        QCOMPARE(command.Lines(), Chunks {QByteArray(60, 'a')});
 }
 
 void TestTerminalCommand::abortEndsTheCommandAtOnce()
 {
     SimulatedLine line;
-    line.simulator().setResponder([](const QByteArray&) { return Chunks{}; });
+    line.simulator().setResponder([](const QByteArray&) { return Chunks {}; });
     TTerminalCommand command(&line.terminal(), 5000);
     QTimer::singleShot(50, &line.terminal(), [&] { line.terminal().Abort(QStringLiteral("прервано по Ctrl-C")); });
     QElapsedTimer clock;
@@ -281,9 +279,9 @@ void TestTerminalCommand::abortEndsTheCommandAtOnce()
     QVERIFY(clock.elapsed() < 1000);
     // Nothing more goes out until the abort is reset.
     QCOMPARE(failureText([&] { command.Execute("two"); }), QStringLiteral("прервано по Ctrl-C"));
-    QCOMPARE(line.simulator().commands(), Chunks{"ver"});
+    QCOMPARE(line.simulator().commands(), Chunks {"ver"});
     line.terminal().ResetAbort();
-    line.simulator().setResponder([](const QByteArray&) { return Chunks{"three\r\r\n>"}; });
+    line.simulator().setResponder([](const QByteArray&) { return Chunks {"three\r\r\n>"}; });
     command.Execute("three");
 }
 

@@ -1,11 +1,11 @@
 // Renders the calibration dialog for the documentation: the simulator's first tank, once as
 // opened and once with a failing line marked. Usage: calibration_screenshots <folder>
 
-#include "ui/calibration/CalibrationGrid.h"
-#include "sim/ControllerSimulator.h"
-#include "terminal/TTerminal.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
+#include "sim/ControllerSimulator.h"
+#include "terminal/TTerminal.h"
+#include "ui/calibration/CalibrationGrid.h"
 #include "ui/calibration/TfmTankCalibration.h"
 
 #include <QApplication>
@@ -27,7 +27,7 @@ protected:
 // Tank 1's table as the seeded simulator holds it, read over a pty like a real controller's.
 TTankTable simulatorTable()
 {
-    ControllerSimulator simulator(SimulatorOptions{});
+    ControllerSimulator simulator(SimulatorOptions {});
     const QString device = simulator.start();
     TTerminal terminal;
     terminal.SetDeviceResolver([device](int) { return device; });

@@ -1,10 +1,10 @@
 // Shows the editor filled with the simulator's seeded station and saves each page as
 // <folder>/editor-<page>.png. Usage: editor_screenshots <folder>
-#include "ui/editor/ConfigEditor.h"
 #include "record/ConfigImage.h"
-#include "sim/StationSeed.h"
-#include "record/TankTables.h"
 #include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
+#include "sim/StationSeed.h"
+#include "ui/editor/ConfigEditor.h"
 #include "ui/fonts/UiFonts.h"
 
 #include <QApplication>
@@ -34,8 +34,14 @@ int main(int argc, char* argv[])
         const char* topic;
         const char* file;
     } shots[] = {
-        {"Регистрационная информация", "azsinfo"}, {"Виды топлива", "fuel"}, {"Резервуары", "tank"},
-        {"ТРК", "pump"}, {"Модем", "modem"}, {"Принтер", "printer"}, {"WWW", "www"}, {"Хост", "host"},
+        {"Регистрационная информация", "azsinfo"},
+        {"Виды топлива", "fuel"},
+        {"Резервуары", "tank"},
+        {"ТРК", "pump"},
+        {"Модем", "modem"},
+        {"Принтер", "printer"},
+        {"WWW", "www"},
+        {"Хост", "host"},
         {"Пользователи", "users"},
     };
     const QDir folder(QString::fromLocal8Bit(argv[1]));

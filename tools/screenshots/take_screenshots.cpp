@@ -5,10 +5,10 @@
 // simulator, with HOME pointed somewhere disposable:
 //   tolv_conf_screenshots SETTINGS_FILE OUTPUT_FOLDER
 
-#include "ui/editor/ConfigEditor.h"
-#include "ui/main/MessageBoxPrompts.h"
 #include "settings/SettingsLocation.h"
 #include "ui/connection/TfmConn.h"
+#include "ui/editor/ConfigEditor.h"
+#include "ui/main/MessageBoxPrompts.h"
 #include "ui/main/TfmMain.h"
 
 #include <QApplication>
@@ -34,7 +34,10 @@ namespace {
 // A failure is told on stderr and fails the run, rather than wait for a click on its box.
 class ReportingPrompts : public MessageBoxPrompts {
 public:
-    ReportingPrompts() : MessageBoxPrompts(nullptr, QString()) {}
+    ReportingPrompts()
+        : MessageBoxPrompts(nullptr, QString())
+    {
+    }
     void showFailure(const QString& text) override
     {
         std::fprintf(stderr, "failed: %s\n", qPrintable(text));
@@ -112,8 +115,7 @@ bool takeDemoPictures(const QDir& out)
     window.acIcReadExecute();
     bool ok = !prompts.failed;
     settle(300);
-    std::printf("demo status bar: %s\n",
-                qPrintable(window.findChild<QLabel*>(QStringLiteral("PortStatus"))->text()));
+    std::printf("demo status bar: %s\n", qPrintable(window.findChild<QLabel*>(QStringLiteral("PortStatus"))->text()));
     ok = save(&window, out.filePath(QStringLiteral("demo-read.png"))) && ok;
     saveConnectionDialog(window, out.filePath(QStringLiteral("connection-dialog-demo.png")), ok);
     return ok;

@@ -3,11 +3,11 @@
 // that a window manager's title bar shows. Usage: write_screenshots <folder>
 
 #include "config/ConfigDiff.h"
-#include "ui/editor/ConfigEditor.h"
 #include "sim/ControllerSimulator.h"
+#include "ui/editor/ConfigEditor.h"
 #include "ui/editor/GridView.h"
-#include "ui/main/MessageBoxPrompts.h"
 #include "ui/editor/RowTableModel.h"
+#include "ui/main/MessageBoxPrompts.h"
 #include "ui/main/TfmMain.h"
 #include "ui/write/WriteConfirmation.h"
 
@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
 
-    ControllerSimulator simulator(SimulatorOptions{});
+    ControllerSimulator simulator(SimulatorOptions {});
     const QString device = simulator.start();
     QTemporaryDir work;
     const QString settings = work.filePath(QStringLiteral("tolv_conf.ini"));
@@ -63,7 +63,11 @@ int main(int argc, char** argv)
     // The question before the write is taken as a picture and answered "Отмена".
     class PicturePrompts : public MessageBoxPrompts {
     public:
-        explicit PicturePrompts(QString path) : MessageBoxPrompts(nullptr, QString()), FPath(std::move(path)) {}
+        explicit PicturePrompts(QString path)
+            : MessageBoxPrompts(nullptr, QString())
+            , FPath(std::move(path))
+        {
+        }
         bool confirmWrite(const ConfigDifferences& differences) override
         {
             WriteConfirmation dialog(differences);

@@ -16,7 +16,8 @@ constexpr int TickLength = 4;
 
 } // namespace
 
-CalibrationCurveView::CalibrationCurveView(QWidget* parent) : QWidget(parent)
+CalibrationCurveView::CalibrationCurveView(QWidget* parent)
+    : QWidget(parent)
 {
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
@@ -64,8 +65,7 @@ void CalibrationCurveView::paintEvent(QPaintEvent*)
         labelWidth = qMax(labelWidth, metrics.horizontalAdvance(tickLabel(v)));
     const int lineHeight = metrics.height();
     // Room for the rotated axis title, the tick labels and the ticks.
-    const QRect plot = rect().adjusted(Margin + lineHeight + labelWidth + TickLength + 2,
-                                       Margin + lineHeight / 2,
+    const QRect plot = rect().adjusted(Margin + lineHeight + labelWidth + TickLength + 2, Margin + lineHeight / 2,
                                        -Margin - metrics.horizontalAdvance(tickLabel(xAxis.high)) / 2,
                                        -Margin - 2 * lineHeight - TickLength);
     if (plot.width() < 10 || plot.height() < 10)
@@ -86,9 +86,8 @@ void CalibrationCurveView::paintEvent(QPaintEvent*)
         painter.setPen(text);
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + TickLength));
         const QString label = tickLabel(v);
-        painter.drawText(QPointF(x - metrics.horizontalAdvance(label) / 2.0,
-                                 plot.bottom() + TickLength + metrics.ascent()),
-                         label);
+        painter.drawText(
+            QPointF(x - metrics.horizontalAdvance(label) / 2.0, plot.bottom() + TickLength + metrics.ascent()), label);
     }
     for (double v : yAxis.ticks()) {
         const double y = toY(v);
@@ -97,20 +96,19 @@ void CalibrationCurveView::paintEvent(QPaintEvent*)
         painter.setPen(text);
         painter.drawLine(QPointF(plot.left() - TickLength, y), QPointF(plot.left(), y));
         const QString label = tickLabel(v);
-        painter.drawText(QPointF(plot.left() - TickLength - 2 - metrics.horizontalAdvance(label),
-                                 y + metrics.ascent() / 2.0 - 1),
-                         label);
+        painter.drawText(
+            QPointF(plot.left() - TickLength - 2 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2.0 - 1),
+            label);
     }
     painter.drawRect(plot);
 
     const QString levelTitle = ConfigTitles::withUnit(QStringLiteral("Уровень"), ConfigTitles::Millimetres);
-    painter.drawText(QPointF(plot.center().x() - metrics.horizontalAdvance(levelTitle) / 2.0,
-                             height() - Margin - metrics.descent()),
-                     levelTitle);
+    painter.drawText(
+        QPointF(plot.center().x() - metrics.horizontalAdvance(levelTitle) / 2.0, height() - Margin - metrics.descent()),
+        levelTitle);
     const QString volumeTitle = QStringLiteral("Объём");
     painter.save();
-    painter.translate(Margin + metrics.ascent(),
-                      plot.center().y() + metrics.horizontalAdvance(volumeTitle) / 2.0);
+    painter.translate(Margin + metrics.ascent(), plot.center().y() + metrics.horizontalAdvance(volumeTitle) / 2.0);
     painter.rotate(-90);
     painter.drawText(QPointF(0, 0), volumeTitle);
     painter.restore();

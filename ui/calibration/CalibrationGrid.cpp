@@ -15,7 +15,10 @@ const QColor ErrorBackground(128, 0, 0);
 
 } // namespace
 
-CalibrationRows::CalibrationRows(QObject* parent) : QAbstractTableModel(parent) {}
+CalibrationRows::CalibrationRows(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
 
 void CalibrationRows::setVolumes(const QStringList& volumes)
 {
@@ -118,7 +121,9 @@ QVariant CalibrationRows::headerData(int section, Qt::Orientation orientation, i
                                   : QStringLiteral("Объём");
 }
 
-CalibrationGrid::CalibrationGrid(QWidget* parent) : QTableView(parent), FRows(new CalibrationRows(this))
+CalibrationGrid::CalibrationGrid(QWidget* parent)
+    : QTableView(parent)
+    , FRows(new CalibrationRows(this))
 {
     setModel(FRows);
     setAccessibleName(QStringLiteral("Градуировочная таблица"));

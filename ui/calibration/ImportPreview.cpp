@@ -29,7 +29,10 @@ std::optional<double> factorValue(QString text)
 
 ImportPreview::ImportPreview(const TableImport::Source& source, int startRow, const QStringList& current,
                              QWidget* parent)
-    : QDialog(parent), FSource(source), FStartRow(startRow), FCurrent(current)
+    : QDialog(parent)
+    , FSource(source)
+    , FStartRow(startRow)
+    , FCurrent(current)
 {
     setObjectName(QStringLiteral("ImportPreview"));
     setWindowTitle(QStringLiteral("Вставка градуировочной таблицы"));

@@ -16,7 +16,8 @@ class ImportPreview : public QDialog {
 public:
     // current: the volumes as the editor holds them; rows at and above rowCount are above
     // the tank's Hmax and are not stored.
-    ImportPreview(const TableImport::Source& source, int startRow, const QStringList& current, QWidget* parent = nullptr);
+    ImportPreview(const TableImport::Source& source, int startRow, const QStringList& current,
+                  QWidget* parent = nullptr);
 
     // Nothing when the source gives no table with the factor chosen.
     const std::optional<TableImport::Result>& result() const { return FResult; }

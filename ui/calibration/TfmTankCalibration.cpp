@@ -1,12 +1,12 @@
 #include "ui/calibration/TfmTankCalibration.h"
 
+#include "base/Failure.h"
+#include "base/SafeFile.h"
 #include "config/CalibrationCheck.h"
+#include "config/CalibrationText.h"
 #include "ui/calibration/CalibrationCurveView.h"
 #include "ui/calibration/CalibrationGrid.h"
-#include "config/CalibrationText.h"
-#include "base/Failure.h"
 #include "ui/calibration/ImportPreview.h"
-#include "base/SafeFile.h"
 #include "ui/fonts/UiFonts.h"
 
 #include <QFile>
@@ -41,10 +41,9 @@ QFont fontOr(const QString& family, int pixelSize, const QFont& fallback)
 } // namespace
 
 TfmTankCalibration::TfmTankCalibration(TTankTable& table, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint),
-      FTable(table),
-      FRowCount(qMax(0, Calibration::rowCount(table.HMax)))
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , FTable(table)
+    , FRowCount(qMax(0, Calibration::rowCount(table.HMax)))
 {
     setFont(fontOr(QStringLiteral("Tahoma"), 11, font()));
     setWindowTitle(Calibration::caption(table.Number));

@@ -1,13 +1,13 @@
 #include "ui/connection/ConnectionSetup.h"
 
-#include "ui/main/BusyBracket.h"
 #include "station/PortChoice.h"
 #include "station/PortSupervisor.h"
 #include "terminal/TTerminal.h"
 #include "ui/connection/TfmConn.h"
+#include "ui/main/BusyBracket.h"
 
-ConnectionSetup::ConnectionSetup(TTerminal& terminal, PortChoice& choice, PortSupervisor& supervisor,
-                                 BusyBracket& busy, QString settingsPath, QWidget* window)
+ConnectionSetup::ConnectionSetup(TTerminal& terminal, PortChoice& choice, PortSupervisor& supervisor, BusyBracket& busy,
+                                 QString settingsPath, QWidget* window)
     : QObject(window)
     , FWindow(window)
     , FTerminal(terminal)

@@ -1,16 +1,15 @@
 #include "ui/editor/ConfigEditor.h"
 
-#include "config/ConfigFile.h"
-
+#include "base/LowBits.h"
+#include "base/WindowsText.h"
 #include "config/ConfigFields.h"
+#include "config/ConfigFile.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
 #include "ui/editor/EditorTables.h"
 #include "ui/editor/GridDelegate.h"
 #include "ui/editor/GridView.h"
-#include "base/LowBits.h"
 #include "ui/editor/RowTableModel.h"
-#include "record/TankTables.h"
-#include "record/TTerminalConfig.h"
-#include "base/WindowsText.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -33,15 +32,19 @@ const QColor InactiveCaption(0xBF, 0xCD, 0xDB);
 constexpr int PageRole = Qt::UserRole;
 
 const QString PageCaptions[] = {
-    ConfigTitles::FuelPage, ConfigTitles::TankPage, ConfigTitles::PumpPage,
-    ConfigTitles::ModemPage, ConfigTitles::WwwPage, ConfigTitles::HostPage,
+    ConfigTitles::FuelPage,  ConfigTitles::TankPage,    ConfigTitles::PumpPage,
+    ConfigTitles::ModemPage, ConfigTitles::WwwPage,     ConfigTitles::HostPage,
     ConfigTitles::UsersPage, ConfigTitles::AzsInfoPage, ConfigTitles::PrinterPage,
 };
 
 // Calls a function when the watched page is shown: the lists of the tank and pump grids are rebuilt then.
 class ShowWatcher : public QObject {
 public:
-    ShowWatcher(QObject* parent, std::function<void()> shown) : QObject(parent), FShown(std::move(shown)) {}
+    ShowWatcher(QObject* parent, std::function<void()> shown)
+        : QObject(parent)
+        , FShown(std::move(shown))
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -74,7 +77,9 @@ QWidget* scrollable(QWidget* page)
 } // namespace
 
 ConfigEditor::ConfigEditor(TTerminalConfig& config, TankTables& tankTables, QWidget* parent)
-    : QWidget(parent), FConfig(config), FTankTables(tankTables)
+    : QWidget(parent)
+    , FConfig(config)
+    , FTankTables(tankTables)
 {
     dsFuel = EditorTables::createFuelTable(this);
     dsTank = EditorTables::createTankTable(this);
@@ -137,8 +142,7 @@ void ConfigEditor::buildTree()
         {ConfigTitles::AzsInfoPage, AzsInfoPage, {}},
         {QStringLiteral("Конфигурация АЗС"),
          FuelPage,
-         {{ConfigTitles::FuelPage, FuelPage}, {ConfigTitles::TankPage, TankPage},
-          {ConfigTitles::PumpPage, PumpPage}}},
+         {{ConfigTitles::FuelPage, FuelPage}, {ConfigTitles::TankPage, TankPage}, {ConfigTitles::PumpPage, PumpPage}}},
         {QStringLiteral("Устройства"),
          ModemPage,
          {{ConfigTitles::ModemPage, ModemPage}, {ConfigTitles::PrinterPage, PrinterPage}}},
@@ -380,7 +384,8 @@ void ConfigEditor::ControlsToConfig()
         TFuelRec& fuel = FConfig.fuels[i];
         fuel.active = lowBits<quint8>(dsFuel->intValue(row, QStringLiteral("active")));
         fuel.code = lowBits<quint16>(dsFuel->intValue(row, QStringLiteral("code")));
-        TTerminalConfig::SetShortString(toWindows1251(dsFuel->value(row, QStringLiteral("name")).toString()), fuel.name);
+        TTerminalConfig::SetShortString(toWindows1251(dsFuel->value(row, QStringLiteral("name")).toString()),
+                                        fuel.name);
     }
     for (int row = 0; row < dsTank->rowCount(); ++row) {
         const int i = dsTank->intValue(row, QStringLiteral("idx"));

@@ -101,8 +101,8 @@ RowTableModel* createTankTable(QObject* parent)
     const QString gauge = ConfigTitles::Gauge;
     // Rebuilt from the fuel table each time the page is shown; a tank without fuel shows "-",
     // as a nozzle without a tank does.
-    GridColumn fuel = choice(QStringLiteral("fuel_idx"), {}, ConfigTitles::Fuel, 75, std::make_shared<ChoiceList>(),
-                             Qt::AlignLeft);
+    GridColumn fuel =
+        choice(QStringLiteral("fuel_idx"), {}, ConfigTitles::Fuel, 75, std::make_shared<ChoiceList>(), Qt::AlignLeft);
     fuel.noneText = QStringLiteral("-");
     GridColumn calibration =
         column(QStringLiteral("tbl"), {}, ConfigTitles::Calibration, 80, Kind::ReadOnly, Qt::AlignLeft);

@@ -1,8 +1,8 @@
 #pragma once
 // The three tables of the editor, dsFuel, dsTank and dsPump: their fields and grid columns.
 
-#include "ui/editor/RowTableModel.h"
 #include "record/TTerminalConfig.h"
+#include "ui/editor/RowTableModel.h"
 
 namespace EditorTables {
 

@@ -11,7 +11,9 @@ namespace {
 class WholeNumberValidator : public QValidator {
 public:
     WholeNumberValidator(qint64 minimum, qint64 maximum, QObject* parent)
-        : QValidator(parent), FMinimum(minimum), FMaximum(maximum)
+        : QValidator(parent)
+        , FMinimum(minimum)
+        , FMaximum(maximum)
     {
     }
 
@@ -48,9 +50,8 @@ public:
 
 void hintOnRefusal(QLineEdit* edit, const QString& hint)
 {
-    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, hint] {
-        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), hint, edit);
-    });
+    QObject::connect(edit, &QLineEdit::inputRejected, edit,
+                     [edit, hint] { QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), hint, edit); });
 }
 
 } // namespace

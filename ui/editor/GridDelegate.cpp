@@ -49,10 +49,12 @@ bool isMovementKey(const QKeyEvent* key)
 
 } // namespace
 
-GridDelegate::GridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+GridDelegate::GridDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}
 
-QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                    const QModelIndex& index) const
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const GridColumn* column = columnOf(index);
     if (!column)
@@ -203,7 +205,8 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
     bool activated = false;
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        activated = mouse->button() == Qt::LeftButton
+        activated =
+            mouse->button() == Qt::LeftButton
             && (column->kind == Kind::Check
                 || (isCurrentRow(option, index) && ellipsisRect(option.rect).contains(mouse->position().toPoint())));
     } else if (event->type() == QEvent::MouseButtonDblClick) {

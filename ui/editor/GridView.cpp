@@ -10,7 +10,10 @@
 #include <algorithm>
 
 GridView::GridView(RowTableModel* model, EditorMode mode, QWidget* parent)
-    : QTableView(parent), FModel(model), FDelegate(new GridDelegate(this)), FHeader(new TwoLevelHeaderView(this))
+    : QTableView(parent)
+    , FModel(model)
+    , FDelegate(new GridDelegate(this))
+    , FHeader(new TwoLevelHeaderView(this))
 {
     setHorizontalHeader(FHeader);
     setModel(model);
@@ -31,8 +34,7 @@ GridView::GridView(RowTableModel* model, EditorMode mode, QWidget* parent)
             setColumnWidth(column, std::max({width, widestChoice(column), widestNumber(column)}));
     }
     // The ellipsis button follows the current row.
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, viewport(),
-            qOverload<>(&QWidget::update));
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, viewport(), qOverload<>(&QWidget::update));
     if (mode == EditorMode::KeepOpen)
         setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked
                         | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -65,7 +67,7 @@ int GridView::widestNumber(int column) const
     // The ellipsis button takes the right of the current row's cell; the text stays whole beside it.
     if (definition.ellipsis)
         return cellWidthFor({EditorTables::CalibrationText})
-            + GridDelegate::ellipsisRect(QRect(0, 0, 0, verticalHeader()->defaultSectionSize())).width();
+               + GridDelegate::ellipsisRect(QRect(0, 0, 0, verticalHeader()->defaultSectionSize())).width();
     return 0;
 }
 

@@ -5,7 +5,9 @@
 #include <QColor>
 
 RowTableModel::RowTableModel(QList<TableField> fields, QList<GridColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent), FFields(std::move(fields)), FColumns(std::move(columns))
+    : QAbstractTableModel(parent)
+    , FFields(std::move(fields))
+    , FColumns(std::move(columns))
 {
     for (const GridColumn& column : FColumns) {
         const int field = fieldIndex(column.field);
@@ -142,7 +144,8 @@ bool RowTableModel::setData(const QModelIndex& index, const QVariant& value, int
         return true;
     FRows[index.row()][field] = stored;
     FMisfits.remove({index.row(), field});
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole, Qt::BackgroundRole, Qt::ToolTipRole});
+    emit dataChanged(index, index,
+                     {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole, Qt::BackgroundRole, Qt::ToolTipRole});
     return true;
 }
 

@@ -4,7 +4,9 @@
 
 #include <QWheelEvent>
 
-ChoiceBox::ChoiceBox(const ChoiceList& choices, QWidget* parent) : QComboBox(parent), FChoices(choices)
+ChoiceBox::ChoiceBox(const ChoiceList& choices, QWidget* parent)
+    : QComboBox(parent)
+    , FChoices(choices)
 {
     addItems(FChoices.texts());
     setCurrentIndex(-1);
@@ -45,7 +47,8 @@ void ChoiceBox::wheelEvent(QWheelEvent* event)
     event->ignore();
 }
 
-NumberEdit::NumberEdit(qint64 minimum, qint64 maximum, QWidget* parent) : QLineEdit(parent)
+NumberEdit::NumberEdit(qint64 minimum, qint64 maximum, QWidget* parent)
+    : QLineEdit(parent)
 {
     limitToWholeNumbers(this, minimum, maximum);
 }

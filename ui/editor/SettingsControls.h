@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+
 #include <optional>
 
 class ChoiceBox : public QComboBox {

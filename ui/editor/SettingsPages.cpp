@@ -1,12 +1,12 @@
 #include "ui/editor/SettingsPages.h"
 
+#include "base/LowBits.h"
+#include "base/WindowsText.h"
 #include "config/ChoiceList.h"
 #include "config/ConfigFields.h"
-#include "ui/editor/FieldInput.h"
-#include "base/LowBits.h"
-#include "ui/editor/SettingsControls.h"
 #include "record/TTerminalConfig.h"
-#include "base/WindowsText.h"
+#include "ui/editor/FieldInput.h"
+#include "ui/editor/SettingsControls.h"
 
 #include <QLabel>
 
@@ -48,8 +48,14 @@ void addLabel(QWidget* page, int top, const QString& title, QWidget* control)
 }
 
 // Sections of the record, for a const record and a writable one alike.
-const auto modem = [](auto& config) -> auto& { return config.modem; };
-const auto www = [](auto& config) -> auto& { return config.www; };
+const auto modem = [](auto& config) -> auto&
+{
+    return config.modem;
+};
+const auto www = [](auto& config) -> auto&
+{
+    return config.www;
+};
 
 void place(QWidget* control, const QString& name, int top, int width)
 {
@@ -126,72 +132,68 @@ void SettingsPages::addChoice(QWidget* page, int top, const QString& label, cons
 template <typename Section>
 void SettingsPages::addPortDevice(QWidget* page, const QString& prefix, const QString& speedPrefix, Section device)
 {
-    addChoice(page, 8, Titles::State, prefix + QStringLiteral("Active"),
-              device, &TPortDeviceRec::active, Choices::onOff());
-    addChoice(page, 40, Titles::Port, prefix + QStringLiteral("Port"),
-              device, &TPortDeviceRec::port, Choices::ports());
-    addChoice(page, 64, Titles::Speed, speedPrefix + QStringLiteral("Br"),
-              device, &TPortDeviceRec::baudrate, Choices::lineSpeeds());
+    addChoice(page, 8, Titles::State, prefix + QStringLiteral("Active"), device, &TPortDeviceRec::active,
+              Choices::onOff());
+    addChoice(page, 40, Titles::Port, prefix + QStringLiteral("Port"), device, &TPortDeviceRec::port, Choices::ports());
+    addChoice(page, 64, Titles::Speed, speedPrefix + QStringLiteral("Br"), device, &TPortDeviceRec::baudrate,
+              Choices::lineSpeeds());
     addUnit(page, speedPrefix + QStringLiteral("Br"), Titles::Baud);
-    addChoice(page, 88, Titles::Parity, speedPrefix + QStringLiteral("Parity"),
-              device, &TPortDeviceRec::parity, Choices::parity());
-    addChoice(page, 112, Titles::StopBits, speedPrefix + QStringLiteral("StopBits"),
-              device, &TPortDeviceRec::stopbits, Choices::stopBits());
-    addNumber(page, 136, Titles::Timeout, prefix + QStringLiteral("Timeout"),
-              device, &TPortDeviceRec::timeout, ChoiceWidth);
-    addNumber(page, 176, Titles::Address, prefix + QStringLiteral("Adr"),
-              device, &TPortDeviceRec::adr, ChoiceWidth);
+    addChoice(page, 88, Titles::Parity, speedPrefix + QStringLiteral("Parity"), device, &TPortDeviceRec::parity,
+              Choices::parity());
+    addChoice(page, 112, Titles::StopBits, speedPrefix + QStringLiteral("StopBits"), device, &TPortDeviceRec::stopbits,
+              Choices::stopBits());
+    addNumber(page, 136, Titles::Timeout, prefix + QStringLiteral("Timeout"), device, &TPortDeviceRec::timeout,
+              ChoiceWidth);
+    addNumber(page, 176, Titles::Address, prefix + QStringLiteral("Adr"), device, &TPortDeviceRec::adr, ChoiceWidth);
 }
 
 QWidget* SettingsPages::createAzsInfoPage()
 {
     QWidget* page = newPage(QStringLiteral("tsAzsInfo"));
-    addText(page, 12, Titles::Organization, QStringLiteral("eAzsInfoOrg"),
-            [](auto& c) -> auto& { return c.azsinfo.organization; });
-    addText(page, 36, Titles::StationName, QStringLiteral("eAzsInfoAzs"),
-            [](auto& c) -> auto& { return c.azsinfo.name; });
-    addText(page, 60, Titles::Address, QStringLiteral("eAzsInfoAddress"),
-            [](auto& c) -> auto& { return c.azsinfo.address; });
+    addText(
+        page, 12, Titles::Organization, QStringLiteral("eAzsInfoOrg"),
+        [](auto& c) -> auto& { return c.azsinfo.organization; });
+    addText(
+        page, 36, Titles::StationName, QStringLiteral("eAzsInfoAzs"), [](auto& c) -> auto& { return c.azsinfo.name; });
+    addText(
+        page, 60, Titles::Address, QStringLiteral("eAzsInfoAddress"),
+        [](auto& c) -> auto& { return c.azsinfo.address; });
     return page;
 }
 
 QWidget* SettingsPages::createModemPage()
 {
     QWidget* page = newPage(QStringLiteral("tsModem"));
-    addChoice(page, 8, Titles::State, QStringLiteral("eModemActive"),
-              modem, &TModemRec::active, Choices::onOff());
-    addChoice(page, 32, Titles::Port, QStringLiteral("eModemPort"),
-              modem, &TModemRec::port, Choices::ports());
-    addText(page, 60, Titles::Apn, QStringLiteral("eModemAPN"),
-            [](auto& c) -> auto& { return c.modem.apn; });
-    addText(page, 84, Titles::Cusd, QStringLiteral("eModemCusd"),
-            [](auto& c) -> auto& { return c.modem.cusd; });
-    addText(page, 108, Titles::AdminTel, QStringLiteral("eModemAdminTel"),
-            [](auto& c) -> auto& { return c.modem.admin_tel; });
+    addChoice(page, 8, Titles::State, QStringLiteral("eModemActive"), modem, &TModemRec::active, Choices::onOff());
+    addChoice(page, 32, Titles::Port, QStringLiteral("eModemPort"), modem, &TModemRec::port, Choices::ports());
+    addText(
+        page, 60, Titles::Apn, QStringLiteral("eModemAPN"), [](auto& c) -> auto& { return c.modem.apn; });
+    addText(
+        page, 84, Titles::Cusd, QStringLiteral("eModemCusd"), [](auto& c) -> auto& { return c.modem.cusd; });
+    addText(
+        page, 108, Titles::AdminTel, QStringLiteral("eModemAdminTel"),
+        [](auto& c) -> auto& { return c.modem.admin_tel; });
     return page;
 }
 
 QWidget* SettingsPages::createPrinterPage()
 {
     QWidget* page = newPage(QStringLiteral("TabSheet1"));
-    addPortDevice(page, QStringLiteral("ePrinter"), QStringLiteral("cbPrinter"),
-                  [](auto& c) -> auto& { return c.printer; });
+    addPortDevice(
+        page, QStringLiteral("ePrinter"), QStringLiteral("cbPrinter"), [](auto& c) -> auto& { return c.printer; });
     return page;
 }
 
 QWidget* SettingsPages::createWwwPage()
 {
     QWidget* page = newPage(QStringLiteral("tsWWW"));
-    addChoice(page, 8, Titles::State, QStringLiteral("eWwwActive"),
-              www, &TWwwRec::active, Choices::onOff());
-    addText(page, 36, Titles::Server, QStringLiteral("eWWWServer"),
-            [](auto& c) -> auto& { return c.www.server; });
-    addNumber(page, 60, Titles::Port, QStringLiteral("eWWWPort"),
-              www, &TWwwRec::port, TextWidth);
-    addText(page, 84, Titles::Directory, QStringLiteral("eWWWDir"),
-            [](auto& c) -> auto& { return c.www.dir; });
-    addNumber(page, 108, Titles::SyncPeriod, QStringLiteral("eWWWSyncTime"),
-              www, &TWwwRec::sync_time, TextWidth);
+    addChoice(page, 8, Titles::State, QStringLiteral("eWwwActive"), www, &TWwwRec::active, Choices::onOff());
+    addText(
+        page, 36, Titles::Server, QStringLiteral("eWWWServer"), [](auto& c) -> auto& { return c.www.server; });
+    addNumber(page, 60, Titles::Port, QStringLiteral("eWWWPort"), www, &TWwwRec::port, TextWidth);
+    addText(
+        page, 84, Titles::Directory, QStringLiteral("eWWWDir"), [](auto& c) -> auto& { return c.www.dir; });
+    addNumber(page, 108, Titles::SyncPeriod, QStringLiteral("eWWWSyncTime"), www, &TWwwRec::sync_time, TextWidth);
     addUnit(page, QStringLiteral("eWWWSyncTime"), Titles::Minutes);
     return page;
 }
@@ -199,17 +201,20 @@ QWidget* SettingsPages::createWwwPage()
 QWidget* SettingsPages::createHostPage()
 {
     QWidget* page = newPage(QStringLiteral("tsHost"));
-    addPortDevice(page, QStringLiteral("eHost"), QStringLiteral("cbHost"), [](auto& c) -> auto& { return c.host; });
+    addPortDevice(
+        page, QStringLiteral("eHost"), QStringLiteral("cbHost"), [](auto& c) -> auto& { return c.host; });
     return page;
 }
 
 QWidget* SettingsPages::createUsersPage()
 {
     QWidget* page = newPage(QStringLiteral("tsUsers"));
-    addText(page, 12, Titles::AdminPassword, QStringLiteral("eUsersAdmin"),
-            [](auto& c) -> auto& { return c.users.admin_psw; }, true);
-    addText(page, 36, Titles::OperatorPassword, QStringLiteral("eUsersOper"),
-            [](auto& c) -> auto& { return c.users.oper_psw; }, true);
+    addText(
+        page, 12, Titles::AdminPassword, QStringLiteral("eUsersAdmin"),
+        [](auto& c) -> auto& { return c.users.admin_psw; }, true);
+    addText(
+        page, 36, Titles::OperatorPassword, QStringLiteral("eUsersOper"),
+        [](auto& c) -> auto& { return c.users.oper_psw; }, true);
     return page;
 }
 

@@ -39,15 +39,14 @@ private:
 
     // The field takes as many characters as its record field keeps.
     template <typename Access>
-    void addText(QWidget* page, int top, const QString& label, const QString& name, Access field,
-                 bool masked = false);
+    void addText(QWidget* page, int top, const QString& label, const QString& name, Access field, bool masked = false);
     // Numbers go through a member pointer: packed fields cannot be bound to references.
     template <typename Section, typename Record, typename T>
-    void addNumber(QWidget* page, int top, const QString& label, const QString& name, Section section,
-                   T Record::*field, int width);
+    void addNumber(QWidget* page, int top, const QString& label, const QString& name, Section section, T Record::*field,
+                   int width);
     template <typename Section, typename Record, typename T>
-    void addChoice(QWidget* page, int top, const QString& label, const QString& name, Section section,
-                   T Record::*field, const class ChoiceList& choices);
+    void addChoice(QWidget* page, int top, const QString& label, const QString& name, Section section, T Record::*field,
+                   const class ChoiceList& choices);
     template <typename Section>
     void addPortDevice(QWidget* page, const QString& prefix, const QString& speedPrefix, Section device);
 

@@ -4,7 +4,8 @@
 
 #include <QPainter>
 
-TwoLevelHeaderView::TwoLevelHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+TwoLevelHeaderView::TwoLevelHeaderView(QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent)
 {
     setSectionsClickable(false);
     setHighlightSections(false);
@@ -72,8 +73,8 @@ void TwoLevelHeaderView::paintSection(QPainter* painter, const QRect& rect, int 
 {
     if (!rect.isValid())
         return;
-    const QString lower = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
-                                  : QString();
+    const QString lower =
+        model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
     const QString upper = upperTitle(logicalIndex);
     if (upper.isEmpty()) {
         paintCell(painter, rect, rect, lower, logicalIndex);

@@ -26,8 +26,11 @@ QString versionName(const QString& folder, const QString& id)
 
 } // namespace
 
-StationHistoryDialog::StationHistoryDialog(StationArchive archive, BackgroundSync* sync, EditorContent editor, QWidget* parent)
-    : QDialog(parent), FArchive(std::move(archive)), FEditor(std::move(editor))
+StationHistoryDialog::StationHistoryDialog(StationArchive archive, BackgroundSync* sync, EditorContent editor,
+                                           QWidget* parent)
+    : QDialog(parent)
+    , FArchive(std::move(archive))
+    , FEditor(std::move(editor))
 {
     setObjectName(QStringLiteral("fmStationHistory"));
     setWindowTitle(QStringLiteral("История станций"));
@@ -41,7 +44,8 @@ StationHistoryDialog::StationHistoryDialog(StationArchive archive, BackgroundSyn
     lvStations->setObjectName(QStringLiteral("lvStations"));
     tvVersions = new QTreeWidget(this);
     tvVersions->setObjectName(QStringLiteral("tvVersions"));
-    tvVersions->setHeaderLabels({QStringLiteral("Версия"), QStringLiteral("Дата"), QStringLiteral("Автор"), QStringLiteral("Описание")});
+    tvVersions->setHeaderLabels(
+        {QStringLiteral("Версия"), QStringLiteral("Дата"), QStringLiteral("Автор"), QStringLiteral("Описание")});
     tvVersions->setRootIsDecorated(false);
     tvVersions->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tvVersions->header()->setStretchLastSection(true);
@@ -103,11 +107,13 @@ void StationHistoryDialog::fillStations()
     lvStations->clear();
     try {
         for (const ArchivedStation& station : FArchive.stations()) {
-            auto* item = new QListWidgetItem(QStringLiteral("%1  (%2)").arg(station.name.isEmpty() ? QStringLiteral("без названия") : station.name,
-                                                                           station.folder),
-                                             lvStations);
+            auto* item = new QListWidgetItem(
+                QStringLiteral("%1  (%2)")
+                    .arg(station.name.isEmpty() ? QStringLiteral("без названия") : station.name, station.folder),
+                lvStations);
             item->setData(Qt::UserRole, station.folder);
-            item->setToolTip(QStringLiteral("%1\n%2\nВерсий: %3").arg(station.organization, station.address).arg(station.versions));
+            item->setToolTip(
+                QStringLiteral("%1\n%2\nВерсий: %3").arg(station.organization, station.address).arg(station.versions));
             if (station.folder == current)
                 lvStations->setCurrentItem(item);
         }
@@ -142,8 +148,9 @@ void StationHistoryDialog::fillVersions()
         return;
     try {
         for (const StationVersion& version : FArchive.history(folder())) {
-            auto* item = new QTreeWidgetItem(tvVersions, {version.shortId(), version.when.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
-                                                          version.author, version.title});
+            auto* item = new QTreeWidgetItem(
+                tvVersions, {version.shortId(), version.when.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                             version.author, version.title});
             item->setData(IdColumn, Qt::UserRole, version.id);
             item->setToolTip(TitleColumn, version.body);
         }
@@ -188,11 +195,12 @@ void StationHistoryDialog::showDifferences()
     try {
         const StationData newer = FArchive.content(folder(), ids[0]);
         const StationData older = FArchive.content(folder(), ids[1]);
-        mmDifferences->setPlainText(ConfigDiff::compare(older.config, older.tables, newer.config, newer.tables,
-                                                        {QStringLiteral("версии %1").arg(versionName(folder(), ids[1])),
-                                                         QStringLiteral("версии %1").arg(versionName(folder(), ids[0]))})
-                                        .text()
-                                        .join(QLatin1Char('\n')));
+        mmDifferences->setPlainText(
+            ConfigDiff::compare(older.config, older.tables, newer.config, newer.tables,
+                                {QStringLiteral("версии %1").arg(versionName(folder(), ids[1])),
+                                 QStringLiteral("версии %1").arg(versionName(folder(), ids[0]))})
+                .text()
+                .join(QLatin1Char('\n')));
     } catch (const Failure& failure) {
         showFailure(failure.message());
     }
@@ -203,10 +211,11 @@ void StationHistoryDialog::compareWithEditor()
     try {
         const StationData version = chosenVersion();
         const StationData editor = FEditor();
-        mmDifferences->setPlainText(ConfigDiff::compare(version.config, version.tables, editor.config, editor.tables,
-                                                        {QStringLiteral("версии %1").arg(chosenName()), QStringLiteral("редакторе")})
-                                        .text()
-                                        .join(QLatin1Char('\n')));
+        mmDifferences->setPlainText(
+            ConfigDiff::compare(version.config, version.tables, editor.config, editor.tables,
+                                {QStringLiteral("версии %1").arg(chosenName()), QStringLiteral("редакторе")})
+                .text()
+                .join(QLatin1Char('\n')));
     } catch (const Failure& failure) {
         showFailure(failure.message());
     }

@@ -8,7 +8,6 @@
 #include "archive/StationArchive.h"
 
 #include <QDialog>
-
 #include <QMetaType>
 
 #include <functional>

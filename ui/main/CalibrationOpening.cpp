@@ -1,9 +1,9 @@
 #include "ui/main/CalibrationOpening.h"
 
-#include "ui/main/BusyBracket.h"
 #include "config/ConfigFields.h"
-#include "ui/main/Prompts.h"
 #include "station/StationSession.h"
+#include "ui/main/BusyBracket.h"
+#include "ui/main/Prompts.h"
 
 CalibrationOpening::CalibrationOpening(StationSession& session, Prompts& prompts, BusyBracket& busy, QObject* parent)
     : QObject(parent)

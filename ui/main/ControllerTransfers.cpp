@@ -1,11 +1,11 @@
 #include "ui/main/ControllerTransfers.h"
 
-#include "ui/main/BusyBracket.h"
-#include "ui/editor/ConfigEditor.h"
-#include "ui/main/MainStatusBar.h"
-#include "ui/main/Prompts.h"
 #include "station/StationSession.h"
 #include "terminal/TTerminal.h"
+#include "ui/editor/ConfigEditor.h"
+#include "ui/main/BusyBracket.h"
+#include "ui/main/MainStatusBar.h"
+#include "ui/main/Prompts.h"
 #include "ui/main/WindowArchive.h"
 
 #include <QDateTime>
@@ -30,9 +30,9 @@ void ControllerTransfers::read()
         FEditor.ConfigToControls();
         const QString port = FSession.terminal().PortName();
         emit readDone(port);
-        FStatusBar.reportDone(QStringLiteral("Считано из контроллера %1, %2; %3")
-                                  .arg(port, MainStatusBar::now(),
-                                       FArchive().recordRead(FSession.config(), FSession.tables())));
+        FStatusBar.reportDone(
+            QStringLiteral("Считано из контроллера %1, %2; %3")
+                .arg(port, MainStatusBar::now(), FArchive().recordRead(FSession.config(), FSession.tables())));
     });
 }
 

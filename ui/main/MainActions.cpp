@@ -16,27 +16,27 @@ MainActions::MainActions(TfmMain& window, std::function<QStringList()> recentFil
     , FWindow(window)
     , FRecentFiles(std::move(recentFiles))
 {
-    QAction* acLoadFromFile = add("acLoadFromFile", QStringLiteral("Открыть файл конфигурации"),
-                                  QStringLiteral("Открыть…"), "open-file",
-                                  standardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O), &TfmMain::acLoadFromFileExecute);
-    QAction* acWriteToFile = add("acWriteToFile", QStringLiteral("Сохранить конфигурацию в файл"),
-                                 QStringLiteral("Сохранить"), "save-file",
-                                 standardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S), &TfmMain::acWriteToFileExecute);
-    QAction* acSaveAs = add("acSaveAs", QStringLiteral("Сохранить в другой файл"), QStringLiteral("Сохранить как…"),
-                            nullptr, standardKeys(QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-                            &TfmMain::acSaveAsExecute);
+    QAction* acLoadFromFile =
+        add("acLoadFromFile", QStringLiteral("Открыть файл конфигурации"), QStringLiteral("Открыть…"), "open-file",
+            standardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O), &TfmMain::acLoadFromFileExecute);
+    QAction* acWriteToFile =
+        add("acWriteToFile", QStringLiteral("Сохранить конфигурацию в файл"), QStringLiteral("Сохранить"), "save-file",
+            standardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S), &TfmMain::acWriteToFileExecute);
+    QAction* acSaveAs =
+        add("acSaveAs", QStringLiteral("Сохранить в другой файл"), QStringLiteral("Сохранить как…"), nullptr,
+            standardKeys(QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TfmMain::acSaveAsExecute);
     QAction* acPrint = add("acPrint", QStringLiteral("Печать…"), QStringLiteral("Печать…"), nullptr,
                            standardKeys(QKeySequence::Print, Qt::CTRL | Qt::Key_P), &TfmMain::acPrintExecute);
-    QAction* acExportPdf = add("acExportPdf", QStringLiteral("Экспорт в PDF…"), QStringLiteral("Экспорт в PDF…"), nullptr,
-                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TfmMain::acExportPdfExecute);
+    QAction* acExportPdf = add("acExportPdf", QStringLiteral("Экспорт в PDF…"), QStringLiteral("Экспорт в PDF…"),
+                               nullptr, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TfmMain::acExportPdfExecute);
     QAction* acQuit = add("acQuit", QStringLiteral("Выход"), QStringLiteral("Выход"), nullptr,
                           standardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q), &TfmMain::acQuitExecute);
     QAction* acIcRead = add("acIcRead", QStringLiteral("Считать из контроллера"), QStringLiteral("Считать"),
                             "read-controller", QKeySequence(Qt::CTRL | Qt::Key_R), &TfmMain::acIcReadExecute);
     // Not Ctrl+U, which a text field takes for erasing its line.
-    QAction* acIcWrite = add("acIcWrite", QStringLiteral("Загрузить в контроллер"), QStringLiteral("Записать"),
-                             "write-controller", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W),
-                             &TfmMain::acIcWriteExecute);
+    QAction* acIcWrite =
+        add("acIcWrite", QStringLiteral("Загрузить в контроллер"), QStringLiteral("Записать"), "write-controller",
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W), &TfmMain::acIcWriteExecute);
     acConfig = add("acConfig", QStringLiteral("Связь"), QStringLiteral("Связь…"), "connection",
                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), &TfmMain::acConfigExecute);
     QAction* acHistory = add("acHistory", QStringLiteral("История станций"), QStringLiteral("История станций…"),
@@ -51,14 +51,15 @@ MainActions::MainActions(TfmMain& window, std::function<QStringList()> recentFil
     FRecentMenu = new QMenu(QStringLiteral("Недавние файлы"), &window);
     FRecentMenu->setObjectName(QStringLiteral("pmRecent"));
     connect(FRecentMenu, &QMenu::aboutToShow, this, &MainActions::fillRecentMenu);
-    FDataActions = {acIcRead, acIcWrite, acWriteToFile, acSaveAs, acLoadFromFile, acPrint, acExportPdf,
-                    FRecentMenu->menuAction(), acHistory};
+    FDataActions = {acIcRead,       acIcWrite, acWriteToFile, acSaveAs,
+                    acLoadFromFile, acPrint,   acExportPdf,   FRecentMenu->menuAction(),
+                    acHistory};
 
-    QList<QAction*> controller{acIcRead, acIcWrite, acWriteChangedOnly, nullptr, acConfig, acHistory};
-    QHash<QAction*, QMenu*> dropDowns{{acIcWrite, writeMenu}};
+    QList<QAction*> controller {acIcRead, acIcWrite, acWriteChangedOnly, nullptr, acConfig, acHistory};
+    QHash<QAction*, QMenu*> dropDowns {{acIcWrite, writeMenu}};
 #ifndef Q_OS_WIN
-    acDemoReset = add("acDemoReset", QStringLiteral("Сбросить демо-контроллер"), QStringLiteral("Сбросить демо-контроллер"),
-                      nullptr, {}, &TfmMain::acDemoResetExecute);
+    acDemoReset = add("acDemoReset", QStringLiteral("Сбросить демо-контроллер"),
+                      QStringLiteral("Сбросить демо-контроллер"), nullptr, {}, &TfmMain::acDemoResetExecute);
     auto* connectionMenu = new QMenu(&window);
     connectionMenu->setObjectName(QStringLiteral("pmConnection"));
     connectionMenu->addAction(acDemoReset);

@@ -48,8 +48,8 @@ QAction* newAction(QObject* parent, const char* name, const QString& caption, co
         action->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))));
     action->setObjectName(QLatin1String(name));
     action->setShortcut(keys);
-    action->setToolTip(keys.isEmpty() ? caption
-                                      : QStringLiteral("%1 (%2)").arg(caption, keys.toString(QKeySequence::NativeText)));
+    action->setToolTip(
+        keys.isEmpty() ? caption : QStringLiteral("%1 (%2)").arg(caption, keys.toString(QKeySequence::NativeText)));
     return action;
 }
 

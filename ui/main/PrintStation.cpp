@@ -46,12 +46,12 @@ void printStation(QWidget* parent, const TTerminalConfig& config, const TankTabl
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!SheetRenderer::paint(printer, sheet(config, tables, source)))
-        QMessageBox::warning(parent, QStringLiteral("Печать"),
-                             QStringLiteral("Не удалось напечатать: принтер \"%1\" недоступен.").arg(printer.printerName()));
+        QMessageBox::warning(
+            parent, QStringLiteral("Печать"),
+            QStringLiteral("Не удалось напечатать: принтер \"%1\" недоступен.").arg(printer.printerName()));
 }
 
-void exportStationPdf(QWidget* parent, const TTerminalConfig& config, const TankTables& tables,
-                      const QString& source)
+void exportStationPdf(QWidget* parent, const TTerminalConfig& config, const TankTables& tables, const QString& source)
 {
     QFileDialog dialog(parent, QStringLiteral("Экспорт в PDF"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -10,5 +10,4 @@ class TankTables;
 
 // source: the file name or the port the configuration came from, printed on the sheet.
 void printStation(QWidget* parent, const TTerminalConfig& config, const TankTables& tables, const QString& source);
-void exportStationPdf(QWidget* parent, const TTerminalConfig& config, const TankTables& tables,
-                      const QString& source);
+void exportStationPdf(QWidget* parent, const TTerminalConfig& config, const TankTables& tables, const QString& source);

@@ -1,7 +1,7 @@
 #include "ui/main/StationChecksPanel.h"
 
-#include "ui/editor/ConfigEditor.h"
 #include "config/ConfigFields.h"
+#include "ui/editor/ConfigEditor.h"
 #include "ui/editor/GridView.h"
 #include "ui/editor/RowTableModel.h"
 
@@ -25,7 +25,10 @@ public:
 
 StationChecksPanel::StationChecksPanel(ConfigEditor& editor, TTerminalConfig& config, TankTables& tables,
                                        QWidget* parent)
-    : QDockWidget(QStringLiteral("Проверка станции"), parent), FEditor(editor), FConfig(config), FTables(tables)
+    : QDockWidget(QStringLiteral("Проверка станции"), parent)
+    , FEditor(editor)
+    , FConfig(config)
+    , FTables(tables)
 {
     setObjectName(QStringLiteral("StationChecksPanel"));
     setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetClosable);
@@ -48,12 +51,10 @@ StationChecksPanel::StationChecksPanel(ConfigEditor& editor, TTerminalConfig& co
     setWidget(body);
 
     connect(check, &QPushButton::clicked, this, &StationChecksPanel::checkEditor);
-    connect(FList, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        showInEditor(FEditor, FFindings.at(FList->row(item)));
-    });
-    connect(FList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        showInEditor(FEditor, FFindings.at(FList->row(item)));
-    });
+    connect(FList, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { showInEditor(FEditor, FFindings.at(FList->row(item))); });
+    connect(FList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { showInEditor(FEditor, FFindings.at(FList->row(item))); });
     setFindings({});
 }
 
@@ -83,8 +84,9 @@ void StationChecksPanel::setFindings(const QList<StationFinding>& findings)
     // Nothing to list takes no room from the editor: the panel shows only with findings.
     setVisible(!findings.isEmpty());
     const int warnings = int(findings.size()) - errors;
-    lblSummary->setText(findings.isEmpty() ? QStringLiteral("Замечаний нет")
-                                           : QStringLiteral("Ошибок: %1, предупреждений: %2").arg(errors).arg(warnings));
+    lblSummary->setText(findings.isEmpty()
+                            ? QStringLiteral("Замечаний нет")
+                            : QStringLiteral("Ошибок: %1, предупреждений: %2").arg(errors).arg(warnings));
 }
 
 void StationChecksPanel::showInEditor(ConfigEditor& editor, const StationFinding& finding)

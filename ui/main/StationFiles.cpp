@@ -1,12 +1,12 @@
 #include "ui/main/StationFiles.h"
 
-#include "ui/main/BusyBracket.h"
-#include "ui/editor/ConfigEditor.h"
 #include "base/Failure.h"
-#include "ui/main/MainStatusBar.h"
-#include "ui/main/Prompts.h"
 #include "settings/SettingsFile.h"
 #include "station/StationSession.h"
+#include "ui/editor/ConfigEditor.h"
+#include "ui/main/BusyBracket.h"
+#include "ui/main/MainStatusBar.h"
+#include "ui/main/Prompts.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,29 +1,29 @@
 #include "ui/main/TfmMain.h"
 
 #include "config/BackupStore.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsLocation.h"
+#include "station/PortChoice.h"
+#include "station/PortSupervisor.h"
+#include "station/StationSession.h"
+#include "terminal/TTerminal.h"
+#include "ui/connection/ConnectionSetup.h"
+#include "ui/editor/ConfigEditor.h"
+#include "ui/fonts/UiFonts.h"
 #include "ui/main/BusyBracket.h"
 #include "ui/main/CalibrationOpening.h"
-#include "ui/editor/ConfigEditor.h"
-#include "ui/connection/ConnectionSetup.h"
 #include "ui/main/ControllerTransfers.h"
 #include "ui/main/MainActions.h"
 #include "ui/main/MainStatusBar.h"
 #include "ui/main/MainWindowParts.h"
 #include "ui/main/MessageBoxPrompts.h"
-#include "station/PortChoice.h"
-#include "station/PortSupervisor.h"
 #include "ui/main/PrintStation.h"
-#include "settings/SettingsFile.h"
-#include "settings/SettingsLocation.h"
 #include "ui/main/StationChecksPanel.h"
 #include "ui/main/StationFiles.h"
-#include "station/StationSession.h"
-#include "terminal/TTerminal.h"
-#include "ui/terminal/TerminalPage.h"
 #include "ui/main/TransferProgress.h"
-#include "ui/fonts/UiFonts.h"
 #include "ui/main/WindowArchive.h"
 #include "ui/main/WindowCaption.h"
+#include "ui/terminal/TerminalPage.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -61,8 +61,7 @@ TfmMain::TfmMain(Options options, QWidget* parent)
     , FSettingsPath(options.settingsPath.isEmpty() ? defaultSettingsPath() : options.settingsPath)
     , FStartPort(options.startPort)
     , FBackupFolder(options.backupFolder.isEmpty() ? BackupStore::defaultFolder() : options.backupFolder)
-    , FOwnPrompts(options.prompts ? nullptr
-                                  : std::make_unique<MessageBoxPrompts>(this, WindowCaption::programTitle()))
+    , FOwnPrompts(options.prompts ? nullptr : std::make_unique<MessageBoxPrompts>(this, WindowCaption::programTitle()))
     , FPrompts(options.prompts ? *options.prompts : *FOwnPrompts)
     , FBusy(new BusyBracket(FPrompts, this))
 {
@@ -121,8 +120,8 @@ void TfmMain::FormCreate(const Options& options)
     connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
     FCalibration = new CalibrationOpening(*FSession, FPrompts, *FBusy, this);
     connect(FCalibration, &CalibrationOpening::tableChanged, this, [this] { FCaption->setUnsaved(true); });
-    FTransfers = new ControllerTransfers(*FSession, *tsConfig, FPrompts, *FBusy, *StatusBar1,
-                                         [this]() -> WindowArchive& { return archive(); }, this);
+    FTransfers = new ControllerTransfers(
+        *FSession, *tsConfig, FPrompts, *FBusy, *StatusBar1, [this]() -> WindowArchive& { return archive(); }, this);
     connect(FTransfers, &ControllerTransfers::checked, FChecks, &StationChecksPanel::setFindings);
     connect(FTransfers, &ControllerTransfers::written, this, [this] { FCaption->setUnsaved(false); });
     connect(FTransfers, &ControllerTransfers::readDone, this, [this](const QString& port) {
@@ -298,10 +297,11 @@ WindowArchive& TfmMain::archive()
     if (!FArchive) {
         FArchive = new WindowArchive(SettingsFile(FSettingsPath), FBackupFolder, *StatusBar1, this);
         connect(FArchive, &WindowArchive::openRequested, this, &TfmMain::openVersion);
-        connect(FArchive, &WindowArchive::writeRequested, this, [this](const StationData& station, const QString& name) {
-            openVersion(station, name);
-            acIcWriteExecute();
-        });
+        connect(FArchive, &WindowArchive::writeRequested, this,
+                [this](const StationData& station, const QString& name) {
+                    openVersion(station, name);
+                    acIcWriteExecute();
+                });
     }
     return *FArchive;
 }
@@ -312,7 +312,7 @@ void TfmMain::acHistoryExecute()
         return;
     archive().showHistory([this] {
         tsConfig->ControlsToConfig();
-        return StationData{FSession->config(), FSession->tables()};
+        return StationData {FSession->config(), FSession->tables()};
     });
 }
 

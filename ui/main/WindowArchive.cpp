@@ -2,9 +2,9 @@
 
 #include "archive/ArchiveSettings.h"
 #include "archive/BackgroundSync.h"
+#include "settings/SettingsFile.h"
 #include "station/ControllerBaseline.h"
 #include "ui/main/MainStatusBar.h"
-#include "settings/SettingsFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // writes, sent to the team's remote in the background, their state in a label of the status
 // bar, and "История станций".
 
-#include "ui/history/StationHistoryDialog.h"
 #include "archive/StationRecorder.h"
+#include "ui/history/StationHistoryDialog.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 // The program: the main window from start to end.
 
-#include "ui/main/QtTranslations.h"
 #include "settings/SettingsLocation.h"
+#include "ui/main/QtTranslations.h"
 #include "ui/main/TfmMain.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "ui/terminal/TerminalPage.h"
 
 #include "base/Failure.h"
-#include "ui/editor/FieldInput.h"
-#include "terminal/LineConstants.h"
 #include "console/LogFile.h"
+#include "terminal/LineConstants.h"
+#include "ui/editor/FieldInput.h"
 #include "ui/fonts/UiFonts.h"
 
 #include <QAction>
@@ -169,7 +169,7 @@ void TerminalPage::setTransferRunning(bool running)
 void TerminalPage::showWaitingNote()
 {
     const int count = FWaitingLines.size();
-    lbWaiting->setText(count == 0   ? QString()
+    lbWaiting->setText(count == 0 ? QString()
                        : count == 1 ? QStringLiteral("Строка ждёт окончания обмена с контроллером")
                                     : QStringLiteral("Строк ждёт окончания обмена с контроллером: %1").arg(count));
     lbWaiting->setVisible(count > 0);

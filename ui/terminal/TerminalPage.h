@@ -100,7 +100,7 @@ private:
     ReceivedLines FReceived;
     ExchangeDigest FDigest;
     CommandHistory FHistory;
-    QStringEncoder FEncoder{"windows-1251"};
+    QStringEncoder FEncoder {"windows-1251"};
     SendFunction FSend;
     bool FTransferRunning = false;
     QList<QByteArray> FWaitingLines;

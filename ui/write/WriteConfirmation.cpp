@@ -14,7 +14,8 @@ constexpr QSize kSize(560, 360);
 
 } // namespace
 
-WriteConfirmation::WriteConfirmation(const ConfigDifferences& differences, QWidget* parent) : QDialog(parent)
+WriteConfirmation::WriteConfirmation(const ConfigDifferences& differences, QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("WriteConfirmation"));
     setWindowTitle(QStringLiteral("Запись в контроллер"));

@@ -81,12 +81,17 @@ void TestCalibrationCheck::groupedNumbers_data()
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("0") << 0 << " " << "0";
-    QTest::newRow("990") << 990 << " " << "990";
-    QTest::newRow("1000 space") << 1000 << " " << "1 000";
-    QTest::newRow("1000 comma") << 1000 << "," << "1,000";
+    QTest::newRow("0") << 0 << " "
+                       << "0";
+    QTest::newRow("990") << 990 << " "
+                         << "990";
+    QTest::newRow("1000 space") << 1000 << " "
+                                << "1 000";
+    QTest::newRow("1000 comma") << 1000 << ","
+                                << "1,000";
     QTest::newRow("3990 no-break space") << 3990 << QString(Nbsp) << QString("3" + QString(Nbsp) + "990");
-    QTest::newRow("negative") << -123456 << " " << "-123 456";
+    QTest::newRow("negative") << -123456 << " "
+                              << "-123 456";
 }
 
 void TestCalibrationCheck::groupedNumbers()
@@ -115,10 +120,9 @@ void TestCalibrationCheck::checkRows_data()
     auto pass = [](const char* name, const QStringList& lines, int rows, const QVariantList& values) {
         QTest::newRow(name) << lines << rows << -1 << QString() << values;
     };
-    auto fail = [](const char* name, const QStringList& lines, int rows, int row,
-                   const QString& reason, const QVariantList& values) {
-        QTest::newRow(name) << lines << rows << row
-                            << QStringLiteral("#%1: %2").arg(row * 10).arg(reason) << values;
+    auto fail = [](const char* name, const QStringList& lines, int rows, int row, const QString& reason,
+                   const QVariantList& values) {
+        QTest::newRow(name) << lines << rows << row << QStringLiteral("#%1: %2").arg(row * 10).arg(reason) << values;
     };
 
     fail("letters", {"abc"}, 1, 0, InputError, {});
@@ -192,10 +196,9 @@ void TestCalibrationCheck::curveFollowsLines()
     QVariantList volumes;
     for (int row = 0; row < curve.points.size(); ++row) {
         QCOMPARE(curve.points.at(row).level, row * 10);
-        volumes.append(curve.points.at(row).volume ? QVariant(*curve.points.at(row).volume)
-                                                   : QVariant());
+        volumes.append(curve.points.at(row).volume ? QVariant(*curve.points.at(row).volume) : QVariant());
     }
-    QCOMPARE(volumes, (QVariantList{10, Skipped, Skipped, 5, 20, Skipped}));
+    QCOMPARE(volumes, (QVariantList {10, Skipped, Skipped, 5, 20, Skipped}));
     QCOMPARE(curve.failedRow, 1);
 
     QCOMPARE(calibrationCurve({"10", "", "5"}, 3).failedRow, 1);

@@ -1,11 +1,11 @@
 // The calibration dialog driven as a user drives it, offscreen: clicks, then keys to whatever
 // has the focus.
 
+#include "tests/support/UserInput.h"
 #include "ui/calibration/CalibrationCurveView.h"
 #include "ui/calibration/CalibrationGrid.h"
 #include "ui/calibration/ImportPreview.h"
 #include "ui/calibration/TfmTankCalibration.h"
-#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -160,10 +160,10 @@ void TestTankCalibrationDialog::fillsOneRowPerLevel_data()
     QTest::addColumn<qint32>("hMax");
     QTest::addColumn<QStringList>("volumes");
 
-    QTest::newRow("9: one row") << 9 << QStringList{"7"};
-    QTest::newRow("20: three rows") << 20 << QStringList{"7", "-8", "1234567"};
-    QTest::newRow("-5: one row") << -5 << QStringList{"7"};
-    QTest::newRow("-10: none") << -10 << QStringList{};
+    QTest::newRow("9: one row") << 9 << QStringList {"7"};
+    QTest::newRow("20: three rows") << 20 << QStringList {"7", "-8", "1234567"};
+    QTest::newRow("-5: one row") << -5 << QStringList {"7"};
+    QTest::newRow("-10: none") << -10 << QStringList {};
 }
 
 void TestTankCalibrationDialog::fillsOneRowPerLevel()
@@ -212,7 +212,7 @@ void TestTankCalibrationDialog::emptyLevelIsRefused()
     press(Qt::Key_Delete);
     clickButton(dialog, "btnOk");
 
-    QCOMPARE(dialog.errors, QStringList{"#1230: нет значения"});
+    QCOMPARE(dialog.errors, QStringList {"#1230: нет значения"});
     QVERIFY(dialog.isVisible());
     QCOMPARE(table.Volumes[123], 1230);
     QVERIFY(!table.Modified);
@@ -228,7 +228,7 @@ void TestTankCalibrationDialog::errorKeepsDialogOpenAndMarksRow()
     showAt(dialog, 0);
 
     clickButton(dialog, "btnOk");
-    QCOMPARE(dialog.errors, QStringList{"#20: Значение должно быть больше предыдущего"});
+    QCOMPARE(dialog.errors, QStringList {"#20: Значение должно быть больше предыдущего"});
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(table.Volumes == before.Volumes);
@@ -315,7 +315,7 @@ void TestTankCalibrationDialog::certificatePastesThroughThePreview()
                                      "строк заголовка: 1"));
     const QStringList volumes = volumesOf(dialog);
     QCOMPARE(volumes.size(), 21);
-    QCOMPARE(volumes.mid(0, 7), (QStringList{"0", "24", "48", "72", "96", "120", "164"}));
+    QCOMPARE(volumes.mid(0, 7), (QStringList {"0", "24", "48", "72", "96", "120", "164"}));
     QCOMPARE(volumes.at(20), QStringLiteral("900"));
     clickButton(dialog, "btnOk");
     QVERIFY(dialog.errors.isEmpty());
@@ -333,7 +333,7 @@ void TestTankCalibrationDialog::oneColumnPastesFromTheCurrentLevel()
     press(Qt::Key_V, Qt::ControlModifier);
 
     // Level 110 is above Hmax: it is not pasted, nothing moves.
-    QCOMPARE(volumesOf(dialog).mid(7), (QStringList{"70", "82", "92"}));
+    QCOMPARE(volumesOf(dialog).mid(7), (QStringList {"70", "82", "92"}));
     QCOMPARE(volumesOf(dialog).size(), 10);
 
     // One value is put into the cell as typed, without a preview.

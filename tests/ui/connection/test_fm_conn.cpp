@@ -6,13 +6,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(QList<PortDevice>)
@@ -23,7 +23,9 @@ class TestFmConn : public QObject {
 private:
     static QString resolve(int comPort)
     {
-        return comPort == 3 ? QStringLiteral("/tmp/a/rather/long/folder/name/for/the/simulator/device") : comPort == 1 ? QStringLiteral("/dev/ttyS0") : QString();
+        return comPort == 3   ? QStringLiteral("/tmp/a/rather/long/folder/name/for/the/simulator/device")
+               : comPort == 1 ? QStringLiteral("/dev/ttyS0")
+                              : QString();
     }
     // As the main window resolves numbers with a "ports" section that maps COM7.
     static QString resolveMapped(int comPort)
@@ -118,10 +120,12 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("device");
-        QTest::newRow("known") << "1" << "/dev/ttyS0";
+        QTest::newRow("known") << "1"
+                               << "/dev/ttyS0";
         QTest::newRow("long path") << "3" << resolve(3);
         QTest::newRow("no device") << "0" << QStringLiteral("нет устройства");
-        QTest::newRow("no number") << "" << "";
+        QTest::newRow("no number") << ""
+                                   << "";
     }
     void deviceShownForNumber()
     {
@@ -177,10 +181,14 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("default number") << "33" << "COM33:";
-        QTest::newRow("mapped number") << "7" << "COM7:";
-        QTest::newRow("number of no listed port") << "12" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("default number") << "33"
+                                        << "COM33:";
+        QTest::newRow("mapped number") << "7"
+                                       << "COM7:";
+        QTest::newRow("number of no listed port") << "12"
+                                                  << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void typedNumberSelectsItsPort()
     {
@@ -262,15 +270,15 @@ private slots:
     void dialogFitsItsTitleAndItsList_data()
     {
         QTest::addColumn<QList<PortDevice>>("devices");
-        QTest::newRow("no ports") << QList<PortDevice>{};
-        QTest::newRow("one short") << QList<PortDevice>{{"/dev/ttyS0", ""}};
+        QTest::newRow("no ports") << QList<PortDevice> {};
+        QTest::newRow("one short") << QList<PortDevice> {{"/dev/ttyS0", ""}};
         QList<PortDevice> many;
         for (int i = 0; i < 10; ++i)
             many.append({QStringLiteral("/dev/ttyS%1").arg(i), ""});
         QTest::newRow("more than fit") << many;
         QTest::newRow("long description")
-            << QList<PortDevice>{{"/dev/ttyUSB0", "FT232R USB UART (Future Technology Devices)"}};
-        QTest::newRow("very long path") << QList<PortDevice>{{"/dev/ttyUSB1", QString(200, QLatin1Char('x'))}};
+            << QList<PortDevice> {{"/dev/ttyUSB0", "FT232R USB UART (Future Technology Devices)"}};
+        QTest::newRow("very long path") << QList<PortDevice> {{"/dev/ttyUSB1", QString(200, QLatin1Char('x'))}};
     }
     void dialogFitsItsTitleAndItsList()
     {
@@ -330,8 +338,10 @@ private slots:
         const QString present = dir.filePath(QStringLiteral("ttyUSB0"));
         QFile(present).open(QIODevice::WriteOnly);
         const QString absent = dir.filePath(QStringLiteral("ttyUSB9"));
-        TfmConn dialog(nullptr, [&](int comPort) { return comPort == 2 ? present : comPort == 9 ? absent : QString(); },
-                       noPorts);
+        TfmConn dialog(
+            nullptr, [&](int comPort) { return comPort == 2   ? present
+                                               : comPort == 9 ? absent
+                                                              : QString(); }, noPorts);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         auto* editor = dialog.findChild<QLineEdit*>(QStringLiteral("eComPort"));
@@ -341,7 +351,8 @@ private slots:
 
         QCOMPARE(warning->isVisible(), warned);
         if (warned) {
-            QVERIFY2(warning->text().startsWith(QStringLiteral("Нет такого устройства: ") + absent), qPrintable(warning->text()));
+            QVERIFY2(warning->text().startsWith(QStringLiteral("Нет такого устройства: ") + absent),
+                     qPrintable(warning->text()));
             QTRY_VERIFY(dialog.rect().contains(warning->geometry()));
             QVERIFY(warning->height() >= warning->heightForWidth(warning->width()));
         }

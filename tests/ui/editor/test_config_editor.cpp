@@ -1,14 +1,13 @@
 // The editor on its own: start-up state, navigation, layout of the pages, the grids' lists and
 // titles, and the conversions between the controls and the record.
-#include "tests/ui/editor/EditorTestSupport.h"
-
 #include "config/ChoiceList.h"
 #include "record/ConfigImage.h"
+#include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
+#include "sim/StationSeed.h"
+#include "tests/ui/editor/EditorTestSupport.h"
 #include "ui/editor/EditorTables.h"
 #include "ui/editor/GridDelegate.h"
-#include "sim/StationSeed.h"
-#include "record/TankTables.h"
-#include "record/TTerminalConfig.h"
 #include "ui/editor/TwoLevelHeaderView.h"
 
 #include <QAccessible>
@@ -192,20 +191,34 @@ void TestConfigEditor::settingsControlsSitWhereTheLayoutSays_data()
         int width;
         const char* kind;
     } rows[] = {
-        {"eAzsInfoOrg", 12, 225, "text"},     {"eAzsInfoAzs", 36, 225, "text"},
-        {"eAzsInfoAddress", 60, 225, "text"}, {"eModemActive", 8, 129, "choice"},
-        {"eModemPort", 32, 129, "choice"},    {"eModemAPN", 60, 225, "text"},
-        {"eModemCusd", 84, 225, "text"},      {"eModemAdminTel", 108, 225, "text"},
-        {"ePrinterActive", 8, 129, "choice"}, {"ePrinterPort", 40, 129, "choice"},
-        {"cbPrinterBr", 64, 129, "choice"},   {"cbPrinterParity", 88, 129, "choice"},
-        {"cbPrinterStopBits", 112, 129, "choice"}, {"ePrinterTimeout", 136, 129, "number"},
-        {"ePrinterAdr", 176, 129, "number"},  {"eWwwActive", 8, 129, "choice"},
-        {"eWWWServer", 36, 225, "text"},      {"eWWWPort", 60, 225, "number"},
-        {"eWWWDir", 84, 225, "text"},         {"eWWWSyncTime", 108, 225, "number"},
-        {"eHostActive", 8, 129, "choice"},    {"eHostPort", 40, 129, "choice"},
-        {"cbHostBr", 64, 129, "choice"},      {"cbHostParity", 88, 129, "choice"},
-        {"cbHostStopBits", 112, 129, "choice"}, {"eHostTimeout", 136, 129, "number"},
-        {"eHostAdr", 176, 129, "number"},     {"eUsersAdmin", 12, 225, "password"},
+        {"eAzsInfoOrg", 12, 225, "text"},
+        {"eAzsInfoAzs", 36, 225, "text"},
+        {"eAzsInfoAddress", 60, 225, "text"},
+        {"eModemActive", 8, 129, "choice"},
+        {"eModemPort", 32, 129, "choice"},
+        {"eModemAPN", 60, 225, "text"},
+        {"eModemCusd", 84, 225, "text"},
+        {"eModemAdminTel", 108, 225, "text"},
+        {"ePrinterActive", 8, 129, "choice"},
+        {"ePrinterPort", 40, 129, "choice"},
+        {"cbPrinterBr", 64, 129, "choice"},
+        {"cbPrinterParity", 88, 129, "choice"},
+        {"cbPrinterStopBits", 112, 129, "choice"},
+        {"ePrinterTimeout", 136, 129, "number"},
+        {"ePrinterAdr", 176, 129, "number"},
+        {"eWwwActive", 8, 129, "choice"},
+        {"eWWWServer", 36, 225, "text"},
+        {"eWWWPort", 60, 225, "number"},
+        {"eWWWDir", 84, 225, "text"},
+        {"eWWWSyncTime", 108, 225, "number"},
+        {"eHostActive", 8, 129, "choice"},
+        {"eHostPort", 40, 129, "choice"},
+        {"cbHostBr", 64, 129, "choice"},
+        {"cbHostParity", 88, 129, "choice"},
+        {"cbHostStopBits", 112, 129, "choice"},
+        {"eHostTimeout", 136, 129, "number"},
+        {"eHostAdr", 176, 129, "number"},
+        {"eUsersAdmin", 12, 225, "password"},
         {"eUsersOper", 36, 225, "password"},
     };
     for (const auto& row : rows)
@@ -257,9 +270,9 @@ void TestConfigEditor::treeAndGridTitlesAreSpoken()
         std::function<QAbstractItemView*(ConfigEditor&)> grid;
         QStringList titles;
     } grids[] = {
-        {"Виды топлива", [](ConfigEditor& e) { return e.fuelGrid(); },
-         {"#", "Активен", "Код", "Наименование"}},
-        {"ТРК", [](ConfigEditor& e) { return e.pumpGrid(); },
+        {"Виды топлива", [](ConfigEditor& e) { return e.fuelGrid(); }, {"#", "Активен", "Код", "Наименование"}},
+        {"ТРК",
+         [](ConfigEditor& e) { return e.pumpGrid(); },
          {"#", "Активен", "Контроллер Тип", "Контроллер Порт", "Контроллер Адрес", "Пистолет->Резервуар 1"}},
     };
     for (const auto& g : grids) {
@@ -287,8 +300,7 @@ void TestConfigEditor::gridsShowTheRecordWithTwoLevelTitles()
     RowTableModel* tanks = FEditor->tankTable();
     for (int row = 0; row < 16; ++row) {
         QCOMPARE(tanks->index(row, 0).data().toString(), QString::number(row + 1));
-        QCOMPARE(tanks->index(row, EditorTables::TankCalibrationColumn).data().toString(),
-                 QStringLiteral("<таблица>"));
+        QCOMPARE(tanks->index(row, EditorTables::TankCalibrationColumn).data().toString(), QStringLiteral("<таблица>"));
     }
     // Choices show their texts; signed fields read as signed.
     QCOMPARE(tanks->index(1, tanks->columnOfField(QStringLiteral("adapter_type"))).data().toString(),
@@ -311,9 +323,14 @@ void TestConfigEditor::gridsShowTheRecordWithTwoLevelTitles()
         {FEditor->fuelGrid(), {"#", " ", "Код", "Наименование"}, {}, -1, -1},
         {FEditor->tankGrid(),
          {"#", " ", "Вид топлива", "Hmin, мм", "Hmax, мм", "Тип", "Порт", "Адрес", "H0, мм", "Град. табл."},
-         QStringLiteral("Уровнемер"), 5, 8},
+         QStringLiteral("Уровнемер"),
+         5,
+         8},
         {FEditor->pumpGrid(),
-         {"#", " ", "Тип", "Порт", "Адрес", "1", "2", "3", "4", "5"}, QStringLiteral("Контроллер"), 2, 4},
+         {"#", " ", "Тип", "Порт", "Адрес", "1", "2", "3", "4", "5"},
+         QStringLiteral("Контроллер"),
+         2,
+         4},
     };
     for (const auto& grid : grids) {
         QStringList titles;
@@ -334,19 +351,24 @@ void TestConfigEditor::gridsShowTheRecordWithTwoLevelTitles()
     QCOMPARE(FEditor->pumpGrid()->model()->headerData(7, Qt::Horizontal, RowTableModel::UpperTitleRole).toString(),
              QStringLiteral("Пистолет->Резервуар"));
     // The level titles say what makes sense, Hmax that the table ends at 3990.
-    QVERIFY(FEditor->tankGrid()->model()->headerData(4, Qt::Horizontal, Qt::ToolTipRole).toString().contains(
-        QStringLiteral("3990")));
+    QVERIFY(FEditor->tankGrid()
+                ->model()
+                ->headerData(4, Qt::Horizontal, Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("3990")));
     // The widest values a cell holds are shown whole: the field's extremes, and on the current
     // row the calibration text beside its button.
     GridView* tankGrid = FEditor->tankGrid();
     const QFontMetrics metrics = tankGrid->fontMetrics();
     for (const char* field : {"hmin", "hmax", "adapter_h0"}) {
-        QVERIFY2(tankGrid->columnWidth(tanks->columnOfField(QLatin1String(field))) > metrics.horizontalAdvance("-32768"),
+        QVERIFY2(tankGrid->columnWidth(tanks->columnOfField(QLatin1String(field)))
+                     > metrics.horizontalAdvance("-32768"),
                  field);
     }
     const int calibration = EditorTables::TankCalibrationColumn;
     const QRect cell = tankGrid->visualRect(tanks->index(0, calibration));
-    QVERIFY(GridDelegate::ellipsisRect(cell).left() - cell.left() > metrics.horizontalAdvance(EditorTables::CalibrationText));
+    QVERIFY(GridDelegate::ellipsisRect(cell).left() - cell.left()
+            > metrics.horizontalAdvance(EditorTables::CalibrationText));
     // Rows are neither added nor deleted, and calculated columns are not edited.
     QVERIFY(!(FEditor->tankTable()->flags(tanks->index(0, 0)) & Qt::ItemIsEditable));
     QVERIFY(!(FEditor->tankTable()->flags(tanks->index(0, EditorTables::TankCalibrationColumn)) & Qt::ItemIsEditable));
@@ -399,96 +421,75 @@ void TestConfigEditor::storedValues_data()
     QTest::newRow("45-character APN keeps 31")
         << Edit([apn45](ConfigEditor& e, TTerminalConfig&) { control<QLineEdit>(e, "eModemAPN")->setText(apn45); })
         << Check([apn45](const TTerminalConfig& c) { QCOMPARE(text(c.modem.apn), apn45.left(31)); });
-    QTest::newRow("organization field takes the 39 its record keeps")
-        << Edit([](ConfigEditor& e, TTerminalConfig&) {
-               auto* edit = control<QLineEdit>(e, "eAzsInfoOrg");
-               edit->setText(QString(50, QChar(u'Ж')));
-               QCOMPARE(edit->text().size(), 39);
-           })
-        << Check([](const TTerminalConfig& c) {
-               QCOMPARE(int(c.azsinfo.organization.length), 39);
-               QCOMPARE(quint8(c.azsinfo.organization.chars[38]), quint8(0xC6));
-           });
-    QTest::newRow("Cyrillic fuel name in Windows-1251")
-        << Edit([](ConfigEditor& e, TTerminalConfig&) {
-               e.fuelTable()->setValue(3, QStringLiteral("name"), QStringLiteral("ДТ-Зимнее-арктика"));
-           })
-        << Check([](const TTerminalConfig& c) {
-               QCOMPARE(TTerminalConfig::GetShortString(c.fuels[3].name),
-                        QByteArray("\xC4\xD2-\xC7\xE8\xEC\xED\xE5\xE5"));
-           });
-    QTest::newRow("nozzle set to - is 255")
-        << Edit([](ConfigEditor& e, TTerminalConfig&) {
-               QVERIFY(e.selectTopic(QStringLiteral("ТРК")));
-               chooseInCell(e.pumpGrid(), 1, QStringLiteral("P2"), QStringLiteral("-"));
-           })
-        << Check([](const TTerminalConfig& c) { QCOMPARE(quint8(c.pumps[1].P2), quint8(255)); });
-    QTest::newRow("an 8-bit cell refuses the 0 that would make 300")
-        << Edit([](ConfigEditor& e, TTerminalConfig&) {
-               QVERIFY(e.selectTopic(QStringLiteral("Резервуары")));
-               typeIntoCell(e.tankGrid(), 2, QStringLiteral("adapter_adr"), QStringLiteral("300"));
-           })
-        << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.tanks[2].adapter_adr), 30); });
-    QTest::newRow("hmax refuses the 0 that would make 40000")
-        << Edit([](ConfigEditor& e, TTerminalConfig&) {
-               QVERIFY(e.selectTopic(QStringLiteral("Резервуары")));
-               typeIntoCell(e.tankGrid(), 0, QStringLiteral("hmax"), QStringLiteral("40000"));
-           })
-        << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.tanks[0].hmax), 4000); });
-    QTest::newRow("value still being typed counts")
-        << Edit([](ConfigEditor& e, TTerminalConfig&) {
-               QVERIFY(e.selectTopic(QStringLiteral("Виды топлива")));
-               typeIntoCell(e.fuelGrid(), 0, QStringLiteral("code"), QStringLiteral("76"));
-           })
-        << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.fuels[0].code), 76); });
-    QTest::newRow("empty cell stores 0")
-        << Edit([](ConfigEditor& e, TTerminalConfig&) {
-               QVERIFY(e.selectTopic(QStringLiteral("Резервуары")));
-               typeIntoCell(e.tankGrid(), 1, QStringLiteral("hmin"), QString());
-               QVERIFY(e.tankGrid()->currentIndex().isValid());
-           })
-        << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.tanks[1].hmin), 0); });
+    QTest::newRow("organization field takes the 39 its record keeps") << Edit([](ConfigEditor& e, TTerminalConfig&) {
+        auto* edit = control<QLineEdit>(e, "eAzsInfoOrg");
+        edit->setText(QString(50, QChar(u'Ж')));
+        QCOMPARE(edit->text().size(), 39);
+    }) << Check([](const TTerminalConfig& c) {
+        QCOMPARE(int(c.azsinfo.organization.length), 39);
+        QCOMPARE(quint8(c.azsinfo.organization.chars[38]), quint8(0xC6));
+    });
+    QTest::newRow("Cyrillic fuel name in Windows-1251") << Edit([](ConfigEditor& e, TTerminalConfig&) {
+        e.fuelTable()->setValue(3, QStringLiteral("name"), QStringLiteral("ДТ-Зимнее-арктика"));
+    }) << Check([](const TTerminalConfig& c) {
+        QCOMPARE(TTerminalConfig::GetShortString(c.fuels[3].name), QByteArray("\xC4\xD2-\xC7\xE8\xEC\xED\xE5\xE5"));
+    });
+    QTest::newRow("nozzle set to - is 255") << Edit([](ConfigEditor& e, TTerminalConfig&) {
+        QVERIFY(e.selectTopic(QStringLiteral("ТРК")));
+        chooseInCell(e.pumpGrid(), 1, QStringLiteral("P2"), QStringLiteral("-"));
+    }) << Check([](const TTerminalConfig& c) { QCOMPARE(quint8(c.pumps[1].P2), quint8(255)); });
+    QTest::newRow("an 8-bit cell refuses the 0 that would make 300") << Edit([](ConfigEditor& e, TTerminalConfig&) {
+        QVERIFY(e.selectTopic(QStringLiteral("Резервуары")));
+        typeIntoCell(e.tankGrid(), 2, QStringLiteral("adapter_adr"), QStringLiteral("300"));
+    }) << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.tanks[2].adapter_adr), 30); });
+    QTest::newRow("hmax refuses the 0 that would make 40000") << Edit([](ConfigEditor& e, TTerminalConfig&) {
+        QVERIFY(e.selectTopic(QStringLiteral("Резервуары")));
+        typeIntoCell(e.tankGrid(), 0, QStringLiteral("hmax"), QStringLiteral("40000"));
+    }) << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.tanks[0].hmax), 4000); });
+    QTest::newRow("value still being typed counts") << Edit([](ConfigEditor& e, TTerminalConfig&) {
+        QVERIFY(e.selectTopic(QStringLiteral("Виды топлива")));
+        typeIntoCell(e.fuelGrid(), 0, QStringLiteral("code"), QStringLiteral("76"));
+    }) << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.fuels[0].code), 76); });
+    QTest::newRow("empty cell stores 0") << Edit([](ConfigEditor& e, TTerminalConfig&) {
+        QVERIFY(e.selectTopic(QStringLiteral("Резервуары")));
+        typeIntoCell(e.tankGrid(), 1, QStringLiteral("hmin"), QString());
+        QVERIFY(e.tankGrid()->currentIndex().isValid());
+    }) << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.tanks[1].hmin), 0); });
     QTest::newRow("empty host number stores 0")
         << Edit([](ConfigEditor& e, TTerminalConfig&) { control<NumberEdit>(e, "eHostTimeout")->clear(); })
         << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.host.timeout), 0); });
-    QTest::newRow("empty printer number keeps the record's value")
-        << Edit([](ConfigEditor& e, TTerminalConfig& c) {
-               control<NumberEdit>(e, "ePrinterTimeout")->clear();
-               control<ChoiceBox>(e, "cbPrinterParity")->clearValue();
-               c.printer.timeout = 777;
-               c.printer.parity = 2;
-           })
-        << Check([](const TTerminalConfig& c) {
-               QCOMPARE(int(c.printer.timeout), 777);
-               QCOMPARE(int(c.printer.parity), 2);
-               QCOMPARE(int(c.printer.baudrate), 9600);
-           });
-    QTest::newRow("parity chosen by its Russian name stores its number")
-        << Edit([](ConfigEditor& e, TTerminalConfig&) {
-               auto* parity = control<ChoiceBox>(e, "cbHostParity");
-               QCOMPARE(parity->itemText(0), QStringLiteral("нет"));
-               parity->setCurrentIndex(parity->findText(QStringLiteral("нечёт")));
-           })
-        << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.host.parity), 1); });
-    QTest::newRow("number fields take whole numbers their field holds")
-        << Edit([](ConfigEditor& e, TTerminalConfig&) {
-               const auto typeInto = [&e](const char* name, const QString& keys) {
-                   auto* edit = control<NumberEdit>(e, name);
-                   edit->clear();
-                   QTest::keyClicks(edit, keys);
-                   return edit->text();
-               };
-               QCOMPARE(typeInto("ePrinterTimeout", QStringLiteral("12,5")), QStringLiteral("125"));
-               QCOMPARE(typeInto("ePrinterAdr", QStringLiteral("300")), QStringLiteral("30"));
-               QCOMPARE(typeInto("eWWWPort", QStringLiteral("70000")), QStringLiteral("7000"));
-               QCOMPARE(typeInto("eHostAdr", QStringLiteral("1a2.345")), QStringLiteral("123"));
-           })
-        << Check([](const TTerminalConfig& c) {
-               QCOMPARE(int(c.printer.timeout), 125);
-               QCOMPARE(int(c.printer.adr), 30);
-               QCOMPARE(int(c.www.port), 7000);
-               QCOMPARE(int(c.host.adr), 123);
-           });
+    QTest::newRow("empty printer number keeps the record's value") << Edit([](ConfigEditor& e, TTerminalConfig& c) {
+        control<NumberEdit>(e, "ePrinterTimeout")->clear();
+        control<ChoiceBox>(e, "cbPrinterParity")->clearValue();
+        c.printer.timeout = 777;
+        c.printer.parity = 2;
+    }) << Check([](const TTerminalConfig& c) {
+        QCOMPARE(int(c.printer.timeout), 777);
+        QCOMPARE(int(c.printer.parity), 2);
+        QCOMPARE(int(c.printer.baudrate), 9600);
+    });
+    QTest::newRow("parity chosen by its Russian name stores its number") << Edit([](ConfigEditor& e, TTerminalConfig&) {
+        auto* parity = control<ChoiceBox>(e, "cbHostParity");
+        QCOMPARE(parity->itemText(0), QStringLiteral("нет"));
+        parity->setCurrentIndex(parity->findText(QStringLiteral("нечёт")));
+    }) << Check([](const TTerminalConfig& c) { QCOMPARE(int(c.host.parity), 1); });
+    QTest::newRow("number fields take whole numbers their field holds") << Edit([](ConfigEditor& e, TTerminalConfig&) {
+        const auto typeInto = [&e](const char* name, const QString& keys) {
+            auto* edit = control<NumberEdit>(e, name);
+            edit->clear();
+            QTest::keyClicks(edit, keys);
+            return edit->text();
+        };
+        QCOMPARE(typeInto("ePrinterTimeout", QStringLiteral("12,5")), QStringLiteral("125"));
+        QCOMPARE(typeInto("ePrinterAdr", QStringLiteral("300")), QStringLiteral("30"));
+        QCOMPARE(typeInto("eWWWPort", QStringLiteral("70000")), QStringLiteral("7000"));
+        QCOMPARE(typeInto("eHostAdr", QStringLiteral("1a2.345")), QStringLiteral("123"));
+    }) << Check([](const TTerminalConfig& c) {
+        QCOMPARE(int(c.printer.timeout), 125);
+        QCOMPARE(int(c.printer.adr), 30);
+        QCOMPARE(int(c.www.port), 7000);
+        QCOMPARE(int(c.host.adr), 123);
+    });
 }
 
 void TestConfigEditor::storedValues()

@@ -1,12 +1,11 @@
 // End to end over the simulated controller: read its configuration, show it, edit a cell of
 // each grid and a field of each settings page, write it back, and compare the controller's
 // image byte by byte with one patched by hand from the image read at the start.
-#include "tests/ui/editor/EditorTestSupport.h"
-
-#include "tests/support/SimulatedLine.h"
-#include "station/StationOperation.h"
-#include "record/TankTables.h"
 #include "record/TTerminalConfig.h"
+#include "record/TankTables.h"
+#include "station/StationOperation.h"
+#include "tests/support/SimulatedLine.h"
+#include "tests/ui/editor/EditorTestSupport.h"
 
 #include <QStackedWidget>
 #include <QtEndian>
@@ -18,11 +17,10 @@ const struct {
     int offset;
     int size;
 } UsedRanges[] = {
-    {0, 100},   {100, 13}, {117, 13}, {134, 13}, {151, 13}, {168, 13}, {185, 13}, {202, 13},
-    {219, 13},  {236, 13}, {253, 13}, {270, 11}, {286, 11}, {302, 11}, {318, 11}, {334, 11},
-    {350, 11},  {366, 11}, {382, 11}, {398, 11}, {414, 11}, {430, 11}, {446, 11}, {462, 11},
-    {478, 11},  {494, 11}, {510, 11}, {526, 9},  {543, 9},  {560, 9},  {577, 9},  {594, 9},
-    {611, 9},   {628, 9},  {645, 9},  {662, 60}, {742, 11}, {760, 69}, {860, 11}, {878, 20},
+    {0, 100},  {100, 13}, {117, 13}, {134, 13}, {151, 13}, {168, 13}, {185, 13}, {202, 13}, {219, 13}, {236, 13},
+    {253, 13}, {270, 11}, {286, 11}, {302, 11}, {318, 11}, {334, 11}, {350, 11}, {366, 11}, {382, 11}, {398, 11},
+    {414, 11}, {430, 11}, {446, 11}, {462, 11}, {478, 11}, {494, 11}, {510, 11}, {526, 9},  {543, 9},  {560, 9},
+    {577, 9},  {594, 9},  {611, 9},  {628, 9},  {645, 9},  {662, 60}, {742, 11}, {760, 69}, {860, 11}, {878, 20},
 };
 
 QByteArray withUnusedBytesZero(const QByteArray& image)
@@ -132,7 +130,7 @@ void TestConfigEditorWrite::editedConfigurationReachesTheController()
 
     editor.ControlsToConfig();
     StationOperation write(line.terminal());
-    write.addWrite(config, tables, StationOperation::WriteOptions{false});
+    write.addWrite(config, tables, StationOperation::WriteOptions {false});
     write.run();
 
     const QByteArray written = line.simulator().file("config");

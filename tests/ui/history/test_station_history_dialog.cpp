@@ -1,10 +1,10 @@
 // "История станций" driven as a user does: search, a station, one or two versions, the editor.
 #include "archive/ArchiveSync.h"
 #include "archive/BackgroundSync.h"
-#include "tests/support/DemoStation.h"
-#include "ui/history/StationHistoryDialog.h"
-#include "tests/support/UserInput.h"
 #include "base/WindowsText.h"
+#include "tests/support/DemoStation.h"
+#include "tests/support/UserInput.h"
+#include "ui/history/StationHistoryDialog.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,7 +17,7 @@
 
 namespace {
 
-const ArchiveAuthor kAnna{QStringLiteral("Анна"), QStringLiteral("anna@example.org")};
+const ArchiveAuthor kAnna {QStringLiteral("Анна"), QStringLiteral("anna@example.org")};
 const QDateTime kMorning(QDate(2026, 12, 1), QTime(9, 0));
 
 QStringList visibleStations(QListWidget* list)
@@ -56,7 +56,9 @@ private:
 
     std::unique_ptr<StationHistoryDialog> open(const StationArchive& archive, BackgroundSync* sync = nullptr)
     {
-        auto dialog = std::make_unique<StationHistoryDialog>(archive, sync, [this] { return StationData{FEditor.config, FEditor.tables}; });
+        auto dialog = std::make_unique<StationHistoryDialog>(archive, sync, [this] {
+            return StationData {FEditor.config, FEditor.tables};
+        });
         dialog->show();
         if (!QTest::qWaitForWindowActive(dialog.get()))
             qFatal("the dialog did not show");
@@ -83,7 +85,8 @@ private:
         auto* tree = child<QTreeWidget>(dialog, "tvVersions");
         QWidget* viewport = tree->viewport();
         const QPoint at = tree->visualItemRect(tree->topLevelItem(row)).center();
-        QTest::mouseClick(UserInput::windowOf(viewport), Qt::LeftButton, modifiers, viewport->mapTo(viewport->window(), at));
+        QTest::mouseClick(UserInput::windowOf(viewport), Qt::LeftButton, modifiers,
+                          viewport->mapTo(viewport->window(), at));
     }
 
 private slots:
@@ -103,7 +106,9 @@ private slots:
         QCOMPARE(versions->topLevelItem(0)->text(3), QStringLiteral("Запись в контроллер: 1 изменение"));
         QCOMPARE(versions->topLevelItem(1)->text(3), QStringLiteral("Считано из контроллера"));
         // The newest is chosen, with the differences recorded with it.
-        QVERIFY(child<QPlainTextEdit>(dialog.get(), "mmDifferences")->toPlainText().contains(QStringLiteral("Hmax: 2500 → 2600")));
+        QVERIFY(child<QPlainTextEdit>(dialog.get(), "mmDifferences")
+                    ->toPlainText()
+                    .contains(QStringLiteral("Hmax: 2500 → 2600")));
     }
 
     void differencesOfTwoVersionsAndOfTheEditor()
@@ -121,7 +126,8 @@ private slots:
         clickVersion(dialog.get(), 0);
         FEditor.config.tanks[0].hmin = 150;
         UserInput::click(compare);
-        QVERIFY2(differences->toPlainText().contains(QStringLiteral("Hmax: 2600 → 2500")), qPrintable(differences->toPlainText()));
+        QVERIFY2(differences->toPlainText().contains(QStringLiteral("Hmax: 2600 → 2500")),
+                 qPrintable(differences->toPlainText()));
         QVERIFY(differences->toPlainText().contains(QStringLiteral("Hmin")));
         FEditor = DemoStation();
     }
@@ -146,7 +152,7 @@ private slots:
     void teamsVersionsArePulledBeforeTheList()
     {
         const QString remote = FDir.filePath(QStringLiteral("team.git"));
-        StationArchive{remote}; // an empty bare repository
+        StationArchive {remote}; // an empty bare repository
         ArchiveSync::sync(filledArchive(), remote);
         const StationArchive mine(FDir.filePath(QStringLiteral("mine")), kAnna);
         BackgroundSync sync(mine, remote);

@@ -1,8 +1,8 @@
 // tolv-conf-cli and the window do the same to the controller: the same station, read and
 // saved or loaded and written by each, leaves the same commands in the simulator's log and
 // the same file.
-#include "tests/support/CliRunner.h"
 #include "sim/ControllerSimulator.h"
+#include "tests/support/CliRunner.h"
 #include "tests/support/SimulatedLine.h"
 #include "tests/support/SimulatedStation.h"
 #include "tests/support/TestFiles.h"
@@ -42,10 +42,7 @@ class TestCliWindowParity : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        FLine = std::make_unique<SimulatedLine>();
-    }
+    void init() { FLine = std::make_unique<SimulatedLine>(); }
 
     void cleanup()
     {
@@ -56,7 +53,7 @@ private slots:
     void readAndSave()
     {
         const QString cliFile = FDir.filePath(QStringLiteral("cli.cfg"));
-        QCOMPARE(CliRunner::run(QStringList{"read", "-o", cliFile} + cliLine()).status, 0);
+        QCOMPARE(CliRunner::run(QStringList {"read", "-o", cliFile} + cliLine()).status, 0);
         const QList<QByteArray> cli = FLine->commandsSent();
 
         openWindow();
@@ -73,14 +70,14 @@ private slots:
     void loadAndWrite()
     {
         const QString file = FDir.filePath(QStringLiteral("to-write.cfg"));
-        QCOMPARE(CliRunner::run(QStringList{"read", "-o", file} + cliLine()).status, 0);
+        QCOMPARE(CliRunner::run(QStringList {"read", "-o", file} + cliLine()).status, 0);
 
         // Each writes over the same station: what the write sends depends on what it holds.
         ControllerSimulator& simulator = FLine->simulator();
         const QByteArray image = simulator.file("config");
         const QByteArray tables = simulator.file("tanks.tbl");
         simulator.clearCommands();
-        QCOMPARE(CliRunner::run(QStringList{"write", file} + cliLine()).status, 0);
+        QCOMPARE(CliRunner::run(QStringList {"write", file} + cliLine()).status, 0);
         const QList<QByteArray> cli = FLine->commandsSent();
         simulator.setFile("config", image);
         simulator.setFile("tanks.tbl", tables);

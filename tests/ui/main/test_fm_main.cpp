@@ -1,16 +1,16 @@
 // The main window against the simulator on a pty: settings, port supervision in the status
 // bar, the connection dialog, the data actions and the busy bracket, the console, shutdown.
 
-#include "sim/ControllerSimulator.h"
 #include "base/Failure.h"
+#include "sim/ControllerSimulator.h"
+#include "station/PortSupervisor.h"
+#include "terminal/TTerminal.h"
 #include "tests/support/SimulatedLine.h"
 #include "tests/support/TestFiles.h"
-#include "ui/connection/TfmConn.h"
-#include "station/PortSupervisor.h"
-#include "ui/history/StationHistoryDialog.h"
 #include "tests/support/TestWindow.h"
-#include "terminal/TTerminal.h"
 #include "tests/support/UserInput.h"
+#include "ui/connection/TfmConn.h"
+#include "ui/history/StationHistoryDialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -32,7 +32,7 @@
 
 namespace {
 
-const QStringList kDataActions{"acIcRead", "acIcWrite", "acWriteToFile", "acSaveAs", "acLoadFromFile", "acHistory"};
+const QStringList kDataActions {"acIcRead", "acIcWrite", "acWriteToFile", "acSaveAs", "acLoadFromFile", "acHistory"};
 
 // Counts what a window's terminal reports, and what the status bar showed at each report.
 struct PortWatch {
@@ -76,8 +76,9 @@ private:
     }
     static QByteArray settingsText(const QString& device, int port)
     {
-        return "; bench PC\r\n[conn]\r\nport=" + QByteArray::number(port) + "\r\nlegacy_oper_psw=111111\r\n[ports]\r\nCOM7="
-            + QFile::encodeName(device) + "\r\nCOM8=" + QFile::encodeName(device) + "\r\n";
+        return "; bench PC\r\n[conn]\r\nport=" + QByteArray::number(port)
+               + "\r\nlegacy_oper_psw=111111\r\n[ports]\r\nCOM7=" + QFile::encodeName(device)
+               + "\r\nCOM8=" + QFile::encodeName(device) + "\r\n";
     }
 
     static QLabel* panel(TfmMain& window) { return window.findChild<QLabel*>(QStringLiteral("PortStatus")); }
@@ -123,7 +124,7 @@ private slots:
     {
         QFile::remove(FDir.filePath(QStringLiteral("tolv_conf.ini")));
         QFile::remove(FDir.filePath(QStringLiteral("device")));
-        FSimulator = std::make_unique<ControllerSimulator>(SimulatorOptions{FState.path()});
+        FSimulator = std::make_unique<ControllerSimulator>(SimulatorOptions {FState.path()});
         FDevice = FSimulator->start();
     }
     void cleanup() { FSimulator.reset(); }
@@ -146,8 +147,9 @@ private slots:
         QCOMPARE(window->terminal().ComPort(), 1);
         const auto* notice = window->statusBar()->findChild<QLabel*>(QStringLiteral("SettingsProblem"));
         QVERIFY(notice);
-        QCOMPARE(notice->text(), QStringLiteral("Файл настроек %1 не прочитан (это не обычный файл), настройки по умолчанию")
-                                     .arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(notice->text(),
+                 QStringLiteral("Файл настроек %1 не прочитан (это не обычный файл), настройки по умолчанию")
+                     .arg(QDir::toNativeSeparators(path)));
         window.reset();
         QFile::remove(path);
         QVERIFY(!newWindow(writeSettings(FDevice))->findChild<QLabel*>(QStringLiteral("SettingsProblem")));
@@ -185,9 +187,10 @@ private slots:
 
         QCOMPARE(watch.errors.size(), 1);
         QVERIFY(watch.errors.first().startsWith(QStringLiteral("COM7: ")));
-        QCOMPARE(watch.panelAtError, QStringList{QStringLiteral("COM7 - ") + watch.errors.first()});
+        QCOMPARE(watch.panelAtError, QStringList {QStringLiteral("COM7 - ") + watch.errors.first()});
         // By the time the close is reported the reopen has been tried, long before the timer.
-        QVERIFY2(watch.panelAtClose.first().startsWith(QStringLiteral("COM7: ")), qPrintable(watch.panelAtClose.first()));
+        QVERIFY2(watch.panelAtClose.first().startsWith(QStringLiteral("COM7: ")),
+                 qPrintable(watch.panelAtClose.first()));
         QVERIFY(!window->terminal().Active());
         QVERIFY(window->prompts().shown.isEmpty());
     }
@@ -286,7 +289,7 @@ private slots:
             throw Failure(QStringLiteral("Таймаут"));
         });
         QVERIFY(!window->busy());
-        QCOMPARE(window->prompts().shown, QStringList{QStringLiteral("Таймаут")});
+        QCOMPARE(window->prompts().shown, QStringList {QStringLiteral("Таймаут")});
         QCOMPARE(enabledAtDisplay, kDataActions);
         QVERIFY(connection->isEnabled());
 
@@ -335,7 +338,8 @@ private slots:
         line->setEditText(QStringLiteral("ver"));
         QTest::keyClick(line->lineEdit(), Qt::Key_Return);
         QVERIFY(window->prompts().shown.isEmpty());
-        QVERIFY2(log->toPlainText().contains(QStringLiteral("[Строка не отправлена: COM7: ")), qPrintable(log->toPlainText()));
+        QVERIFY2(log->toPlainText().contains(QStringLiteral("[Строка не отправлена: COM7: ")),
+                 qPrintable(log->toPlainText()));
         QCOMPARE(line->currentText(), QStringLiteral("ver"));
         QCOMPARE(line->count(), 0);
 

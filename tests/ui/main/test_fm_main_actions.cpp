@@ -1,26 +1,26 @@
 // The window's data actions end to end against the simulator: read, write, the calibration
 // table behind the tank grid, and ".cfg" files through the two file actions.
-#include "ui/editor/ConfigEditor.h"
-#include "sim/ControllerSimulator.h"
-#include "ui/editor/GridView.h"
-#include "ui/editor/RowTableModel.h"
-#include "tests/support/SimulatedLine.h"
-#include "tests/support/SimulatedStation.h"
 #include "config/StationChecks.h"
 #include "record/TankTables.h"
-#include "ui/terminal/TerminalPage.h"
+#include "sim/ControllerSimulator.h"
 #include "terminal/TTerminal.h"
+#include "tests/support/SimulatedLine.h"
+#include "tests/support/SimulatedStation.h"
 #include "tests/support/TestWindow.h"
+#include "ui/editor/ConfigEditor.h"
+#include "ui/editor/GridView.h"
+#include "ui/editor/RowTableModel.h"
 #include "ui/main/TransferProgress.h"
+#include "ui/terminal/TerminalPage.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QMenu>
-#include <QLabel>
-#include <QListWidget>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,10 +42,7 @@ class TestFmMainActions : public QObject {
     FakePrompts& prompts() { return FWindow->prompts(); }
     ConfigEditor& editor() { return FWindow->editor(); }
 
-    QString text(const char* control) const
-    {
-        return FWindow->findChild<QLineEdit*>(QLatin1String(control))->text();
-    }
+    QString text(const char* control) const { return FWindow->findChild<QLineEdit*>(QLatin1String(control))->text(); }
 
     void expectRows(int fuels, int tanks, int pumps)
     {
@@ -87,7 +84,7 @@ private slots:
         QStringDecoder decoder("windows-1251");
         const QByteArray image = simulator().file("config");
         QCOMPARE(text("eAzsInfoOrg"), QString(decoder(image.mid(1, quint8(image.at(0))))));
-        QCOMPARE(simulator().commands(), QList<QByteArray>{"rdfile config 0 0"});
+        QCOMPARE(simulator().commands(), QList<QByteArray> {"rdfile config 0 0"});
         QCOMPARE(window().progress().done(), 1);
         QVERIFY(!window().progress().isVisible());
     }
@@ -96,7 +93,7 @@ private slots:
     {
         simulator().setFaults(silentAfter(0));
         window().acIcReadExecute();
-        QCOMPARE(prompts().shown, QStringList{QStringLiteral("Таймаут")});
+        QCOMPARE(prompts().shown, QStringList {QStringLiteral("Таймаут")});
         expectRows(0, 0, 0);
         QVERIFY(!window().busy());
 
@@ -130,7 +127,7 @@ private slots:
 
         window().editCalibrationTable(1, 3990);
         QCOMPARE(FCalibrationOpened, 1);
-        QCOMPARE(simulator().commands(), QList<QByteArray>{"rdfile tanks.tbl 1600 1600"});
+        QCOMPARE(simulator().commands(), QList<QByteArray> {"rdfile tanks.tbl 1600 1600"});
         const TTankTable& table = window().tankTables()[1];
         QVERIFY(table.Loaded);
         QCOMPARE(table.HMax, 3990);
@@ -167,9 +164,10 @@ private slots:
         QCOMPARE(prompts().shown.size(), 1);
         const QStringList lines = prompts().shown.first().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines.last(), QStringLiteral("Дошло до контроллера: config — подтверждено 5 из 29 команд wrfile; reload "
-                                              "не отправлен. В контроллере: конфигурация записана частично, reload не "
-                                              "выполнен."));
+        QCOMPARE(lines.last(),
+                 QStringLiteral("Дошло до контроллера: config — подтверждено 5 из 29 команд wrfile; reload "
+                                "не отправлен. В контроллере: конфигурация записана частично, reload не "
+                                "выполнен."));
         QVERIFY(!simulator().commands().contains("reload"));
     }
 
@@ -178,7 +176,7 @@ private slots:
         window().acIcReadExecute();
         simulator().setFaults(silentAfter(0));
         window().editCalibrationTable(0, 2500);
-        QCOMPARE(prompts().shown, QStringList{QStringLiteral("Таймаут")});
+        QCOMPARE(prompts().shown, QStringList {QStringLiteral("Таймаут")});
         QCOMPARE(FCalibrationOpened, 0);
         QVERIFY(!window().tankTables()[0].Loaded);
         QVERIFY(!window().busy());
@@ -290,8 +288,10 @@ private slots:
     {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("message");
-        QTest::newRow("malformed") << "malformed.cfg" << "не является правильным XML";
-        QTest::newRow("not a configuration") << "not-a-config.cfg" << "не файл конфигурации";
+        QTest::newRow("malformed") << "malformed.cfg"
+                                   << "не является правильным XML";
+        QTest::newRow("not a configuration") << "not-a-config.cfg"
+                                             << "не файл конфигурации";
     }
     void refusedFileLeavesTheEditorAsItWas()
     {
@@ -301,7 +301,8 @@ private slots:
         prompts().chosenFile = QStringLiteral(TOLV_CONFIG_FIXTURES "/") + fixture;
         window().acLoadFromFileExecute();
         QCOMPARE(prompts().shown.size(), 1);
-        QVERIFY2(prompts().shown.first().contains(fixture) && prompts().shown.first().contains(message), qPrintable(prompts().shown.first()));
+        QVERIFY2(prompts().shown.first().contains(fixture) && prompts().shown.first().contains(message),
+                 qPrintable(prompts().shown.first()));
         expectRows(10, 16, 8);
     }
 
@@ -346,7 +347,7 @@ private slots:
         window().acIcWriteExecute();
         const QString error = QStringLiteral("Ошибка: Резервуары, Р#1, Hmin: 5000 мм не меньше Hmax 2500 мм");
         QCOMPARE(prompts().confirmations.size(), 1);
-        QCOMPARE(StationChecks::lines(prompts().confirmations.first().checks), QStringList{error});
+        QCOMPARE(StationChecks::lines(prompts().confirmations.first().checks), QStringList {error});
         QVERIFY(!simulator().commands().contains("reload"));
 
         auto* list = window().findChild<QListWidget*>(QStringLiteral("lstChecks"));

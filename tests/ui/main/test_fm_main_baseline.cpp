@@ -1,22 +1,22 @@
 // Knowing what a write changes: the differences shown before it, the archive's version of
 // what the controller held, the baseline that lasts only while the port stays open, the "*" and the
 // questions that keep unsaved work, and working on without a controller.
+#include "archive/StationArchive.h"
 #include "config/ConfigDiff.h"
-#include "ui/editor/ConfigEditor.h"
 #include "config/ConfigFile.h"
 #include "record/ConfigImage.h"
-#include "station/ControllerBaseline.h"
+#include "record/TankTables.h"
 #include "sim/ControllerSimulator.h"
-#include "tests/ui/editor/EditorTestSupport.h"
+#include "station/ControllerBaseline.h"
+#include "terminal/TTerminal.h"
 #include "tests/support/SimulatedLine.h"
 #include "tests/support/SimulatedStation.h"
-#include "archive/StationArchive.h"
-#include "ui/history/StationHistoryDialog.h"
-#include "terminal/TTerminal.h"
-#include "record/TankTables.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWindow.h"
 #include "tests/support/UserInput.h"
+#include "tests/ui/editor/EditorTestSupport.h"
+#include "ui/editor/ConfigEditor.h"
+#include "ui/history/StationHistoryDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,7 +112,8 @@ private slots:
         window().acIcWriteExecute();
         QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         QCOMPARE(prompts().confirmations.size(), 1);
-        QCOMPARE(prompts().confirmations.first().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2400")});
+        QCOMPARE(prompts().confirmations.first().text(),
+                 QStringList {QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2400")});
         // The baseline of the read stands: nothing is read again before the write.
         QVERIFY(simulator().commands().value(0).startsWith("wrfile config 0 "));
         QCOMPARE(commandsStarting("wrfile config ").size(), 29);
@@ -129,8 +130,10 @@ private slots:
         QCOMPARE(ConfigImage::fromConfig(archive.content(QStringLiteral("АЗС_12"), versions[1].id).config),
                  ConfigImage::fromConfig(before));
 
-        QVERIFY2(statusText().startsWith(QStringLiteral("Записано в контроллер и проверено, ")), qPrintable(statusText()));
-        QVERIFY2(statusText().endsWith(QStringLiteral("версия архива ") + versions[0].shortId()), qPrintable(statusText()));
+        QVERIFY2(statusText().startsWith(QStringLiteral("Записано в контроллер и проверено, ")),
+                 qPrintable(statusText()));
+        QVERIFY2(statusText().endsWith(QStringLiteral("версия архива ") + versions[0].shortId()),
+                 qPrintable(statusText()));
         QCOMPARE(window().windowTitle(), kReadTitle);
         // The whole result, with the version of what the controller held, in a message of its own.
         QVERIFY2(prompts().writeResults.first().contains(QStringLiteral("версия архива ") + versions[1].shortId()),
@@ -161,7 +164,7 @@ private slots:
 
         simulator().setFaults(silentAfter(0));
         window().acIcReadExecute();
-        QCOMPARE(prompts().shown, QStringList{QStringLiteral("Таймаут")});
+        QCOMPARE(prompts().shown, QStringList {QStringLiteral("Таймаут")});
         QCOMPARE(window().windowTitle(), title);
         QVERIFY(window().unsaved());
         QCOMPARE(editor().tankTable()->value(0, QStringLiteral("hmax")).toInt(), 2400);
@@ -172,7 +175,8 @@ private slots:
         simulator().clearCommands();
         window().acIcWriteExecute();
         QCOMPARE(prompts().confirmations.size(), 1);
-        QCOMPARE(prompts().confirmations.first().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2400")});
+        QCOMPARE(prompts().confirmations.first().text(),
+                 QStringList {QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2400")});
         QVERIFY(simulator().commands().value(0).startsWith("wrfile config "));
     }
 
@@ -216,7 +220,8 @@ private slots:
         window().acIcWriteExecute();
         QCOMPARE(simulator().commands().value(0), QByteArray("rdfile config 0 0"));
         QCOMPARE(prompts().confirmations.size(), 1);
-        QCOMPARE(prompts().confirmations.first().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 3600 → 2500")});
+        QCOMPARE(prompts().confirmations.first().text(),
+                 QStringList {QStringLiteral("Резервуары, Р#1, Hmax: 3600 → 2500")});
     }
 
     void emptyEditorSaidFirst()
@@ -227,7 +232,8 @@ private slots:
         prompts().confirm = false;
         window().acIcWriteExecute();
         QCOMPARE(prompts().confirmations.size(), 1);
-        QCOMPARE(prompts().confirmations.first().warnings, QStringList{QStringLiteral("Конфигурация в редакторе пуста")});
+        QCOMPARE(prompts().confirmations.first().warnings,
+                 QStringList {QStringLiteral("Конфигурация в редакторе пуста")});
         QCOMPARE(prompts().confirmations.first().text().first(), QStringLiteral("Конфигурация в редакторе пуста"));
     }
 
@@ -259,7 +265,7 @@ private slots:
         prompts().saveChoice = Prompts::SaveChoice::Save;
         QVERIFY(!window().close());
         QCOMPARE(prompts().saveQuestions, QStringList({question, question}));
-        QCOMPARE(prompts().askedKinds, QList<Prompts::FileKind>{Prompts::FileKind::Save});
+        QCOMPARE(prompts().askedKinds, QList<Prompts::FileKind> {Prompts::FileKind::Save});
         QVERIFY(window().isVisible());
 
         prompts().chosenFile = FDir.filePath(QStringLiteral("on-close.cfg"));
@@ -294,7 +300,7 @@ private slots:
         simulator().setFaults(silentAfter(0));
         prompts().answer = false;
         window().editCalibrationTable(0, 20);
-        QCOMPARE(prompts().shown, QStringList{QStringLiteral("Таймаут")});
+        QCOMPARE(prompts().shown, QStringList {QStringLiteral("Таймаут")});
         QCOMPARE(prompts().questions.size(), 1);
         QVERIFY2(prompts().questions.first().contains(QStringLiteral("Р#1")), qPrintable(prompts().questions.first()));
 
@@ -367,12 +373,14 @@ private slots:
         });
         window().acHistoryExecute();
         QVERIFY2(statusText().startsWith(QStringLiteral("Открыта версия архива АЗС_12@")), qPrintable(statusText()));
-        QVERIFY2(window().windowTitle().startsWith(QStringLiteral("архив АЗС_12@")), qPrintable(window().windowTitle()));
+        QVERIFY2(window().windowTitle().startsWith(QStringLiteral("архив АЗС_12@")),
+                 qPrintable(window().windowTitle()));
         QCOMPARE(editor().tankTable()->rowCount(), 16);
         // Written back, it undoes the edit; the question comes as for any write.
         prompts().confirm = false;
         window().acIcWriteExecute();
-        QCOMPARE(prompts().confirmations.last().text(), QStringList{QStringLiteral("Резервуары, Р#1, Hmax: 2400 → 2500")});
+        QCOMPARE(prompts().confirmations.last().text(),
+                 QStringList {QStringLiteral("Резервуары, Р#1, Hmax: 2400 → 2500")});
     }
 };
 

@@ -3,14 +3,14 @@
 // without touching the settings file. Qt's test mode keeps the user's real folders out of reach.
 
 #include "config/ConfigDiff.h"
-#include "ui/editor/ConfigEditor.h"
 #include "sim/DemoController.h"
-#include "ui/editor/RowTableModel.h"
+#include "terminal/TTerminal.h"
 #include "tests/support/SimulatedLine.h"
 #include "tests/support/TestFiles.h"
-#include "ui/connection/TfmConn.h"
 #include "tests/support/TestWindow.h"
-#include "terminal/TTerminal.h"
+#include "ui/connection/TfmConn.h"
+#include "ui/editor/ConfigEditor.h"
+#include "ui/editor/RowTableModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,7 +116,8 @@ private slots:
             QVERIFY(dialog);
             shownSettings = dialog->findChild<QLabel*>(QStringLiteral("lbSettings"))->toolTip();
             auto* list = dialog->findChild<QListWidget*>(QStringLiteral("lvPorts"));
-            QListWidgetItem* demo = list->findItems(QStringLiteral("Демо-контроллер (встроенный)"), Qt::MatchExactly).value(0);
+            QListWidgetItem* demo =
+                list->findItems(QStringLiteral("Демо-контроллер (встроенный)"), Qt::MatchExactly).value(0);
             QVERIFY(demo);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(demo).center());
             QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
@@ -143,7 +144,8 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("help"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         auto* log = window->findChild<QPlainTextEdit*>(QStringLiteral("mLog"));
-        QVERIFY(waitUntil([&] { return log->toPlainText().contains(QStringLiteral("rdfile NAME OFFSET LENGTH")); }, 5000));
+        QVERIFY(
+            waitUntil([&] { return log->toPlainText().contains(QStringLiteral("rdfile NAME OFFSET LENGTH")); }, 5000));
         QCOMPARE(line->currentText(), QString());
     }
 
@@ -159,7 +161,8 @@ private slots:
         QCOMPARE(window->prompts().confirmations.size(), 1);
         const QStringList differences = window->prompts().confirmations.constFirst().text();
         QCOMPARE(differences.size(), 1);
-        QVERIFY2(differences.constFirst().contains(QStringLiteral("Uchebnaya AZS")), qPrintable(differences.constFirst()));
+        QVERIFY2(differences.constFirst().contains(QStringLiteral("Uchebnaya AZS")),
+                 qPrintable(differences.constFirst()));
         window.reset();
 
         window = newWindow();

@@ -2,19 +2,19 @@
 // What the sheet says is tested with the sheet; here, that both ways reach it.
 
 #include "record/ConfigImage.h"
-#include "ui/main/PrintStation.h"
-#include "sim/StationSeed.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
+#include "sim/StationSeed.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UserInput.h"
+#include "ui/main/PrintStation.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QPushButton>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 

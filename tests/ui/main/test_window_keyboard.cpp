@@ -1,32 +1,32 @@
 // The main window driven as a user drives it, against the simulator: clicks on widgets, then
 // keys and the wheel through the window to whatever has the focus.
-#include "ui/editor/ConfigEditor.h"
 #include "sim/ControllerSimulator.h"
-#include "ui/editor/GridView.h"
-#include "ui/editor/RowTableModel.h"
+#include "terminal/TTerminal.h"
 #include "tests/support/SimulatedLine.h"
 #include "tests/support/SimulatedStation.h"
-#include "terminal/TTerminal.h"
-#include "ui/main/QtTranslations.h"
-#include "ui/main/MessageBoxPrompts.h"
 #include "tests/support/TestWindow.h"
 #include "tests/support/UserInput.h"
+#include "ui/editor/ConfigEditor.h"
+#include "ui/editor/GridView.h"
+#include "ui/editor/RowTableModel.h"
+#include "ui/main/MessageBoxPrompts.h"
+#include "ui/main/QtTranslations.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QPushButton>
-#include <QStandardPaths>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -82,10 +82,7 @@ class TestWindowKeyboard : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(installQtTranslations(*qApp), "qt6-translations-l10n is not installed");
-    }
+    void initTestCase() { QVERIFY2(installQtTranslations(*qApp), "qt6-translations-l10n is not installed"); }
 
     void init()
     {
@@ -139,7 +136,7 @@ private slots:
             press(key);
             seen << line->currentText();
         }
-        QCOMPARE(seen, (QStringList{"ver", "help", "help", "ver", ""}));
+        QCOMPARE(seen, (QStringList {"ver", "help", "help", "ver", ""}));
     }
 
     void arrowsAndWheelLeaveChoicesAlone()
@@ -275,9 +272,9 @@ private slots:
     // as on every page but "Конфигурация".
     void keysReachTheirActionsFromEveryField_data()
     {
-        const QStringList always{"acConfig", "acKeys", "acManual", "acQuit"};
-        const QStringList data{"acExportPdf", "acHistory", "acIcRead", "acIcWrite", "acLoadFromFile",
-                               "acPrint", "acSaveAs", "acWriteToFile"};
+        const QStringList always {"acConfig", "acKeys", "acManual", "acQuit"};
+        const QStringList data {"acExportPdf",    "acHistory", "acIcRead", "acIcWrite",
+                                "acLoadFromFile", "acPrint",   "acSaveAs", "acWriteToFile"};
         QTest::addColumn<QString>("place");
         QTest::addColumn<QStringList>("reached");
         QStringList all = always + data;
@@ -336,12 +333,12 @@ private slots:
             QVERIFY(!button->accessibleName().isEmpty());
             tips << button->toolTip();
         }
-        QCOMPARE(tips, (QStringList{QStringLiteral("Открыть файл конфигурации (Ctrl+O)"),
-                                    QStringLiteral("Сохранить конфигурацию в файл (Ctrl+S)"),
-                                    QStringLiteral("Связь (Ctrl+Shift+L)"),
-                                    QStringLiteral("Считать из контроллера (Ctrl+R)"),
-                                    QStringLiteral("Загрузить в контроллер (Ctrl+Shift+W)"),
-                                    QStringLiteral("История станций (Ctrl+Shift+B)")}));
+        QCOMPARE(tips, (QStringList {QStringLiteral("Открыть файл конфигурации (Ctrl+O)"),
+                                     QStringLiteral("Сохранить конфигурацию в файл (Ctrl+S)"),
+                                     QStringLiteral("Связь (Ctrl+Shift+L)"),
+                                     QStringLiteral("Считать из контроллера (Ctrl+R)"),
+                                     QStringLiteral("Загрузить в контроллер (Ctrl+Shift+W)"),
+                                     QStringLiteral("История станций (Ctrl+Shift+B)")}));
     }
 
     void textFieldsRefuseWhatWindows1251CannotHold()

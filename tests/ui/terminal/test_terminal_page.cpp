@@ -2,8 +2,8 @@
 // command line, its history, the view following new text, and the log's menu.
 
 #include "base/Failure.h"
-#include "ui/terminal/TerminalPage.h"
 #include "tests/support/UserInput.h"
+#include "ui/terminal/TerminalPage.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -128,12 +128,11 @@ private slots:
     {
         QTest::addColumn<QByteArrayList>("chunks");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("line split over chunks") << QByteArrayList{"abc", "def\r\n", "ghi"}
-                                                << QStringList{"abcdef", "ghi"};
-        QTest::newRow("cr and lf in separate chunks") << QByteArrayList{"a\r", "\nb"} << QStringList{"a", "b"};
-        QTest::newRow("echo, output and prompt")
-            << QByteArrayList{"ver\r\n", "\xe2\xe5\xf0\xf1\xe8\xff 1.0\r\n>"}
-            << QStringList{"ver", QStringLiteral("версия 1.0"), ">"};
+        QTest::newRow("line split over chunks")
+            << QByteArrayList {"abc", "def\r\n", "ghi"} << QStringList {"abcdef", "ghi"};
+        QTest::newRow("cr and lf in separate chunks") << QByteArrayList {"a\r", "\nb"} << QStringList {"a", "b"};
+        QTest::newRow("echo, output and prompt") << QByteArrayList {"ver\r\n", "\xe2\xe5\xf0\xf1\xe8\xff 1.0\r\n>"}
+                                                 << QStringList {"ver", QStringLiteral("версия 1.0"), ">"};
     }
     void chunksIntoLines()
     {
@@ -153,17 +152,17 @@ private slots:
         f.log->moveCursor(QTextCursor::Start);
         QTest::keyClicks(f.log, "#");
         f.receive("def\r\nx");
-        QCOMPARE(logLines(f.log), (QStringList{"#abcdef", "x"}));
+        QCOMPARE(logLines(f.log), (QStringList {"#abcdef", "x"}));
     }
 
     void sentBytes_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QByteArrayList>("sent");
-        QTest::newRow("command plus cr") << "help" << QByteArrayList{"help\r"};
-        QTest::newRow("blanks sent unchanged") << "   " << QByteArrayList{"   \r"};
-        QTest::newRow("windows-1251") << QStringLiteral("тест") << QByteArrayList{"\xf2\xe5\xf1\xf2\r"};
-        QTest::newRow("empty line sends nothing") << "" << QByteArrayList{};
+        QTest::newRow("command plus cr") << "help" << QByteArrayList {"help\r"};
+        QTest::newRow("blanks sent unchanged") << "   " << QByteArrayList {"   \r"};
+        QTest::newRow("windows-1251") << QStringLiteral("тест") << QByteArrayList {"\xf2\xe5\xf1\xf2\r"};
+        QTest::newRow("empty line sends nothing") << "" << QByteArrayList {};
     }
     void sentBytes()
     {
@@ -178,7 +177,7 @@ private slots:
                 f.pressEnter();
             QCOMPARE(f.sent, sent);
             QCOMPARE(f.line->currentText(), QString());
-            QCOMPARE(f.page.history(), typed.isEmpty() ? QStringList() : QStringList{typed});
+            QCOMPARE(f.page.history(), typed.isEmpty() ? QStringList() : QStringList {typed});
         }
     }
 
@@ -187,7 +186,8 @@ private slots:
         Fixture f;
         f.type(QStringLiteral("ver\u4e2d №1"));
         f.pressEnter();
-        QCOMPARE(f.sent, QByteArrayList{"ver \xb9" "1\r"});
+        QCOMPARE(f.sent, QByteArrayList {"ver \xb9"
+                                         "1\r"});
     }
 
     void historyThroughTheComboBox()
@@ -201,7 +201,7 @@ private slots:
         f.type("help");
         f.pressEnter();
         QCOMPARE(f.sent.last(), QByteArray("help\r"));
-        QCOMPARE(f.page.history(), (QStringList{"help", "list", "ver"}));
+        QCOMPARE(f.page.history(), (QStringList {"help", "list", "ver"}));
         QCOMPARE(f.line->count(), 3);
 
         // An entry chosen from the middle of the list goes out again and moves to the top.
@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(f.line->currentText(), QStringLiteral("ver"));
         f.pressEnter();
         QCOMPARE(f.sent.last(), QByteArray("ver\r"));
-        QCOMPARE(f.page.history(), (QStringList{"ver", "help", "list"}));
+        QCOMPARE(f.page.history(), (QStringList {"ver", "help", "list"}));
         QCOMPARE(f.line->currentText(), QString());
     }
 
@@ -222,13 +222,13 @@ private slots:
         f.type("second");
         f.pressEnter();
         QCOMPARE(f.line->currentText(), QStringLiteral("second"));
-        QCOMPARE(f.page.history(), QStringList{"first"});
-        QCOMPARE(f.sent, QByteArrayList{"first\r"});
+        QCOMPARE(f.page.history(), QStringList {"first"});
+        QCOMPARE(f.sent, QByteArrayList {"first\r"});
         // Told in the log on a line of its own, no box; what arrives next starts a fresh line.
         QVERIFY(f.failures.isEmpty());
         f.receive("ok");
         QCOMPARE(logLines(f.log).mid(logLines(f.log).size() - 2),
-                 (QStringList{QStringLiteral("[Строка не отправлена: COM7: порт закрыт]"), "ok"}));
+                 (QStringList {QStringLiteral("[Строка не отправлена: COM7: порт закрыт]"), "ok"}));
     }
 
     // Lines typed while a transfer runs go out after it, in order; the first that fails
@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(f.line->currentText(), QString());
         QCOMPARE(f.page.waitingNote(), QStringLiteral("Строк ждёт окончания обмена с контроллером: 3"));
         f.page.setTransferRunning(false);
-        QCOMPARE(f.sent, (QByteArrayList{"help\r", "ver\r", "list\r"}));
+        QCOMPARE(f.sent, (QByteArrayList {"help\r", "ver\r", "list\r"}));
         QCOMPARE(f.page.waitingNote(), QString());
 
         f.page.setTransferRunning(true);
@@ -296,12 +296,12 @@ private slots:
         QTest::addColumn<QByteArrayList>("chunks");
         QTest::addColumn<QByteArray>("file");
         QTest::newRow("echo, cyrillic output and prompt")
-            << QByteArrayList{"ver\r\n", "\xe2\xe5\xf0\xf1\xe8\xff 1.0\r\n>"}
+            << QByteArrayList {"ver\r\n", "\xe2\xe5\xf0\xf1\xe8\xff 1.0\r\n>"}
             << QByteArray("ver\r\n\xe2\xe5\xf0\xf1\xe8\xff 1.0\r\n>\r\n");
-        QTest::newRow("nbsp and control bytes as received") << QByteArrayList{"\xa0x\x07\xa0"}
-                                                            << QByteArray("\xa0x\x07\xa0\r\n");
-        QTest::newRow("a wrapped long line stays one") << QByteArrayList{QByteArray(400, 'w')}
-                                                       << QByteArray(400, 'w') + "\r\n";
+        QTest::newRow("nbsp and control bytes as received")
+            << QByteArrayList {"\xa0x\x07\xa0"} << QByteArray("\xa0x\x07\xa0\r\n");
+        QTest::newRow("a wrapped long line stays one")
+            << QByteArrayList {QByteArray(400, 'w')} << QByteArray(400, 'w') + "\r\n";
     }
     void saveWritesTheLogAsShown()
     {
@@ -381,9 +381,9 @@ private slots:
         Fixture f;
         f.receive("ab\r\ncd");
         f.page.acLogClearExecute();
-        QCOMPARE(logLines(f.log), QStringList{""});
+        QCOMPARE(logLines(f.log), QStringList {""});
         f.receive("ef\r\ngh");
-        QCOMPARE(logLines(f.log), (QStringList{"ef", "gh"}));
+        QCOMPARE(logLines(f.log), (QStringList {"ef", "gh"}));
     }
 
     void menuHoldsTheLogActions()
@@ -414,15 +414,14 @@ private slots:
         };
 
         const auto [entries, enabled] = openMenu();
-        QCOMPARE(entries, (QStringList{QStringLiteral("Копировать\tCtrl+C"), QStringLiteral("Выделить всё\tCtrl+A"),
-                                       QStringLiteral("Очистить\tCtrl+L"),
-                                       QStringLiteral("Сохранить в файл…\tCtrl+S"),
-                                       QStringLiteral("Показывать обмен полностью\t")}));
+        QCOMPARE(entries, (QStringList {QStringLiteral("Копировать\tCtrl+C"), QStringLiteral("Выделить всё\tCtrl+A"),
+                                        QStringLiteral("Очистить\tCtrl+L"), QStringLiteral("Сохранить в файл…\tCtrl+S"),
+                                        QStringLiteral("Показывать обмен полностью\t")}));
         // Nothing selected, nothing to copy.
-        QCOMPARE(enabled, (QList<bool>{false, true, true, true, true}));
+        QCOMPARE(enabled, (QList<bool> {false, true, true, true, true}));
 
         f.log->selectAll();
-        QCOMPARE(openMenu().second, (QList<bool>{true, true, true, true, true}));
+        QCOMPARE(openMenu().second, (QList<bool> {true, true, true, true, true}));
         // The same actions for the window's menu bar.
         QList<QAction*> inMenu = f.log->actions();
         inMenu.removeIf([](QAction* action) { return action->isSeparator(); });
@@ -436,11 +435,11 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<int>("namesAsked");
         QTest::addColumn<QString>("selected");
-        const QStringList kept{"abc", "de"};
-        QTest::newRow("ctrl+l clears") << QKeySequence("Ctrl+L") << true << QStringList{""} << 0 << "";
+        const QStringList kept {"abc", "de"};
+        QTest::newRow("ctrl+l clears") << QKeySequence("Ctrl+L") << true << QStringList {""} << 0 << "";
         QTest::newRow("ctrl+s saves") << QKeySequence("Ctrl+S") << true << kept << 1 << "";
-        QTest::newRow("ctrl+a selects all") << QKeySequence("Ctrl+A") << true << kept << 0
-                                            << QStringLiteral("abc\u2029de");
+        QTest::newRow("ctrl+a selects all")
+            << QKeySequence("Ctrl+A") << true << kept << 0 << QStringLiteral("abc\u2029de");
         QTest::newRow("ctrl+l on the command line") << QKeySequence("Ctrl+L") << false << kept << 0 << "";
         QTest::newRow("ctrl+s on the command line") << QKeySequence("Ctrl+S") << false << kept << 0 << "";
     }
@@ -486,7 +485,7 @@ private slots:
         QVERIFY(f.send->width() >= f.send->fontMetrics().horizontalAdvance(f.send->text()));
         f.type(QStringLiteral("help"));
         UserInput::click(f.send);
-        QCOMPARE(f.sent, QByteArrayList{"help\r"});
+        QCOMPARE(f.sent, QByteArrayList {"help\r"});
     }
 
     // The rules are tabled in test_console_logic; here, that the page applies them by default
@@ -495,16 +494,16 @@ private slots:
     {
         Fixture f;
         f.receive(">rdfile config 0 0\r\n0A0B\r\n0C\r\n>");
-        QCOMPARE(logLines(f.log), (QStringList{">rdfile config 0 0: 3 байта", ">"}));
+        QCOMPARE(logLines(f.log), (QStringList {">rdfile config 0 0: 3 байта", ">"}));
         QVERIFY(!f.page.rawExchange());
 
         f.receive("wrfile config 0 0A");
         f.page.logActions().last()->trigger();
         QVERIFY(f.page.rawExchange());
-        QCOMPARE(logLines(f.log), (QStringList{">rdfile config 0 0: 3 байта", ">wrfile config 0 0A"}));
+        QCOMPARE(logLines(f.log), (QStringList {">rdfile config 0 0: 3 байта", ">wrfile config 0 0A"}));
         f.receive("\r\n>rdfile config 0 1\r\n0A\r\n>");
-        QCOMPARE(logLines(f.log), (QStringList{">rdfile config 0 0: 3 байта", ">wrfile config 0 0A", ">rdfile config 0 1",
-                                               "0A", ">"}));
+        QCOMPARE(logLines(f.log),
+                 (QStringList {">rdfile config 0 0: 3 байта", ">wrfile config 0 0A", ">rdfile config 0 1", "0A", ">"}));
     }
 
     void savedLinesCarryTheirTimes()
@@ -519,7 +518,8 @@ private slots:
         QCOMPARE(lines.size(), 4);
         // An empty line has no time of its own.
         QCOMPARE(lines.at(1), QByteArray("\r"));
-        const QTime first = QTime::fromString(QString::fromLatin1(lines.at(0).left(12)), QStringLiteral("HH:mm:ss.zzz"));
+        const QTime first =
+            QTime::fromString(QString::fromLatin1(lines.at(0).left(12)), QStringLiteral("HH:mm:ss.zzz"));
         QVERIFY(first.isValid());
         QVERIFY(qAbs(first.msecsTo(before)) < 5000);
         QCOMPARE(lines.at(2).mid(12), QByteArray("  b\r"));
@@ -528,7 +528,8 @@ private slots:
     void consoleAndCommandLineAreNamed()
     {
         Fixture f;
-        QCOMPARE(QAccessible::queryAccessibleInterface(f.log)->text(QAccessible::Name), QStringLiteral("Журнал терминала"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(f.log)->text(QAccessible::Name),
+                 QStringLiteral("Журнал терминала"));
         // The focus is in the box's line edit: that is what a screen reader names.
         QCOMPARE(QAccessible::queryAccessibleInterface(f.line->lineEdit())->text(QAccessible::Name),
                  QStringLiteral("Команда контроллеру"));

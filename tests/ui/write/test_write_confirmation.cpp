@@ -26,7 +26,8 @@ void TestWriteConfirmation::enterCancels()
     WriteConfirmation dialog(differences);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QCOMPARE(dialog.findChild<QPlainTextEdit*>(QStringLiteral("edDifferences"))->toPlainText(), differences.lines.first());
+    QCOMPARE(dialog.findChild<QPlainTextEdit*>(QStringLiteral("edDifferences"))->toPlainText(),
+             differences.lines.first());
     QVERIFY(!dialog.findChild<QLabel*>(QStringLiteral("lblWarning")));
     QWidget* focused = QApplication::focusWidget();
     QCOMPARE(focused, dialog.findChild<QPushButton*>(QStringLiteral("btnCancel")));
@@ -50,7 +51,7 @@ void TestWriteConfirmation::emptySideInBold()
 
 void TestWriteConfirmation::clickOnWriteAccepts()
 {
-    WriteConfirmation dialog(ConfigDifferences{});
+    WriteConfirmation dialog(ConfigDifferences {});
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnWrite")), Qt::LeftButton);
