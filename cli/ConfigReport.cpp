@@ -3,66 +3,136 @@
 #include "config/ConfigFields.h"
 #include "record/TTerminalConfig.h"
 
+#include <QHash>
 #include <QStringList>
-
-#include <type_traits>
 
 namespace {
 
 using namespace ConfigTitles;
 
-const QString kMask = QStringLiteral("****");
-
-template <int N>
-QString quoted(const ShortString<N>& field)
+// The report's shorter words for the grids' titles; a field without one keeps the editor's title,
+// so that a field added to the pages is shown without a word here.
+QString word(const QString& title)
 {
-    return QLatin1Char('"') + ConfigFields::printable(TTerminalConfig::GetShortString(field)) + QLatin1Char('"');
+    static const QHash<QString, QString> words = {
+        {Code, QStringLiteral("код")},        {Fuel, QStringLiteral("топливо")},
+        {Gauge, QStringLiteral("уровнемер")}, {Controller, QStringLiteral("контроллер")},
+        {Port, QStringLiteral("порт")},       {Address, QStringLiteral("адрес")},
+    };
+    return words.value(title, title);
 }
 
-// The editor's name for a value of a list; a value the list lacks as it is, said so.
-QString named(const ChoiceList& choices, int value, const QString& lacking)
+// A grid's device whose type is 0 is absent, and its other columns mean nothing.
+QString absent(const QString& group)
 {
-    if (choices.indexOfValue(value) < 0)
-        return QStringLiteral("%1 (нет такого %2)").arg(value).arg(lacking);
-    return choices.displayText(value);
+    static const QHash<QString, QString> words = {
+        {Gauge, QStringLiteral("без уровнемера")},
+        {Controller, QStringLiteral("без контроллера")},
+    };
+    return words.value(group, QStringLiteral("без ") + word(group));
 }
 
-QString portName(int port)
+// What a choice chooses, for a value its list lacks; empty where the value itself says enough
+// (an unusual line speed).
+QString lacking(const QString& title)
 {
-    return named(Choices::ports(), port, QStringLiteral("порта"));
+    static const QHash<QString, QString> words = {
+        {Port, QStringLiteral("порта")},
+        {Type, QStringLiteral("типа")},
+        {ConfigTitles::Parity, QStringLiteral("значения")},
+        {StopBits, QStringLiteral("значения")},
+    };
+    return words.value(title);
 }
 
-// "  Порт:       ", the editor's label in a column of the given width.
-QString field(const QString& title, int width)
+QString unit(const QString& title)
 {
-    return QStringLiteral("  ") + (title + QLatin1Char(':')).leftJustified(width);
+    return title == SyncPeriod ? QLatin1Char(' ') + Minutes : QString();
 }
 
-template <typename T>
-QString valueText(T value)
+// "Уровнемер Порт" is the column "Порт" under the upper title "Уровнемер".
+struct Title {
+    QString upper;
+    QString lower;
+};
+
+Title split(const QString& title)
 {
-    if constexpr (std::is_arithmetic_v<T>)
-        return QString::number(value);
-    else
-        return value;
+    for (const QString& upper : {Gauge, Controller, Nozzles})
+        if (title.startsWith(upper + QLatin1Char(' ')))
+            return {upper, title.mid(upper.size() + 1)};
+    return {QString(), title};
 }
 
-QString onOff(int active)
+// The value as the editor shows it; a choice the list lacks as it is, said so.
+QString valueText(const ConfigField& field, const TTerminalConfig& config, int item, const QString& lower)
 {
-    return Choices::onOff().displayText(active ? 1 : 0);
+    const qint64 number = field.number ? field.number(config, item) : 0;
+    if (field.kind == ConfigField::Kind::Choice && field.choices.indexOfValue(number) < 0 && !lacking(lower).isEmpty())
+        return QStringLiteral("%1 (нет такого %2)").arg(number).arg(lacking(lower));
+    return field.shown(config, item);
 }
 
-void addPortDevice(QStringList& out, const QString& title, const TPortDeviceRec& device)
+// "  Порт:   UART", the labels of one page in a column as wide as its longest.
+void addSettings(QStringList& out, const ConfigPage& page, const TTerminalConfig& config)
 {
-    out << title;
-    out << field(State, 12) + valueText(onOff(device.active));
-    out << field(Port, 12) + valueText(portName(device.port));
-    out << field(Speed, 12) + valueText(device.baudrate);
-    out << field(ConfigTitles::Parity, 12)
-               + valueText(named(Choices::parity(), device.parity, QStringLiteral("значения")));
-    out << field(StopBits, 12) + valueText(named(Choices::stopBits(), device.stopbits, QStringLiteral("значения")));
-    out << field(Timeout, 12) + valueText(device.timeout);
-    out << field(Address, 12) + valueText(device.adr);
+    out << page.caption;
+    qsizetype width = 0;
+    for (const ConfigField& field : page.fields)
+        width = qMax(width, field.title.size() + 2);
+    for (const ConfigField& field : page.fields)
+        out << QStringLiteral("  ") + (field.title + QLatin1Char(':')).leftJustified(width)
+                   + valueText(field, config, 0, field.title) + unit(field.title);
+}
+
+// One line per active row: " 1. топливо АИ-92, Hmin 100; уровнемер Гамма, порт RS485-1",
+// the row's name first, each device of an upper title after a ";"; nozzles on lines of their own.
+void addGrid(QStringList& out, const ConfigPage& page, const TTerminalConfig& config)
+{
+    out << page.caption + QStringLiteral(" (активные)");
+    const int numberWidth = int(QString::number(page.rows).size());
+    int count = 0;
+    for (int item = 0; item < page.rows; ++item) {
+        if (!page.active(config, item))
+            continue;
+        ++count;
+        QStringList groups {QString()};
+        QStringList nozzles;
+        QString name;
+        QString group;
+        bool groupAbsent = false;
+        for (const ConfigField& field : page.fields) {
+            const Title title = split(field.title);
+            const QString value = valueText(field, config, item, title.lower);
+            if (title.upper == Nozzles) {
+                nozzles << QStringLiteral("     пистолет %1 -> резервуар %2").arg(title.lower, value);
+                continue;
+            }
+            if (field.title == Name) {
+                name = value;
+                continue;
+            }
+            QString phrase = word(title.lower) + QLatin1Char(' ') + value;
+            if (title.upper != group) {
+                group = title.upper;
+                groupAbsent = title.lower == Type && field.number(config, item) == 0;
+                if (groups.last().isEmpty())
+                    groups.removeLast();
+                if (title.lower == Type)
+                    phrase = groupAbsent ? absent(group) : word(group) + QLatin1Char(' ') + value;
+                groups << phrase;
+                continue;
+            }
+            if (!groupAbsent)
+                groups.last() += (groups.last().isEmpty() ? QString() : QStringLiteral(", ")) + phrase;
+        }
+        if (!name.isEmpty())
+            groups.first().prepend(groups.first().isEmpty() ? name : name + QStringLiteral(", "));
+        out << QStringLiteral("  %1. ").arg(item + 1, numberWidth) + groups.join(QStringLiteral("; "));
+        out << nozzles;
+    }
+    if (count == 0)
+        out << QStringLiteral("  нет");
 }
 
 } // namespace
@@ -70,94 +140,13 @@ void addPortDevice(QStringList& out, const QString& title, const TPortDeviceRec&
 QString ConfigReport::text(const TTerminalConfig& config)
 {
     QStringList out;
-    out << AzsInfoPage;
-    out << field(Organization, 13) + valueText(quoted(config.azsinfo.organization));
-    out << field(StationName, 13) + valueText(quoted(config.azsinfo.name));
-    out << field(Address, 13) + valueText(quoted(config.azsinfo.address));
-
-    out << QString() << FuelPage + QStringLiteral(" (активные)");
-    int count = 0;
-    for (int i = 0; i < ConfigLayout::FuelCount; ++i) {
-        const TFuelRec& fuel = config.fuels[i];
-        if (!fuel.active)
-            continue;
-        ++count;
-        out << QStringLiteral("  %1. %2, код %3")
-                   .arg(QStringLiteral("%1").arg(i + 1, 2), quoted(fuel.name), QString::number(fuel.code));
-    }
-    if (count == 0)
-        out << QStringLiteral("  нет");
-
-    out << QString() << TankPage + QStringLiteral(" (активные)");
-    count = 0;
-    for (int i = 0; i < ConfigLayout::TankCount; ++i) {
-        const TTankRec& tank = config.tanks[i];
-        if (!tank.active)
-            continue;
-        ++count;
-        QString line = QStringLiteral("  %1. топливо %2, Hmin %3, Hmax %4")
-                           .arg(QStringLiteral("%1").arg(i + 1, 2), ConfigFields::fuelText(config, tank.fuel_idx),
-                                QString::number(tank.hmin), QString::number(tank.hmax));
-        if (tank.adapter_type)
-            line += QStringLiteral("; уровнемер %1, порт %2, адрес %3, H0 %4")
-                        .arg(named(Choices::levelGaugeTypes(), tank.adapter_type, QStringLiteral("типа")))
-                        .arg(portName(tank.adapter_comport_no))
-                        .arg(tank.adapter_adr)
-                        .arg(tank.adapter_h0);
+    for (const ConfigPage& page : ConfigFields::pages()) {
+        if (!out.isEmpty())
+            out << QString();
+        if (page.rows > 0)
+            addGrid(out, page, config);
         else
-            line += QStringLiteral("; без уровнемера");
-        out << line;
+            addSettings(out, page, config);
     }
-    if (count == 0)
-        out << QStringLiteral("  нет");
-
-    out << QString() << PumpPage + QStringLiteral(" (активные)");
-    count = 0;
-    for (int i = 0; i < ConfigLayout::PumpCount; ++i) {
-        const TPumpRec& pump = config.pumps[i];
-        if (!pump.active)
-            continue;
-        ++count;
-        if (pump.adapter_type)
-            out << QStringLiteral("  %1. контроллер %2, порт %3, адрес %4")
-                       .arg(i + 1)
-                       .arg(named(Choices::pumpControllerTypes(), pump.adapter_type, QStringLiteral("типа")))
-                       .arg(portName(pump.adapter_comport_no))
-                       .arg(pump.adapter_adr);
-        else
-            out << QStringLiteral("  %1. без контроллера").arg(i + 1);
-        for (int n = 1; n <= ConfigLayout::NozzleCount; ++n)
-            out << QStringLiteral("     пистолет %1 -> резервуар %2")
-                       .arg(n)
-                       .arg(ConfigFields::tankText(config, pump.Nozzle(n)));
-    }
-    if (count == 0)
-        out << QStringLiteral("  нет");
-
-    out << QString() << ModemPage;
-    out << field(State, 13) + valueText(onOff(config.modem.active));
-    out << field(Port, 13) + valueText(portName(config.modem.port));
-    out << field(Apn, 13) + valueText(quoted(config.modem.apn));
-    out << field(Cusd, 13) + valueText(quoted(config.modem.cusd));
-    out << field(AdminTel, 13) + valueText(quoted(config.modem.admin_tel));
-
-    out << QString();
-    addPortDevice(out, PrinterPage, config.printer);
-
-    out << QString() << WwwPage;
-    out << field(State, 16) + valueText(onOff(config.www.active));
-    out << field(Server, 16) + valueText(quoted(config.www.server));
-    out << field(Port, 16) + valueText(config.www.port);
-    out << field(Directory, 16) + valueText(quoted(config.www.dir));
-    out << field(SyncPeriod, 16) + QStringLiteral("%1 мин").arg(config.www.sync_time);
-
-    out << QString();
-    addPortDevice(out, HostPage, config.host);
-
-    out << QString() << UsersPage;
-    const auto masked = [](const auto& field) { return field.length ? kMask : QStringLiteral("(пусто)"); };
-    out << QStringLiteral("  Пароль администратора: %1").arg(masked(config.users.admin_psw));
-    out << QStringLiteral("  Пароль оператора:      %1").arg(masked(config.users.oper_psw));
-
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The record as readable text for "show": the sections in the order of the editor's tree,
-// ports by the editor's names, passwords masked.
+// The record as readable text for "show": every field of ConfigFields::pages() in the order of the
+// editor's tree, inactive grid rows left out, choices by the editor's names, passwords masked.
 
 #include <QString>
 

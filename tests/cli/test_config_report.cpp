@@ -65,11 +65,11 @@ void TestConfigReport::lines_data()
         << QStringLiteral("     пистолет 2 -> резервуар 5 [ДТ%3 (топливо 4 не активно)] (не активен)");
     QTest::newRow("nozzle to none") << QStringLiteral("     пистолет 3 -> резервуар -");
     QTest::newRow("nozzle out of range") << QStringLiteral("     пистолет 4 -> резервуар 41 (нет такого резервуара)");
-    QTest::newRow("port by name") << QStringLiteral("  Порт:        UART");
-    QTest::newRow("port out of range") << QStringLiteral("  Порт:       9 (нет такого порта)");
-    QTest::newRow("parity") << QStringLiteral("  Четность:   чёт");
-    QTest::newRow("two stop bits") << QStringLiteral("  Стоп-бит:   2");
-    QTest::newRow("empty operator password") << QStringLiteral("  Пароль оператора:      (пусто)");
+    QTest::newRow("port by name") << QStringLiteral("  Порт:       UART");
+    QTest::newRow("port out of range") << QStringLiteral("  Порт:      9 (нет такого порта)");
+    QTest::newRow("parity") << QStringLiteral("  Четность:  чёт");
+    QTest::newRow("two stop bits") << QStringLiteral("  Стоп-бит:  2");
+    QTest::newRow("empty operator password") << QStringLiteral("  Оператор:      (пусто)");
 }
 
 void TestConfigReport::lines()
@@ -83,7 +83,7 @@ void TestConfigReport::passwordsMasked()
 {
     const QString printed = ConfigReport::text(station());
     QVERIFY(!printed.contains(QLatin1String("s3cret")));
-    QVERIFY(printed.contains(QStringLiteral("Пароль администратора: ****")));
+    QVERIFY(printed.contains(QStringLiteral("  Администратор: ****")));
 }
 
 void TestConfigReport::inactiveEntriesLeftOut()
