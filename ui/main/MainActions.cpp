@@ -2,88 +2,83 @@
 
 #include "ui/main/HelpActions.h"
 #include "ui/main/MainWindowParts.h"
-#include "ui/main/TfmMain.h"
 
 #include <QAction>
 #include <QDir>
+#include <QMainWindow>
 #include <QMenu>
 
 using MainWindowParts::newAction;
 using MainWindowParts::standardKeys;
 
-MainActions::MainActions(TfmMain& window, std::function<QStringList()> recentFiles)
+MainActions::MainActions(QMainWindow& window, std::function<QStringList()> recentFiles)
     : QObject(&window)
     , FWindow(window)
     , FRecentFiles(std::move(recentFiles))
 {
-    QAction* acLoadFromFile =
-        add("acLoadFromFile", QStringLiteral("Открыть файл конфигурации"), QStringLiteral("Открыть…"), "open-file",
-            standardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O), &TfmMain::acLoadFromFileExecute);
-    QAction* acWriteToFile =
-        add("acWriteToFile", QStringLiteral("Сохранить конфигурацию в файл"), QStringLiteral("Сохранить"), "save-file",
-            standardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S), &TfmMain::acWriteToFileExecute);
-    QAction* acSaveAs =
-        add("acSaveAs", QStringLiteral("Сохранить в другой файл"), QStringLiteral("Сохранить как…"), nullptr,
-            standardKeys(QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TfmMain::acSaveAsExecute);
-    QAction* acPrint = add("acPrint", QStringLiteral("Печать…"), QStringLiteral("Печать…"), nullptr,
-                           standardKeys(QKeySequence::Print, Qt::CTRL | Qt::Key_P), &TfmMain::acPrintExecute);
-    QAction* acExportPdf = add("acExportPdf", QStringLiteral("Экспорт в PDF…"), QStringLiteral("Экспорт в PDF…"),
-                               nullptr, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TfmMain::acExportPdfExecute);
-    QAction* acQuit = add("acQuit", QStringLiteral("Выход"), QStringLiteral("Выход"), nullptr,
-                          standardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q), &TfmMain::acQuitExecute);
-    QAction* acIcRead = add("acIcRead", QStringLiteral("Считать из контроллера"), QStringLiteral("Считать"),
-                            "read-controller", QKeySequence(Qt::CTRL | Qt::Key_R), &TfmMain::acIcReadExecute);
+    FLoadFromFile = add("acLoadFromFile", QStringLiteral("Открыть файл конфигурации"), QStringLiteral("Открыть…"),
+                        "open-file", standardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O));
+    FWriteToFile = add("acWriteToFile", QStringLiteral("Сохранить конфигурацию в файл"), QStringLiteral("Сохранить"),
+                       "save-file", standardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S));
+    FSaveAs = add("acSaveAs", QStringLiteral("Сохранить в другой файл"), QStringLiteral("Сохранить как…"), nullptr,
+                  standardKeys(QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    FPrint = add("acPrint", QStringLiteral("Печать…"), QStringLiteral("Печать…"), nullptr,
+                 standardKeys(QKeySequence::Print, Qt::CTRL | Qt::Key_P));
+    FExportPdf = add("acExportPdf", QStringLiteral("Экспорт в PDF…"), QStringLiteral("Экспорт в PDF…"), nullptr,
+                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    FQuit = add("acQuit", QStringLiteral("Выход"), QStringLiteral("Выход"), nullptr,
+                standardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
+    FIcRead = add("acIcRead", QStringLiteral("Считать из контроллера"), QStringLiteral("Считать"), "read-controller",
+                  QKeySequence(Qt::CTRL | Qt::Key_R));
     // Not Ctrl+U, which a text field takes for erasing its line.
-    QAction* acIcWrite =
-        add("acIcWrite", QStringLiteral("Загрузить в контроллер"), QStringLiteral("Записать"), "write-controller",
-            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W), &TfmMain::acIcWriteExecute);
-    acConfig = add("acConfig", QStringLiteral("Связь"), QStringLiteral("Связь…"), "connection",
-                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), &TfmMain::acConfigExecute);
-    QAction* acHistory = add("acHistory", QStringLiteral("История станций"), QStringLiteral("История станций…"),
-                             "backups", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), &TfmMain::acHistoryExecute);
+    FIcWrite = add("acIcWrite", QStringLiteral("Загрузить в контроллер"), QStringLiteral("Записать"),
+                   "write-controller", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
+    FConnection = add("acConfig", QStringLiteral("Связь"), QStringLiteral("Связь…"), "connection",
+                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    FHistory = add("acHistory", QStringLiteral("История станций"), QStringLiteral("История станций…"), "backups",
+                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
     // Opt-in: the full write of every chunk stays the default.
-    acWriteChangedOnly = newAction(&window, "acWriteChangedOnly",
-                                   QStringLiteral("Записывать только изменённые блоки конфигурации"), nullptr);
-    acWriteChangedOnly->setCheckable(true);
+    FWriteChangedOnly = newAction(&window, "acWriteChangedOnly",
+                                  QStringLiteral("Записывать только изменённые блоки конфигурации"), nullptr);
+    FWriteChangedOnly->setCheckable(true);
     auto* writeMenu = new QMenu(&window);
     writeMenu->setObjectName(QStringLiteral("pmWrite"));
-    writeMenu->addAction(acWriteChangedOnly);
+    writeMenu->addAction(FWriteChangedOnly);
     FRecentMenu = new QMenu(QStringLiteral("Недавние файлы"), &window);
     FRecentMenu->setObjectName(QStringLiteral("pmRecent"));
     connect(FRecentMenu, &QMenu::aboutToShow, this, &MainActions::fillRecentMenu);
-    FDataActions = {acIcRead,       acIcWrite, acWriteToFile, acSaveAs,
-                    acLoadFromFile, acPrint,   acExportPdf,   FRecentMenu->menuAction(),
-                    acHistory};
+    FDataActions = {FIcRead,       FIcWrite, FWriteToFile, FSaveAs,
+                    FLoadFromFile, FPrint,   FExportPdf,   FRecentMenu->menuAction(),
+                    FHistory};
 
-    QList<QAction*> controller {acIcRead, acIcWrite, acWriteChangedOnly, nullptr, acConfig, acHistory};
-    QHash<QAction*, QMenu*> dropDowns {{acIcWrite, writeMenu}};
+    QList<QAction*> controller {FIcRead, FIcWrite, FWriteChangedOnly, nullptr, FConnection, FHistory};
+    QHash<QAction*, QMenu*> dropDowns {{FIcWrite, writeMenu}};
 #ifndef Q_OS_WIN
-    acDemoReset = add("acDemoReset", QStringLiteral("Сбросить демо-контроллер"),
-                      QStringLiteral("Сбросить демо-контроллер"), nullptr, {}, &TfmMain::acDemoResetExecute);
+    FDemoReset = add("acDemoReset", QStringLiteral("Сбросить демо-контроллер"),
+                     QStringLiteral("Сбросить демо-контроллер"), nullptr, {});
     auto* connectionMenu = new QMenu(&window);
     connectionMenu->setObjectName(QStringLiteral("pmConnection"));
-    connectionMenu->addAction(acDemoReset);
-    dropDowns.insert(acConfig, connectionMenu);
-    controller << acDemoReset;
+    connectionMenu->addAction(FDemoReset);
+    dropDowns.insert(FConnection, connectionMenu);
+    controller << FDemoReset;
 #endif
     MainWindowParts::addToolBar(
-        &window, {acLoadFromFile, acWriteToFile, nullptr, acConfig, nullptr, acIcRead, acIcWrite, nullptr, acHistory},
+        &window, {FLoadFromFile, FWriteToFile, nullptr, FConnection, nullptr, FIcRead, FIcWrite, nullptr, FHistory},
         dropDowns);
     MainWindowParts::addMenu(&window, "mmFile", QStringLiteral("Файл"),
-                             {acLoadFromFile, FRecentMenu->menuAction(), nullptr, acWriteToFile, acSaveAs, nullptr,
-                              acPrint, acExportPdf, nullptr, acQuit});
+                             {FLoadFromFile, FRecentMenu->menuAction(), nullptr, FWriteToFile, FSaveAs, nullptr, FPrint,
+                              FExportPdf, nullptr, FQuit});
     MainWindowParts::addMenu(&window, "mmController", QStringLiteral("Контроллер"), controller);
     MainWindowParts::addMenu(&window, "mmHelp", QStringLiteral("Справка"), (new HelpActions(&window))->actions());
 }
 
 QAction* MainActions::add(const char* name, const QString& hint, const QString& menuText, const char* icon,
-                          const QKeySequence& keys, void (TfmMain::*handler)())
+                          const QKeySequence& keys)
 {
     // The hint is the toolbar's whole caption; the menus use the short text.
     QAction* action = newAction(&FWindow, name, hint, icon, keys);
     action->setText(menuText);
     FWindow.addAction(action);
-    connect(action, &QAction::triggered, &FWindow, handler);
     return action;
 }
 
@@ -91,14 +86,14 @@ void MainActions::update(bool onConfigPage, bool busy, bool onDemo)
 {
     for (QAction* action : FDataActions)
         action->setEnabled(onConfigPage && !busy);
-    acConfig->setEnabled(!busy);
-    if (acDemoReset)
-        acDemoReset->setEnabled(onDemo && !busy);
+    FConnection->setEnabled(!busy);
+    if (FDemoReset)
+        FDemoReset->setEnabled(onDemo && !busy);
 }
 
 bool MainActions::writeChangedOnly() const
 {
-    return acWriteChangedOnly->isChecked();
+    return FWriteChangedOnly->isChecked();
 }
 
 void MainActions::fillRecentMenu()
@@ -106,7 +101,7 @@ void MainActions::fillRecentMenu()
     FRecentMenu->clear();
     for (const QString& fileName : FRecentFiles()) {
         QAction* entry = FRecentMenu->addAction(QDir::toNativeSeparators(fileName));
-        connect(entry, &QAction::triggered, &FWindow, [this, fileName] { FWindow.openRecentFile(fileName); });
+        connect(entry, &QAction::triggered, this, [this, fileName] { emit recentFileChosen(fileName); });
     }
     if (FRecentMenu->isEmpty())
         FRecentMenu->addAction(QStringLiteral("(нет)"))->setEnabled(false);

@@ -25,6 +25,7 @@
 #include "ui/main/WindowCaption.h"
 #include "ui/terminal/TerminalPage.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -71,6 +72,7 @@ TfmMain::TfmMain(Options options, QWidget* parent)
     connect(FBusy, &BusyBracket::busyChanged, this, &TfmMain::busyChanged);
 
     FActions = new MainActions(*this, [this] { return FFiles->recentFiles(); });
+    connectActions();
     pc = new QTabWidget(this);
     pc->setObjectName(QStringLiteral("pc"));
     setCentralWidget(pc);
@@ -85,6 +87,24 @@ TfmMain::TfmMain(Options options, QWidget* parent)
 TfmMain::~TfmMain()
 {
     FormDestroy();
+}
+
+void TfmMain::connectActions()
+{
+    const MainActions& actions = *FActions;
+    connect(actions.acLoadFromFile(), &QAction::triggered, this, &TfmMain::acLoadFromFileExecute);
+    connect(actions.acWriteToFile(), &QAction::triggered, this, &TfmMain::acWriteToFileExecute);
+    connect(actions.acSaveAs(), &QAction::triggered, this, &TfmMain::acSaveAsExecute);
+    connect(actions.acPrint(), &QAction::triggered, this, &TfmMain::acPrintExecute);
+    connect(actions.acExportPdf(), &QAction::triggered, this, &TfmMain::acExportPdfExecute);
+    connect(actions.acQuit(), &QAction::triggered, this, &TfmMain::acQuitExecute);
+    connect(actions.acIcRead(), &QAction::triggered, this, &TfmMain::acIcReadExecute);
+    connect(actions.acIcWrite(), &QAction::triggered, this, &TfmMain::acIcWriteExecute);
+    connect(actions.acConfig(), &QAction::triggered, this, &TfmMain::acConfigExecute);
+    connect(actions.acHistory(), &QAction::triggered, this, &TfmMain::acHistoryExecute);
+    if (actions.acDemoReset())
+        connect(actions.acDemoReset(), &QAction::triggered, this, &TfmMain::acDemoResetExecute);
+    connect(FActions, &MainActions::recentFileChosen, this, &TfmMain::openRecentFile);
 }
 
 void TfmMain::FormCreate(const Options& options)

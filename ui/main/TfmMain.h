@@ -102,6 +102,7 @@ protected:
 
 private:
     void FormCreate(const Options& options);
+    void connectActions();
     void FormDestroy();
     void LoadSettings();
     void pcChange();
