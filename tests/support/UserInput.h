@@ -4,6 +4,7 @@
 // system delivers them, so that focus proxies, event filters and shortcuts all take part.
 // Nothing is handed to an inner widget directly.
 
+#include <QAction>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 
 namespace UserInput {
@@ -85,6 +87,24 @@ void whenModal(QObject* context, std::function<void(Dialog*)> act)
         }
     });
     poll->start();
+}
+
+// Triggers an action of the window as its menu, button or keys would, found by its object name
+// or else by its text. An action the user could not reach, disabled or hidden, fails the test
+// and is not triggered.
+inline void trigger(QWidget* window, const QString& nameOrText)
+{
+    auto* action = window->findChild<QAction*>(nameOrText);
+    if (!action) {
+        const QList<QAction*> actions = window->findChildren<QAction*>();
+        const auto byText = std::find_if(actions.begin(), actions.end(),
+                                         [&](const QAction* candidate) { return candidate->text() == nameOrText; });
+        action = byText == actions.end() ? nullptr : *byText;
+    }
+    QVERIFY2(action, qPrintable(QStringLiteral("no action %1").arg(nameOrText)));
+    QVERIFY2(action->isEnabled(), qPrintable(QStringLiteral("%1 is disabled").arg(nameOrText)));
+    QVERIFY2(action->isVisible(), qPrintable(QStringLiteral("%1 is hidden").arg(nameOrText)));
+    action->trigger();
 }
 
 // True when the focus is on the widget or inside it (a cell editor inside a grid, say).

@@ -7,8 +7,8 @@
 #include "tests/support/SimulatedStation.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWindow.h"
+#include "tests/support/UserInput.h"
 
-#include <QAction>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,9 +21,7 @@ class TestCliWindowParity : public QObject {
 
     void trigger(const char* actionName)
     {
-        auto* action = FWindow->findChild<QAction*>(QLatin1String(actionName));
-        QVERIFY(action && action->isEnabled());
-        action->trigger();
+        UserInput::trigger(FWindow.get(), QLatin1String(actionName));
         QVERIFY2(FWindow->prompts().shown.isEmpty(), qPrintable(FWindow->prompts().shown.join('\n')));
     }
 

@@ -103,7 +103,7 @@ private:
                 dialog->findChild<QLineEdit*>(QStringLiteral("eComPort"))->setText(number);
             QTest::mouseClick(dialog->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
         });
-        window.acConfigExecute();
+        UserInput::trigger(&window, QStringLiteral("acConfig"));
         QVERIFY(!window.findChild<TfmConn*>());
     }
 
@@ -296,7 +296,7 @@ private slots:
         // "История станций" is a modal dialog: closed as soon as it shows.
         UserInput::whenModal<StationHistoryDialog>(this, [](StationHistoryDialog* dialog) { dialog->reject(); });
         for (const QString& name : kDataActions) {
-            action(*window, name)->trigger();
+            UserInput::trigger(window.get(), name);
             QCOMPARE(enabledDataActions(*window), kDataActions);
         }
     }

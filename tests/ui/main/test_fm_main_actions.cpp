@@ -7,6 +7,7 @@
 #include "tests/support/SimulatedLine.h"
 #include "tests/support/SimulatedStation.h"
 #include "tests/support/TestWindow.h"
+#include "tests/support/UserInput.h"
 #include "ui/editor/ConfigEditor.h"
 #include "ui/editor/GridView.h"
 #include "ui/editor/RowTableModel.h"
@@ -78,7 +79,7 @@ private slots:
     void readFillsTheEditor()
     {
         expectRows(0, 0, 0);
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         expectRows(10, 16, 8);
         QStringDecoder decoder("windows-1251");
@@ -92,14 +93,14 @@ private slots:
     void writeAfterFailedReadSendsTheResetConfiguration()
     {
         simulator().setFaults(silentAfter(0));
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         QCOMPARE(prompts().shown, QStringList {QStringLiteral("Таймаут")});
         expectRows(0, 0, 0);
         QVERIFY(!window().busy());
 
         simulator().setFaults(SimulatorFaults());
         simulator().clearCommands();
-        window().acIcWriteExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
         QCOMPARE(prompts().shown.size(), 1);
 
         // Everything zero but the "none" markers of tank fuels and nozzles.
@@ -121,7 +122,7 @@ private slots:
 
     void editedTableIsWrittenAfterTheConfiguration()
     {
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         const QByteArray tablesBefore = simulator().file("tanks.tbl");
         simulator().clearCommands();
 
@@ -133,7 +134,7 @@ private slots:
         QCOMPARE(table.HMax, 3990);
 
         simulator().clearCommands();
-        window().acIcWriteExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
         QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         const QList<QByteArray> commands = simulator().commands();
         // Each file is read back after it is written.
@@ -156,11 +157,11 @@ private slots:
 
     void failedWriteSaysWhatReachedTheController()
     {
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         SimulatorFaults faults;
         faults.hangUpAfterCommands = 5;
         simulator().setFaults(faults);
-        window().acIcWriteExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
         QCOMPARE(prompts().shown.size(), 1);
         const QStringList lines = prompts().shown.first().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 2);
@@ -173,7 +174,7 @@ private slots:
 
     void unreadableTableDoesNotOpenTheEditor()
     {
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         simulator().setFaults(silentAfter(0));
         window().editCalibrationTable(0, 2500);
         QCOMPARE(prompts().shown, QStringList {QStringLiteral("Таймаут")});
@@ -215,17 +216,17 @@ private slots:
 
     void saveAndLoadThroughTheActions()
     {
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         simulator().clearCommands();
         prompts().chosenFile = FDir.filePath(QStringLiteral("station.cfg"));
-        window().acWriteToFileExecute();
+        UserInput::trigger(&window(), QStringLiteral("acWriteToFile"));
         QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         QVERIFY(QFile::exists(prompts().chosenFile));
         // The tables of the four active tanks come from the controller before the save.
         QCOMPARE(startingWith(simulator().commands(), "rdfile tanks.tbl ").size(), 4);
 
         simulator().setFaults(silentAfter(0));
-        window().acLoadFromFileExecute();
+        UserInput::trigger(&window(), QStringLiteral("acLoadFromFile"));
         QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         expectRows(10, 16, 8);
         int modified = 0;
@@ -240,11 +241,11 @@ private slots:
     // the settings file; choosing one loads it.
     void recentFilesAreOfferedNewestFirst()
     {
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         QStringList saved;
         for (int i = 1; i <= 9; ++i) {
             prompts().chosenFile = FDir.filePath(QStringLiteral("s%1.cfg").arg(i));
-            window().findChild<QAction*>(QStringLiteral("acSaveAs"))->trigger();
+            UserInput::trigger(&window(), QStringLiteral("acSaveAs"));
             saved.prepend(QDir::toNativeSeparators(prompts().chosenFile));
         }
         QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
@@ -256,16 +257,16 @@ private slots:
         for (const QAction* entry : menu->actions())
             offered << entry->text();
         QCOMPARE(offered, saved.mid(0, 8));
-        menu->actions().at(2)->trigger();
+        UserInput::trigger(menu, offered.at(2));
         QCOMPARE(window().windowTitle(), QStringLiteral("s7.cfg — АЗС №12"));
     }
 
     void cancelledDialogChangesNothing()
     {
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         prompts().chosenFile.clear();
-        window().acLoadFromFileExecute();
-        window().acWriteToFileExecute();
+        UserInput::trigger(&window(), QStringLiteral("acLoadFromFile"));
+        UserInput::trigger(&window(), QStringLiteral("acWriteToFile"));
         expectRows(10, 16, 8);
         QVERIFY(prompts().shown.isEmpty());
     }
@@ -273,7 +274,7 @@ private slots:
     void olderLayoutFileShowsOnThePages()
     {
         prompts().chosenFile = QStringLiteral(TOLV_CONFIG_FIXTURES "/legacy.cfg");
-        window().acLoadFromFileExecute();
+        UserInput::trigger(&window(), QStringLiteral("acLoadFromFile"));
         QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         QCOMPARE(text("eAzsInfoOrg"), QStringLiteral("ООО Ромашка"));
         QCOMPARE(text("eModemAPN"), QStringLiteral("internet.mts.ru"));
@@ -297,9 +298,9 @@ private slots:
     {
         QFETCH(QString, fixture);
         QFETCH(QString, message);
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         prompts().chosenFile = QStringLiteral(TOLV_CONFIG_FIXTURES "/") + fixture;
-        window().acLoadFromFileExecute();
+        UserInput::trigger(&window(), QStringLiteral("acLoadFromFile"));
         QCOMPARE(prompts().shown.size(), 1);
         QVERIFY2(prompts().shown.first().contains(fixture) && prompts().shown.first().contains(message),
                  qPrintable(prompts().shown.first()));
@@ -314,7 +315,7 @@ private slots:
         file.write("<configure><tanks><item index=\"2\" active=\"1\" hmax=\"70000\"><adapter type=\"1\" adr=\"300\"/>"
                    "</item></tanks><pumps><item index=\"1\" active=\"1\" P4=\"200\"/></pumps></configure>");
         file.close();
-        window().acLoadFromFileExecute();
+        UserInput::trigger(&window(), QStringLiteral("acLoadFromFile"));
         QCOMPARE(prompts().shown.size(), 1);
         const QString hmax = QStringLiteral("Резервуар 3, hmax: 70000 не помещается в поле (int16), записано 4464");
         QVERIFY2(prompts().shown.first().contains(QLatin1Char('\n') + hmax), qPrintable(prompts().shown.first()));
@@ -339,12 +340,12 @@ private slots:
     // list it; a click on it shows the field.
     void stationErrorIsAskedAndListed()
     {
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         RowTableModel* tanks = editor().tankTable();
         tanks->setValue(0, QStringLiteral("hmin"), 5000);
         prompts().confirm = false;
         simulator().clearCommands();
-        window().acIcWriteExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
         const QString error = QStringLiteral("Ошибка: Резервуары, Р#1, Hmin: 5000 мм не меньше Hmax 2500 мм");
         QCOMPARE(prompts().confirmations.size(), 1);
         QCOMPARE(StationChecks::lines(prompts().confirmations.first().checks), QStringList {error});

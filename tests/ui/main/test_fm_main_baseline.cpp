@@ -99,7 +99,7 @@ private slots:
     void oneEditOneDifferenceAndABackup()
     {
         const QByteArray held = simulator().file("config");
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         QVERIFY(statusText().startsWith(QStringLiteral("Считано из контроллера COM7, ")));
         QCOMPARE(window().windowTitle(), kReadTitle);
@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(window().windowTitle(), kReadTitle + QStringLiteral(" *"));
 
         simulator().clearCommands();
-        window().acIcWriteExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
         QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         QCOMPARE(prompts().confirmations.size(), 1);
         QCOMPARE(prompts().confirmations.first().text(),
@@ -142,11 +142,11 @@ private slots:
 
     void cancelSendsNothing()
     {
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         typeHmax(QStringLiteral("2400"));
         simulator().clearCommands();
         prompts().confirm = false;
-        window().acIcWriteExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
         QCOMPARE(prompts().confirmations.size(), 1);
         QVERIFY(simulator().commands().isEmpty());
         QVERIFY(backups().isEmpty());
@@ -157,13 +157,13 @@ private slots:
     // compares with, what the status bar says was done last.
     void failedReadLeavesTheWindowAsItWas()
     {
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         typeHmax(QStringLiteral("2400"));
         const QString title = window().windowTitle();
         const QString status = statusText();
 
         simulator().setFaults(silentAfter(0));
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         QCOMPARE(prompts().shown, QStringList {QStringLiteral("Таймаут")});
         QCOMPARE(window().windowTitle(), title);
         QVERIFY(window().unsaved());
@@ -173,7 +173,7 @@ private slots:
 
         simulator().setFaults(SimulatorFaults());
         simulator().clearCommands();
-        window().acIcWriteExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
         QCOMPARE(prompts().confirmations.size(), 1);
         QCOMPARE(prompts().confirmations.first().text(),
                  QStringList {QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2400")});
@@ -185,12 +185,12 @@ private slots:
     // the record holds, bytes between the fields included.
     void changedOnlyWritesTheChunkThatDiffers()
     {
-        window().acIcReadExecute();
-        window().acIcWriteExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
+        UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
         typeHmax(QStringLiteral("2400"));
-        window().findChild<QAction*>(QStringLiteral("acWriteChangedOnly"))->trigger();
+        UserInput::trigger(&window(), QStringLiteral("acWriteChangedOnly"));
         simulator().clearCommands();
-        window().acIcWriteExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
         QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         const QList<QByteArray> commands = simulator().commands();
         QCOMPARE(commands.size(), 3);
@@ -205,7 +205,7 @@ private slots:
 
     void reopenedPortReadsTheControllerAgain()
     {
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         QVERIFY(window().baseline().valid());
         // Another station on the line while the port was closed.
         QByteArray other = simulator().file("config");
@@ -217,7 +217,7 @@ private slots:
         simulator().setFile("config", other);
 
         simulator().clearCommands();
-        window().acIcWriteExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
         QCOMPARE(simulator().commands().value(0), QByteArray("rdfile config 0 0"));
         QCOMPARE(prompts().confirmations.size(), 1);
         QCOMPARE(prompts().confirmations.first().text(),
@@ -227,10 +227,10 @@ private slots:
     void emptyEditorSaidFirst()
     {
         simulator().setFaults(silentAfter(0));
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         simulator().setFaults(SimulatorFaults());
         prompts().confirm = false;
-        window().acIcWriteExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
         QCOMPARE(prompts().confirmations.size(), 1);
         QCOMPARE(prompts().confirmations.first().warnings,
                  QStringList {QStringLiteral("Конфигурация в редакторе пуста")});
@@ -239,7 +239,7 @@ private slots:
 
     void unsavedWorkIsAskedFor()
     {
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         prompts().calibration = [](TTankTable& table) {
             table.Volumes[3] += 1;
             table.Modified = true;
@@ -251,8 +251,8 @@ private slots:
         const QString question = QStringLiteral("Изменения не записаны в контроллер и не сохранены в файл.");
         prompts().answer = false;
         simulator().clearCommands();
-        window().acIcReadExecute();
-        window().acLoadFromFileExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
+        UserInput::trigger(&window(), QStringLiteral("acLoadFromFile"));
         QCOMPARE(prompts().questions, QStringList({question, question}));
         QVERIFY(simulator().commands().isEmpty());
         QVERIFY(prompts().askedFolders.isEmpty());
@@ -277,9 +277,9 @@ private slots:
     // "Сохранить как…" asks.
     void namedFileIsSavedWhereItCameFrom()
     {
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         prompts().chosenFile = FDir.filePath(QStringLiteral("station.cfg"));
-        window().findChild<QAction*>(QStringLiteral("acSaveAs"))->trigger();
+        UserInput::trigger(&window(), QStringLiteral("acSaveAs"));
         QCOMPARE(window().windowTitle(), QStringLiteral("station.cfg — ") + kStationName);
 
         typeHmax(QStringLiteral("2400"));
@@ -291,7 +291,7 @@ private slots:
         QVERIFY(readFile(FDir.filePath(QStringLiteral("station.cfg"))) != before);
         QCOMPARE(window().windowTitle(), QStringLiteral("station.cfg — ") + kStationName);
 
-        window().findChild<QAction*>(QStringLiteral("acSaveAs"))->trigger();
+        UserInput::trigger(&window(), QStringLiteral("acSaveAs"));
         QCOMPARE(prompts().askedKinds.size(), 2);
     }
 
@@ -332,25 +332,25 @@ private slots:
 
     void savedWithoutUnreadableTables()
     {
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         simulator().setFaults(silentAfter(0));
         prompts().chosenFile = FDir.filePath(QStringLiteral("no-tables.cfg"));
         QFile::remove(prompts().chosenFile);
 
         prompts().answer = false;
-        window().acWriteToFileExecute();
+        UserInput::trigger(&window(), QStringLiteral("acWriteToFile"));
         QCOMPARE(prompts().questions.size(), 1);
         QVERIFY2(prompts().questions.first().contains(QStringLiteral("Р#1, Р#2, Р#3, Р#4 (Таймаут)")),
                  qPrintable(prompts().questions.first()));
         QVERIFY(!QFile::exists(prompts().chosenFile));
 
         prompts().answer = true;
-        window().acWriteToFileExecute();
+        UserInput::trigger(&window(), QStringLiteral("acWriteToFile"));
         QVERIFY(QFile::exists(prompts().chosenFile));
         QVERIFY(statusText().startsWith(QStringLiteral("Сохранено в файл no-tables.cfg, ")));
         QVERIFY(!window().unsaved());
 
-        window().acLoadFromFileExecute();
+        UserInput::trigger(&window(), QStringLiteral("acLoadFromFile"));
         QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         for (int i = 0; i < TankTables::Count; ++i) {
             QVERIFY(!window().tankTables()[i].Loaded);
@@ -361,9 +361,9 @@ private slots:
 
     void historyOpensAVersionLikeAFile()
     {
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         typeHmax(QStringLiteral("2400"));
-        window().acIcWriteExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
         // The version of the read, before the edit.
         UserInput::whenModal<StationHistoryDialog>(this, [](StationHistoryDialog* dialog) {
             auto* versions = dialog->findChild<QTreeWidget*>(QStringLiteral("tvVersions"));
@@ -371,14 +371,14 @@ private slots:
             UserInput::click(viewport, versions->visualItemRect(versions->topLevelItem(1)).center());
             UserInput::click(dialog->findChild<QPushButton*>(QStringLiteral("btnOpen")));
         });
-        window().acHistoryExecute();
+        UserInput::trigger(&window(), QStringLiteral("acHistory"));
         QVERIFY2(statusText().startsWith(QStringLiteral("Открыта версия архива АЗС_12@")), qPrintable(statusText()));
         QVERIFY2(window().windowTitle().startsWith(QStringLiteral("архив АЗС_12@")),
                  qPrintable(window().windowTitle()));
         QCOMPARE(editor().tankTable()->rowCount(), 16);
         // Written back, it undoes the edit; the question comes as for any write.
         prompts().confirm = false;
-        window().acIcWriteExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
         QCOMPARE(prompts().confirmations.last().text(),
                  QStringList {QStringLiteral("Резервуары, Р#1, Hmax: 2400 → 2500")});
     }

@@ -8,6 +8,7 @@
 #include "tests/support/SimulatedLine.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWindow.h"
+#include "tests/support/UserInput.h"
 #include "ui/connection/TfmConn.h"
 #include "ui/editor/ConfigEditor.h"
 #include "ui/editor/RowTableModel.h"
@@ -169,7 +170,7 @@ private slots:
         readFromController(*window);
         QCOMPARE(organization(*window)->text(), QStringLiteral("Uchebnaya AZS"));
 
-        window->findChild<QAction*>(QStringLiteral("acDemoReset"))->trigger();
+        UserInput::trigger(window.get(), QStringLiteral("acDemoReset"));
         QVERIFY(window->terminal().Active());
         readFromController(*window);
         QCOMPARE(organization(*window)->text(), kSeedOrganization);

@@ -312,7 +312,7 @@ private slots:
         f.page.show();
         for (const QByteArray& chunk : chunks)
             f.receive(chunk);
-        f.page.acLogSaveExecute();
+        UserInput::trigger(&f.page, QStringLiteral("Сохранить в файл…"));
         QCOMPARE(f.failures, QStringList());
         QCOMPARE(f.saved(), file);
     }
@@ -332,7 +332,7 @@ private slots:
         QCOMPARE(lines.first(), QStringLiteral("line %1").arg(dropped));
         QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("line %1").arg(Received - 1));
 
-        f.page.acLogSaveExecute();
+        UserInput::trigger(&f.page, QStringLiteral("Сохранить в файл…"));
         QVERIFY(f.saved().startsWith("line " + QByteArray::number(dropped) + "\r\n"));
         QVERIFY(f.saved().endsWith("line " + QByteArray::number(Received - 1) + "\r\n"));
     }
@@ -347,10 +347,10 @@ private slots:
     {
         Fixture f;
         f.receive(QByteArray(100, 'a') + "\r\n");
-        f.page.acLogSaveExecute();
-        f.page.acLogClearExecute();
+        UserInput::trigger(&f.page, QStringLiteral("Сохранить в файл…"));
+        UserInput::trigger(&f.page, QStringLiteral("Очистить"));
         f.receive("b\r\n");
-        f.page.acLogSaveExecute();
+        UserInput::trigger(&f.page, QStringLiteral("Сохранить в файл…"));
         QCOMPARE(f.saved(), QByteArray("b\r\n"));
     }
 
@@ -359,7 +359,7 @@ private slots:
         Fixture f;
         f.saveAs.clear();
         f.receive("x\r\n");
-        f.page.acLogSaveExecute();
+        UserInput::trigger(&f.page, QStringLiteral("Сохранить в файл…"));
         QCOMPARE(f.namesAsked, 1);
         QCOMPARE(f.failures, QStringList());
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList());
@@ -370,7 +370,7 @@ private slots:
         Fixture f;
         f.saveAs = f.dir.filePath(QStringLiteral("нет такой папки/журнал.txt"));
         f.receive("x\r\n");
-        f.page.acLogSaveExecute();
+        UserInput::trigger(&f.page, QStringLiteral("Сохранить в файл…"));
         QCOMPARE(f.failures.size(), 1);
         QVERIFY2(f.failures.first().contains(QDir::toNativeSeparators(f.saveAs)), qPrintable(f.failures.first()));
         QVERIFY(!QFile::exists(f.saveAs));
@@ -380,7 +380,7 @@ private slots:
     {
         Fixture f;
         f.receive("ab\r\ncd");
-        f.page.acLogClearExecute();
+        UserInput::trigger(&f.page, QStringLiteral("Очистить"));
         QCOMPARE(logLines(f.log), QStringList {""});
         f.receive("ef\r\ngh");
         QCOMPARE(logLines(f.log), (QStringList {"ef", "gh"}));
@@ -498,7 +498,7 @@ private slots:
         QVERIFY(!f.page.rawExchange());
 
         f.receive("wrfile config 0 0A");
-        f.page.logActions().last()->trigger();
+        UserInput::trigger(&f.page, QStringLiteral("Показывать обмен полностью"));
         QVERIFY(f.page.rawExchange());
         QCOMPARE(logLines(f.log), (QStringList {">rdfile config 0 0: 3 байта", ">wrfile config 0 0A"}));
         f.receive("\r\n>rdfile config 0 1\r\n0A\r\n>");
@@ -511,7 +511,7 @@ private slots:
         Fixture f;
         const QTime before = QTime::currentTime();
         f.receive("a\r\n\r\nb\r\n");
-        f.page.acLogSaveExecute();
+        UserInput::trigger(&f.page, QStringLiteral("Сохранить в файл…"));
         QFile file(f.saveAs);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
