@@ -98,7 +98,7 @@ void saveConnectionDialog(TfmMain& window, const QString& path, bool& ok)
             return;
         }
         ok = save(dialog, path) && ok;
-        dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
     });
     window.acConfigExecute();
 }

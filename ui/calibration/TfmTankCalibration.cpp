@@ -84,16 +84,16 @@ TfmTankCalibration::TfmTankCalibration(TTankTable& table, QWidget* parent)
     panel1Layout->setContentsMargins(0, 0, 0, 0);
     panel1Layout->addWidget(splitter);
 
-    auto* Panel2 = new QWidget(this);
-    Panel2->setFixedHeight(ButtonStripHeight);
-    btnOk = new QPushButton(QStringLiteral("Сохранить"), Panel2);
+    auto* buttonStrip = new QWidget(this);
+    buttonStrip->setFixedHeight(ButtonStripHeight);
+    btnOk = new QPushButton(QStringLiteral("Сохранить"), buttonStrip);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setGeometry(QRect(OkButtonAt, ButtonSize));
-    Button2 = new QPushButton(QStringLiteral("Отмена"), Panel2);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(QRect(CancelButtonAt, ButtonSize));
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), buttonStrip);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setGeometry(QRect(CancelButtonAt, ButtonSize));
     // Enter belongs to the grid; no button is a default button.
-    for (QPushButton* button : {btnImport, btnExport, btnOk, Button2})
+    for (QPushButton* button : {btnImport, btnExport, btnOk, btnCancel})
         button->setAutoDefault(false);
 
     auto* layout = new QVBoxLayout(this);
@@ -101,7 +101,7 @@ TfmTankCalibration::TfmTankCalibration(TTankTable& table, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(tools);
     layout->addWidget(Panel1, 1);
-    layout->addWidget(Panel2);
+    layout->addWidget(buttonStrip);
 
     QStringList volumes;
     volumes.reserve(FRowCount);
@@ -113,7 +113,7 @@ TfmTankCalibration::TfmTankCalibration(TTankTable& table, QWidget* parent)
     updateCurve();
 
     connect(btnOk, &QPushButton::clicked, this, &TfmTankCalibration::btnOkClick);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnImport, &QPushButton::clicked, this, &TfmTankCalibration::btnImportClick);
     connect(btnExport, &QPushButton::clicked, this, &TfmTankCalibration::btnExportClick);
     connect(Editor->rows(), &CalibrationRows::volumesEdited, this, &TfmTankCalibration::EditorChange);

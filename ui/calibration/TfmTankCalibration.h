@@ -58,5 +58,5 @@ private:
     QPushButton* btnImport;
     QPushButton* btnExport;
     QPushButton* btnOk;
-    QPushButton* Button2;
+    QPushButton* btnCancel;
 };

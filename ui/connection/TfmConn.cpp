@@ -43,7 +43,7 @@ QString shortPath(const QString& path)
 
 TfmConn::TfmConn(QWidget* parent, DeviceResolver resolver, PortLister ports)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , Label4(new QLabel(QStringLiteral("COM порт:"), this))
+    , lbComPort(new QLabel(QStringLiteral("COM порт:"), this))
     , eComPort(new QLineEdit(this))
     , lbDevice(new QLabel(this))
     , lbDeviceMissing(new QLabel(this))
@@ -52,15 +52,15 @@ TfmConn::TfmConn(QWidget* parent, DeviceResolver resolver, PortLister ports)
     , lbSettingsCaption(new QLabel(QStringLiteral("Файл настроек:"), this))
     , lbSettings(new QLabel(this))
     , btnOk(new QPushButton(QStringLiteral("OK"), this))
-    , Button2(new QPushButton(QStringLiteral("Отмена"), this))
+    , btnCancel(new QPushButton(QStringLiteral("Отмена"), this))
     , FResolver(std::move(resolver))
 {
     setObjectName(QStringLiteral("fmConn"));
     setWindowTitle(QStringLiteral("Настройки подключения"));
     setFont(windowFont());
 
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Label4->setBuddy(eComPort);
+    lbComPort->setObjectName(QStringLiteral("lbComPort"));
+    lbComPort->setBuddy(eComPort);
     eComPort->setObjectName(QStringLiteral("eComPort"));
     eComPort->setValidator(
         new QIntValidator(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), eComPort));
@@ -92,22 +92,22 @@ TfmConn::TfmConn(QWidget* parent, DeviceResolver resolver, PortLister ports)
 
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    Button2->setObjectName(QStringLiteral("Button2"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     // Esc rejects through QDialog itself; Enter in the list reaches the default button.
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(eComPort, &QLineEdit::textChanged, this, &TfmConn::eComPortChange);
     connect(lvPorts, &QListWidget::currentRowChanged, this, &TfmConn::lvPortsChange);
 
     auto* number = new QHBoxLayout;
-    number->addWidget(Label4);
+    number->addWidget(lbComPort);
     number->addWidget(eComPort);
     number->addWidget(lbDevice, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
-    buttons->addWidget(Button2);
+    buttons->addWidget(btnCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(number);

@@ -52,7 +52,7 @@ private:
     void showDeviceMissing(const QString& device);
     static void showElided(QLabel* label, const QString& text);
 
-    QLabel* Label4;
+    QLabel* lbComPort;
     QLineEdit* eComPort;
     QLabel* lbDevice;
     QLabel* lbDeviceMissing;
@@ -61,7 +61,7 @@ private:
     QLabel* lbSettingsCaption;
     QLabel* lbSettings;
     QPushButton* btnOk;
-    QPushButton* Button2;
+    QPushButton* btnCancel;
     DeviceResolver FResolver;
     QList<PortEntry> FPorts;
     QString FDeviceText;

@@ -192,9 +192,9 @@ void ConfigEditor::buildPages()
         layout->addWidget(grid);
         return page;
     };
-    DBGridEh4 = new GridView(dsFuel, GridView::EditorMode::KeepOpen);
-    DBGridEh4->setObjectName(QStringLiteral("DBGridEh4"));
-    DBGridEh4->setAccessibleName(ConfigTitles::FuelPage);
+    grFuel = new GridView(dsFuel, GridView::EditorMode::KeepOpen);
+    grFuel->setObjectName(QStringLiteral("grFuel"));
+    grFuel->setAccessibleName(ConfigTitles::FuelPage);
     grTank = new GridView(dsTank, GridView::EditorMode::KeepOpen);
     grTank->setObjectName(QStringLiteral("grTank"));
     grTank->setAccessibleName(ConfigTitles::TankPage);
@@ -205,7 +205,7 @@ void ConfigEditor::buildPages()
     QWidget* tsTank = gridPage(QStringLiteral("tsTank"), grTank);
     QWidget* tsConfigPump = gridPage(QStringLiteral("tsConfigPump"), grPump);
     // In the order of the page indexes.
-    pcConfig->addWidget(gridPage(QStringLiteral("tsFuel"), DBGridEh4));
+    pcConfig->addWidget(gridPage(QStringLiteral("tsFuel"), grFuel));
     pcConfig->addWidget(tsTank);
     pcConfig->addWidget(tsConfigPump);
     pcConfig->addWidget(scrollable(FSettings.createModemPage()));
@@ -345,7 +345,7 @@ void ConfigEditor::ConfigToControls()
         dsPump->appendRow(row);
     }
     FSettings.toControls(FConfig);
-    DBGridEh4->goToFirstRow();
+    grFuel->goToFirstRow();
     grTank->goToFirstRow();
     grPump->goToFirstRow();
     // A grid page already on view would otherwise offer the lists of the last time it was shown.
@@ -372,7 +372,7 @@ void ConfigEditor::markMisfits(const QList<ConfigMisfit>& misfits)
 
 void ConfigEditor::ControlsToConfig()
 {
-    DBGridEh4->commitPendingEdit();
+    grFuel->commitPendingEdit();
     grTank->commitPendingEdit();
     grPump->commitPendingEdit();
     FConfig.Reset();
@@ -415,7 +415,7 @@ void ConfigEditor::ControlsToConfig()
         for (int n = 1; n <= ConfigLayout::NozzleCount; ++n)
             pump.SetNozzle(n, lowBits<qint8>(field(QStringLiteral("P%1").arg(n))));
     }
-    DBGridEh4->goToFirstRow();
+    grFuel->goToFirstRow();
     grTank->goToFirstRow();
     grPump->goToFirstRow();
     FSettings.toConfig(FConfig);

@@ -48,7 +48,7 @@ public:
     QTreeWidget* tree() const { return tvConfig; }
     QStackedWidget* pages() const { return pcConfig; }
     QLabel* captionLabel() const { return lblConfigCaption; }
-    GridView* fuelGrid() const { return DBGridEh4; }
+    GridView* fuelGrid() const { return grFuel; }
     GridView* tankGrid() const { return grTank; }
     GridView* pumpGrid() const { return grPump; }
     RowTableModel* fuelTable() const { return dsFuel; }
@@ -92,7 +92,7 @@ private:
     RowTableModel* dsFuel;
     RowTableModel* dsTank;
     RowTableModel* dsPump;
-    GridView* DBGridEh4;
+    GridView* grFuel;
     GridView* grTank;
     GridView* grPump;
 };

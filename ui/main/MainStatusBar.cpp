@@ -15,7 +15,7 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     , FProgress(new TransferProgress)
     , FDone(new QLabel)
 {
-    setObjectName(QStringLiteral("StatusBar1"));
+    setObjectName(QStringLiteral("sbMain"));
     FPort->setObjectName(QStringLiteral("PortStatus"));
     FPort->setFixedWidth(kPortPanelWidth);
     addWidget(FPort);

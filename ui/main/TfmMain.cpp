@@ -76,8 +76,8 @@ TfmMain::TfmMain(Options options, QWidget* parent)
     pc = new QTabWidget(this);
     pc->setObjectName(QStringLiteral("pc"));
     setCentralWidget(pc);
-    StatusBar1 = new MainStatusBar;
-    setStatusBar(StatusBar1);
+    FStatusBar = new MainStatusBar;
+    setStatusBar(FStatusBar);
 
     MainWindowParts::fitToScreen(this, kWindowSize);
 
@@ -112,13 +112,13 @@ void TfmMain::FormCreate(const Options& options)
     FTerminal = std::make_unique<TTerminal>();
     FPortChoice = std::make_unique<PortChoice>(*FTerminal);
     FSession = std::make_unique<StationSession>(
-        *FTerminal, [this](const Station::Progress& progress) { StatusBar1->progress().report(progress); });
+        *FTerminal, [this](const Station::Progress& progress) { FStatusBar->progress().report(progress); });
     FCaption = std::make_unique<WindowCaption>(*this, FSession->config());
     // What was read before a close may have been another station by the time the port opens
     // again; unbound before shutdown frees the terminal.
     FTerminal->OnClose = [this](TTerminal*) { FSession->invalidateBaseline(); };
     FPortSupervisor = new PortSupervisor(*FTerminal, *FPortChoice, options.portRetryMs, this);
-    connect(FPortSupervisor, &PortSupervisor::statusChanged, StatusBar1, &MainStatusBar::setPortStatus);
+    connect(FPortSupervisor, &PortSupervisor::statusChanged, FStatusBar, &MainStatusBar::setPortStatus);
     FConnection = new ConnectionSetup(*FTerminal, *FPortChoice, *FPortSupervisor, *FBusy, FSettingsPath, this);
     connect(FConnection, &ConnectionSetup::lineChosen, this, &TfmMain::UpdateActions);
 
@@ -141,7 +141,7 @@ void TfmMain::FormCreate(const Options& options)
     FCalibration = new CalibrationOpening(*FSession, FPrompts, *FBusy, this);
     connect(FCalibration, &CalibrationOpening::tableChanged, this, [this] { FCaption->setUnsaved(true); });
     FTransfers = new ControllerTransfers(
-        *FSession, *tsConfig, FPrompts, *FBusy, *StatusBar1, [this]() -> WindowArchive& { return archive(); }, this);
+        *FSession, *tsConfig, FPrompts, *FBusy, *FStatusBar, [this]() -> WindowArchive& { return archive(); }, this);
     connect(FTransfers, &ControllerTransfers::checked, FChecks, &StationChecksPanel::setFindings);
     connect(FTransfers, &ControllerTransfers::written, this, [this] { FCaption->setUnsaved(false); });
     connect(FTransfers, &ControllerTransfers::readDone, this, [this](const QString& port) {
@@ -150,13 +150,13 @@ void TfmMain::FormCreate(const Options& options)
         FCaption->taken(port);
     });
     FFiles = new StationFiles(*FSession, *tsConfig, FPrompts, *FBusy, FSettingsPath, this);
-    connect(FFiles, &StationFiles::recentNotKept, StatusBar1, [this](const QString& why) {
-        StatusBar1->showMessage(QStringLiteral("Список недавних файлов не сохранён: %1").arg(why), 10000);
+    connect(FFiles, &StationFiles::recentNotKept, FStatusBar, [this](const QString& why) {
+        FStatusBar->showMessage(QStringLiteral("Список недавних файлов не сохранён: %1").arg(why), 10000);
     });
     connect(FFiles, &StationFiles::fileTaken, this, [this](const QString& fileName, const QString& doneText) {
         FChecks->refresh();
         FCaption->taken(QFileInfo(fileName).fileName());
-        StatusBar1->reportDone(doneText, QDir::toNativeSeparators(fileName));
+        FStatusBar->reportDone(doneText, QDir::toNativeSeparators(fileName));
     });
 
     UpdateActions();
@@ -181,7 +181,7 @@ void TfmMain::LoadSettings()
 {
     const SettingsFile settings(FSettingsPath);
     if (!settings.problem().isEmpty())
-        StatusBar1->showSettingsProblem(settings.problem());
+        FStatusBar->showSettingsProblem(settings.problem());
     FPortChoice->load(settings, FStartPort == StartPort::Demo);
 }
 
@@ -202,7 +202,7 @@ bool TfmMain::unsaved() const
 
 const TransferProgress& TfmMain::progress() const
 {
-    return StatusBar1->progress();
+    return FStatusBar->progress();
 }
 
 bool TfmMain::busy() const
@@ -231,7 +231,7 @@ void TfmMain::pcChange()
 
 void TfmMain::busyChanged(bool busy)
 {
-    StatusBar1->setTransferRunning(busy);
+    FStatusBar->setTransferRunning(busy);
     tsTerminal->setTransferRunning(busy);
     UpdateActions();
     if (FCloseRequested && !busy)
@@ -248,7 +248,7 @@ void TfmMain::closeEvent(QCloseEvent* event)
     // Leaving now would stop a write half-way and leave the controller half-written.
     if (busy()) {
         FCloseRequested = true;
-        StatusBar1->showMessage(QStringLiteral("Окно закроется по окончании обмена с контроллером"));
+        FStatusBar->showMessage(QStringLiteral("Окно закроется по окончании обмена с контроллером"));
         event->ignore();
         return;
     }
@@ -315,7 +315,7 @@ void TfmMain::acLoadFromFileExecute()
 WindowArchive& TfmMain::archive()
 {
     if (!FArchive) {
-        FArchive = new WindowArchive(SettingsFile(FSettingsPath), FBackupFolder, *StatusBar1, this);
+        FArchive = new WindowArchive(SettingsFile(FSettingsPath), FBackupFolder, *FStatusBar, this);
         connect(FArchive, &WindowArchive::openRequested, this, &TfmMain::openVersion);
         connect(FArchive, &WindowArchive::writeRequested, this,
                 [this](const StationData& station, const QString& name) {
@@ -345,7 +345,7 @@ void TfmMain::openVersion(const StationData& station, const QString& name)
     FFiles->forgetFile();
     // Kept in the archive: nothing to lose.
     FCaption->taken(QStringLiteral("архив %1").arg(name));
-    StatusBar1->reportDone(QStringLiteral("Открыта версия архива %1, %2").arg(name, MainStatusBar::now()));
+    FStatusBar->reportDone(QStringLiteral("Открыта версия архива %1, %2").arg(name, MainStatusBar::now()));
 }
 
 void TfmMain::editCalibrationTable(int tankIndex, int hmax)
@@ -361,5 +361,5 @@ void TfmMain::acConfigExecute()
 void TfmMain::acDemoResetExecute()
 {
     if (FConnection->resetDemo())
-        StatusBar1->showMessage(QStringLiteral("Демо-контроллер сброшен: в нём снова станция-пример"), 5000);
+        FStatusBar->showMessage(QStringLiteral("Демо-контроллер сброшен: в нём снова станция-пример"), 5000);
 }

@@ -140,5 +140,5 @@ private:
     QTabWidget* pc;
     ConfigEditor* tsConfig = nullptr;
     TerminalPage* tsTerminal;
-    MainStatusBar* StatusBar1;
+    MainStatusBar* FStatusBar;
 };

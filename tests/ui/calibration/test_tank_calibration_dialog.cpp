@@ -135,7 +135,7 @@ void TestTankCalibrationDialog::layoutAndCaption()
     QVERIFY((dialog.geometry().center() - parent.geometry().center()).manhattanLength() < 40);
 
     auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btnOk"));
-    auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("Button2"));
+    auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("btnCancel"));
     QCOMPARE(ok->text(), QStringLiteral("Сохранить"));
     QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
     QCOMPARE(ok->geometry(), QRect(124, 14, 75, 25));
@@ -406,7 +406,7 @@ void TestTankCalibrationDialog::executeReportsHowItClosed_data()
     QTest::addColumn<qint32>("volume1");
 
     QTest::newRow("Сохранить") << "btnOk" << true << 15;
-    QTest::newRow("Отмена") << "Button2" << false << 10;
+    QTest::newRow("Отмена") << "btnCancel" << false << 10;
     QTest::newRow("Esc") << "Esc" << false << 10;
 }
 

@@ -234,7 +234,7 @@ private slots:
 
         // Only the tick after the dialog can open the port now; the timer is 5 s away.
         QVERIFY(QFile::link(FDevice, link));
-        runConnectionDialog(*window, QStringLiteral("8"), "Button2");
+        runConnectionDialog(*window, QStringLiteral("8"), "btnCancel");
         QCOMPARE(window->terminal().ComPort(), 7);
         QCOMPARE(readFile(path), before);
         QVERIFY(window->terminal().Active());
