@@ -40,33 +40,33 @@ bool isHexText(const QByteArray& text)
 } // namespace
 
 ControllerShell::ControllerShell(QString stateDir)
-    : m_stateDir(std::move(stateDir))
+    : FStateDir(std::move(stateDir))
 {
 }
 
 void ControllerShell::load()
 {
-    if (m_loaded)
+    if (FLoaded)
         return;
-    m_loaded = true;
-    if (!m_stateDir.isEmpty()) {
-        QDir().mkpath(m_stateDir);
-        const QDir dir(m_stateDir);
+    FLoaded = true;
+    if (!FStateDir.isEmpty()) {
+        QDir().mkpath(FStateDir);
+        const QDir dir(FStateDir);
         for (const QString& name : dir.entryList(QDir::Files)) {
             QFile f(dir.filePath(name));
             if (f.open(QIODevice::ReadOnly))
-                m_files.insert(QFile::encodeName(name), f.readAll());
+                FFiles.insert(QFile::encodeName(name), f.readAll());
             else
                 qWarning("tolv-sim: cannot read %s: %s", qPrintable(f.fileName()), qPrintable(f.errorString()));
         }
     }
-    if (!m_files.contains(Sim::ConfigFile)) {
-        m_files.insert(Sim::ConfigFile, StationSeed::configImage());
-        store(Sim::ConfigFile, m_files.value(Sim::ConfigFile));
+    if (!FFiles.contains(Sim::ConfigFile)) {
+        FFiles.insert(Sim::ConfigFile, StationSeed::configImage());
+        store(Sim::ConfigFile, FFiles.value(Sim::ConfigFile));
     }
-    if (!m_files.contains(Sim::TankTablesFile)) {
-        m_files.insert(Sim::TankTablesFile, StationSeed::tankTables(m_files.value(Sim::ConfigFile)));
-        store(Sim::TankTablesFile, m_files.value(Sim::TankTablesFile));
+    if (!FFiles.contains(Sim::TankTablesFile)) {
+        FFiles.insert(Sim::TankTablesFile, StationSeed::tankTables(FFiles.value(Sim::ConfigFile)));
+        store(Sim::TankTablesFile, FFiles.value(Sim::TankTablesFile));
     }
 }
 
@@ -82,7 +82,7 @@ ShellReply ControllerShell::execute(const QByteArray& commandLine)
     if (verb == "wrfile")
         return writeFile(words);
     if (verb == "reload") {
-        ++m_reloads;
+        ++FReloads;
         return {};
     }
     if (verb == "help") {
@@ -99,8 +99,8 @@ ShellReply ControllerShell::readFile(const QList<QByteArray>& words) const
     qint64 length = 0;
     if (words.size() != 4 || !toOffset(words[2], offset) || !toOffset(words[3], length))
         return errorReply(BadArguments);
-    const auto found = m_files.constFind(words[1]);
-    if (found == m_files.constEnd())
+    const auto found = FFiles.constFind(words[1]);
+    if (found == FFiles.constEnd())
         return errorReply(NoSuchFile);
 
     const QByteArray& content = *found;
@@ -118,13 +118,13 @@ ShellReply ControllerShell::writeFile(const QList<QByteArray>& words)
     qint64 offset = 0;
     if (words.size() != 4 || !toOffset(words[2], offset))
         return errorReply(BadArguments);
-    if (!isFileName(words[1]) || !m_files.contains(words[1]))
+    if (!isFileName(words[1]) || !FFiles.contains(words[1]))
         return errorReply(NoSuchFile);
     if (!isHexText(words[3]))
         return errorReply(BadHex);
 
     const QByteArray data = QByteArray::fromHex(words[3]);
-    QByteArray content = m_files.value(words[1]);
+    QByteArray content = FFiles.value(words[1]);
     // A file grows by what is written at its end, not by a gap.
     if (offset > content.size())
         return errorReply(BadArguments);
@@ -135,31 +135,31 @@ ShellReply ControllerShell::writeFile(const QList<QByteArray>& words)
     // next read still shows the old bytes.
     if (!store(words[1], content))
         return errorReply("ERROR: cannot store file");
-    m_files.insert(words[1], content);
+    FFiles.insert(words[1], content);
     return {};
 }
 
 QByteArray ControllerShell::file(const QByteArray& name) const
 {
-    return m_files.value(name);
+    return FFiles.value(name);
 }
 
 void ControllerShell::setFile(const QByteArray& name, const QByteArray& content)
 {
     load();
-    m_files.insert(name, content);
+    FFiles.insert(name, content);
     store(name, content);
 }
 
 bool ControllerShell::store(const QByteArray& name, const QByteArray& content)
 {
-    if (m_stateDir.isEmpty())
+    if (FStateDir.isEmpty())
         return true;
     if (!isFileName(name)) {
         qWarning("tolv-sim: not stored, not a plain file name: %s", name.constData());
         return false;
     }
-    QSaveFile f(QDir(m_stateDir).filePath(QFile::decodeName(name)));
+    QSaveFile f(QDir(FStateDir).filePath(QFile::decodeName(name)));
     if (f.open(QIODevice::WriteOnly) && f.write(content) >= 0 && f.commit())
         return true;
     qWarning("tolv-sim: cannot store %s: %s", qPrintable(f.fileName()), qPrintable(f.errorString()));

@@ -24,7 +24,7 @@ public:
 
     QByteArray file(const QByteArray& name) const;
     void setFile(const QByteArray& name, const QByteArray& content);
-    int reloadCount() const { return m_reloads; }
+    int reloadCount() const { return FReloads; }
 
     static const QByteArray UnknownCommand;
     static const QByteArray NoSuchFile;
@@ -37,8 +37,8 @@ private:
     bool store(const QByteArray& name, const QByteArray& content);
     static bool isFileName(const QByteArray& name);
 
-    QString m_stateDir;
-    bool m_loaded = false;
-    QMap<QByteArray, QByteArray> m_files;
-    int m_reloads = 0;
+    QString FStateDir;
+    bool FLoaded = false;
+    QMap<QByteArray, QByteArray> FFiles;
+    int FReloads = 0;
 };

@@ -37,18 +37,18 @@ QString DemoController::defaultStateDir()
 }
 
 DemoController::DemoController(QString stateDir)
-    : m_stateDir(std::move(stateDir))
+    : FStateDir(std::move(stateDir))
     // Beside the folder, since every file inside it is a file of the controller.
-    , m_lock(QDir::cleanPath(m_stateDir) + QStringLiteral(".lock"))
-    , m_simulator(demoOptions(m_stateDir))
+    , FLock(QDir::cleanPath(FStateDir) + QStringLiteral(".lock"))
+    , FSimulator(demoOptions(FStateDir))
 {
     // A lock held longer than this is not taken from a program that still runs.
-    m_lock.setStaleLockTime(0);
+    FLock.setStaleLockTime(0);
 }
 
 DemoController::~DemoController()
 {
-    m_simulator.stop();
+    FSimulator.stop();
 }
 
 QString DemoController::start()
@@ -60,31 +60,31 @@ QString DemoController::start()
 
 QString DemoController::startLine()
 {
-    if (m_started)
-        return m_simulator.devicePath();
-    if (!QDir().mkpath(QFileInfo(m_stateDir).absolutePath()))
-        fail(QStringLiteral("не удалось создать папку %1").arg(QDir::toNativeSeparators(m_stateDir)));
-    if (!m_lock.tryLock(0)) {
+    if (FStarted)
+        return FSimulator.devicePath();
+    if (!QDir().mkpath(QFileInfo(FStateDir).absolutePath()))
+        fail(QStringLiteral("не удалось создать папку %1").arg(QDir::toNativeSeparators(FStateDir)));
+    if (!FLock.tryLock(0)) {
         qint64 pid = 0;
         QString host;
         QString program;
-        if (m_lock.error() == QLockFile::LockFailedError && m_lock.getLockInfo(&pid, &host, &program))
+        if (FLock.error() == QLockFile::LockFailedError && FLock.getLockInfo(&pid, &host, &program))
             fail(QStringLiteral("уже открыт другой программой (%1, pid %2)").arg(program).arg(pid));
-        fail(QStringLiteral("не удалось занять папку %1").arg(QDir::toNativeSeparators(m_stateDir)));
+        fail(QStringLiteral("не удалось занять папку %1").arg(QDir::toNativeSeparators(FStateDir)));
     }
     try {
-        m_simulator.start();
+        FSimulator.start();
     } catch (const std::exception& e) {
-        m_lock.unlock();
+        FLock.unlock();
         fail(QString::fromLocal8Bit(e.what()));
     }
-    m_started = true;
-    return m_simulator.devicePath();
+    FStarted = true;
+    return FSimulator.devicePath();
 }
 
 QString DemoController::devicePath() const
 {
-    return m_started ? m_simulator.devicePath() : QString();
+    return FStarted ? FSimulator.devicePath() : QString();
 }
 
 void DemoController::checkStateFiles() const
@@ -94,7 +94,7 @@ void DemoController::checkStateFiles() const
         qint64 bytes;
     } files[] = {{Sim::ConfigFile, Sim::ConfigImageBytes}, {Sim::TankTablesFile, Sim::TankTablesBytes}};
     for (const auto& file : files) {
-        const QFileInfo info(QDir(m_stateDir).filePath(QLatin1String(file.name)));
+        const QFileInfo info(QDir(FStateDir).filePath(QLatin1String(file.name)));
         // A missing file is seeded; one of another size would be served as a station that is none.
         if (info.exists() && info.size() != file.bytes) {
             fail(QStringLiteral("файл %1 повреждён: %2 байт вместо %3. \"Сбросить демо-контроллер\" вернёт "
@@ -111,6 +111,6 @@ void DemoController::reset()
     // Held by this program before the files are replaced; the files need not be sound.
     startLine();
     const QByteArray config = StationSeed::configImage();
-    m_simulator.setFile(Sim::ConfigFile, config);
-    m_simulator.setFile(Sim::TankTablesFile, StationSeed::tankTables(config));
+    FSimulator.setFile(Sim::ConfigFile, config);
+    FSimulator.setFile(Sim::TankTablesFile, StationSeed::tankTables(config));
 }

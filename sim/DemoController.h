@@ -29,7 +29,7 @@ public:
     QString start();
     // Empty until started.
     QString devicePath() const;
-    const QString& stateDir() const { return m_stateDir; }
+    const QString& stateDir() const { return FStateDir; }
 
     // The seeded station's files in place of whatever was written; the line stays up.
     void reset();
@@ -38,8 +38,8 @@ private:
     QString startLine();
     void checkStateFiles() const;
 
-    QString m_stateDir;
-    QLockFile m_lock;
-    ControllerSimulator m_simulator;
-    bool m_started = false;
+    QString FStateDir;
+    QLockFile FLock;
+    ControllerSimulator FSimulator;
+    bool FStarted = false;
 };

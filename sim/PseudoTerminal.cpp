@@ -27,33 +27,33 @@ PseudoTerminal::~PseudoTerminal()
 void PseudoTerminal::open()
 {
     close();
-    m_master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (m_master < 0)
+    FMaster = posix_openpt(O_RDWR | O_NOCTTY);
+    if (FMaster < 0)
         fail("posix_openpt");
     try {
-        if (fcntl(m_master, F_SETFD, FD_CLOEXEC) < 0 || fcntl(m_master, F_SETFL, O_NONBLOCK) < 0)
+        if (fcntl(FMaster, F_SETFD, FD_CLOEXEC) < 0 || fcntl(FMaster, F_SETFL, O_NONBLOCK) < 0)
             fail("fcntl");
-        if (grantpt(m_master) < 0)
+        if (grantpt(FMaster) < 0)
             fail("grantpt");
-        if (unlockpt(m_master) < 0)
+        if (unlockpt(FMaster) < 0)
             fail("unlockpt");
         char name[128];
-        if (ptsname_r(m_master, name, sizeof name) != 0)
+        if (ptsname_r(FMaster, name, sizeof name) != 0)
             fail("ptsname");
-        m_slavePath = QString::fromLocal8Bit(name);
+        FSlavePath = QString::fromLocal8Bit(name);
 
         // Without raw mode the line discipline would echo and turn CR into LF.
         termios tio {};
-        if (tcgetattr(m_master, &tio) < 0)
+        if (tcgetattr(FMaster, &tio) < 0)
             fail("tcgetattr");
         cfmakeraw(&tio);
         cfsetispeed(&tio, B9600);
         cfsetospeed(&tio, B9600);
-        if (tcsetattr(m_master, TCSANOW, &tio) < 0)
+        if (tcsetattr(FMaster, TCSANOW, &tio) < 0)
             fail("tcsetattr");
 
-        m_heldSlave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-        if (m_heldSlave < 0)
+        FHeldSlave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (FHeldSlave < 0)
             fail("open slave");
     } catch (...) {
         close();
@@ -64,17 +64,17 @@ void PseudoTerminal::open()
 int PseudoTerminal::unreadBytes() const
 {
     int count = 0;
-    if (m_heldSlave < 0 || ioctl(m_heldSlave, TIOCINQ, &count) < 0)
+    if (FHeldSlave < 0 || ioctl(FHeldSlave, TIOCINQ, &count) < 0)
         return 0;
     return count;
 }
 
 void PseudoTerminal::close()
 {
-    if (m_heldSlave >= 0)
-        ::close(m_heldSlave);
-    if (m_master >= 0)
-        ::close(m_master);
-    m_heldSlave = -1;
-    m_master = -1;
+    if (FHeldSlave >= 0)
+        ::close(FHeldSlave);
+    if (FMaster >= 0)
+        ::close(FMaster);
+    FHeldSlave = -1;
+    FMaster = -1;
 }

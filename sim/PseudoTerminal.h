@@ -20,12 +20,12 @@ public:
     // Bytes written by us that the program under test has not read yet; a hang-up drops them.
     int unreadBytes() const;
 
-    bool isOpen() const { return m_master >= 0; }
-    int masterFd() const { return m_master; }
-    QString slavePath() const { return m_slavePath; }
+    bool isOpen() const { return FMaster >= 0; }
+    int masterFd() const { return FMaster; }
+    QString slavePath() const { return FSlavePath; }
 
 private:
-    int m_master = -1;
-    int m_heldSlave = -1;
-    QString m_slavePath;
+    int FMaster = -1;
+    int FHeldSlave = -1;
+    QString FSlavePath;
 };

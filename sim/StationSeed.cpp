@@ -30,11 +30,11 @@ constexpr quint8 None = 255;
 class ImagePacker {
 public:
     explicit ImagePacker(int size)
-        : m_image(size, '\0')
+        : FImage(size, '\0')
     {
     }
 
-    void u8(int offset, quint8 value) { m_image[offset] = char(value); }
+    void u8(int offset, quint8 value) { FImage[offset] = char(value); }
     void u16(int offset, quint16 value) { qToLittleEndian(value, bytes(offset)); }
     void s16(int offset, qint16 value) { qToLittleEndian(value, bytes(offset)); }
     void s32(int offset, qint32 value) { qToLittleEndian(value, bytes(offset)); }
@@ -44,17 +44,17 @@ public:
         QStringEncoder toCp1251("windows-1251");
         const QByteArray encoded = QByteArray(toCp1251(text)).left(capacity);
         u8(offset, quint8(encoded.size()));
-        std::copy(encoded.begin(), encoded.end(), m_image.begin() + offset + 1);
+        std::copy(encoded.begin(), encoded.end(), FImage.begin() + offset + 1);
     }
 
-    void fill(int offset, const QByteArray& bytes) { m_image.replace(offset, bytes.size(), bytes); }
+    void fill(int offset, const QByteArray& bytes) { FImage.replace(offset, bytes.size(), bytes); }
 
-    QByteArray image() const { return m_image; }
+    QByteArray image() const { return FImage; }
 
 private:
-    uchar* bytes(int offset) { return reinterpret_cast<uchar*>(m_image.data() + offset); }
+    uchar* bytes(int offset) { return reinterpret_cast<uchar*>(FImage.data() + offset); }
 
-    QByteArray m_image;
+    QByteArray FImage;
 };
 
 struct Tank {

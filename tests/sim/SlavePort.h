@@ -16,28 +16,28 @@ class SlavePort {
 public:
     explicit SlavePort(const QString& device)
     {
-        m_fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (m_fd >= 0) {
+        FDescriptor = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (FDescriptor >= 0) {
             termios tio {};
-            tcgetattr(m_fd, &tio);
+            tcgetattr(FDescriptor, &tio);
             cfmakeraw(&tio);
             cfsetispeed(&tio, B9600);
             cfsetospeed(&tio, B9600);
-            tcsetattr(m_fd, TCSANOW, &tio);
+            tcsetattr(FDescriptor, TCSANOW, &tio);
         }
     }
     ~SlavePort()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (FDescriptor >= 0)
+            ::close(FDescriptor);
     }
     SlavePort(const SlavePort&) = delete;
     SlavePort& operator=(const SlavePort&) = delete;
 
-    bool isOpen() const { return m_fd >= 0; }
-    bool hungUp() const { return m_hungUp; }
+    bool isOpen() const { return FDescriptor >= 0; }
+    bool hungUp() const { return FHungUp; }
 
-    bool send(const QByteArray& bytes) { return ::write(m_fd, bytes.constData(), bytes.size()) == bytes.size(); }
+    bool send(const QByteArray& bytes) { return ::write(FDescriptor, bytes.constData(), bytes.size()) == bytes.size(); }
 
     // Reads until the prompt is the last byte, the line hangs up, or timeoutMs pass.
     QByteArray readReply(int timeoutMs = 1500)
@@ -45,7 +45,7 @@ public:
         QByteArray received;
         QElapsedTimer clock;
         clock.start();
-        while (!received.endsWith('>') && !m_hungUp && clock.elapsed() < timeoutMs)
+        while (!received.endsWith('>') && !FHungUp && clock.elapsed() < timeoutMs)
             received += readChunk(int(timeoutMs - clock.elapsed()));
         return received;
     }
@@ -56,7 +56,7 @@ public:
         QByteArray received;
         QElapsedTimer clock;
         clock.start();
-        while (!m_hungUp && clock.elapsed() < ms)
+        while (!FHungUp && clock.elapsed() < ms)
             received += readChunk(int(ms - clock.elapsed()));
         return received;
     }
@@ -64,15 +64,15 @@ public:
     // One read() worth of bytes, or nothing after timeoutMs.
     QByteArray readChunk(int timeoutMs)
     {
-        pollfd p {m_fd, POLLIN, 0};
+        pollfd p {FDescriptor, POLLIN, 0};
         if (poll(&p, 1, qMax(timeoutMs, 0)) <= 0)
             return {};
         char buffer[4096];
-        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(FDescriptor, buffer, sizeof buffer);
         if (n > 0)
             return QByteArray(buffer, int(n));
         if (n == 0 || (errno != EAGAIN && errno != EINTR) || (p.revents & POLLHUP))
-            m_hungUp = true;
+            FHungUp = true;
         return {};
     }
 
@@ -80,10 +80,10 @@ public:
     bool waitForHangUp(int timeoutMs)
     {
         readFor(timeoutMs);
-        return m_hungUp;
+        return FHungUp;
     }
 
 private:
-    int m_fd = -1;
-    bool m_hungUp = false;
+    int FDescriptor = -1;
+    bool FHungUp = false;
 };

@@ -57,25 +57,25 @@ class TestControllerSimulator : public QObject {
 private slots:
     void init()
     {
-        m_state = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_state->isValid());
-        m_sim = std::make_unique<ControllerSimulator>(SimulatorOptions {m_state->path(), false, false, 1, {}});
-        m_port = std::make_unique<SlavePort>(m_sim->start());
-        QVERIFY(m_port->isOpen());
+        FState = std::make_unique<QTemporaryDir>();
+        QVERIFY(FState->isValid());
+        FSimulator = std::make_unique<ControllerSimulator>(SimulatorOptions {FState->path(), false, false, 1, {}});
+        FPort = std::make_unique<SlavePort>(FSimulator->start());
+        QVERIFY(FPort->isOpen());
     }
 
     void cleanup()
     {
-        m_port.reset();
-        m_sim.reset();
-        m_state.reset();
+        FPort.reset();
+        FSimulator.reset();
+        FState.reset();
     }
 
     void wholeConfigIsEchoedHexAndPrompt()
     {
         const QByteArray command = "rdfile config 0 0";
-        m_port->send(command + '\r');
-        const QByteArray received = m_port->readReply();
+        FPort->send(command + '\r');
+        const QByteArray received = FPort->readReply();
 
         QVERIFY(received.startsWith(command + "\r\r\n"));
         QVERIFY(received.endsWith("\r\n>"));
@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(lines.first().size(), 64);
         QCOMPARE(lines.last().size(), 4);
         QCOMPARE(QByteArray::fromHex(lines.join()), StationSeed::configImage());
-        QCOMPARE(m_sim->commands(), QList<QByteArray> {command});
+        QCOMPARE(FSimulator->commands(), QList<QByteArray> {command});
     }
 
     void shellAnswers_data()
@@ -120,26 +120,26 @@ private slots:
     {
         QFETCH(QByteArray, command);
         QFETCH(QList<QByteArray>, lines);
-        const QByteArray configBefore = m_sim->file(Sim::ConfigFile);
+        const QByteArray configBefore = FSimulator->file(Sim::ConfigFile);
 
-        m_port->send(command + '\r');
-        QCOMPARE(m_port->readReply(), reply(command, lines));
-        QCOMPARE(m_port->readFor(50), QByteArray());
-        QCOMPARE(m_sim->file(Sim::ConfigFile), configBefore);
+        FPort->send(command + '\r');
+        QCOMPARE(FPort->readReply(), reply(command, lines));
+        QCOMPARE(FPort->readFor(50), QByteArray());
+        QCOMPARE(FSimulator->file(Sim::ConfigFile), configBefore);
     }
 
     void writtenBytesReadBack()
     {
         const QByteArray data = QByteArray::fromHex("00FF7F80C4D2");
-        m_port->send("wrfile tanks.tbl 1640 " + data.toHex().toUpper() + '\r');
-        QVERIFY(m_port->readReply().endsWith("\r\r\n>"));
+        FPort->send("wrfile tanks.tbl 1640 " + data.toHex().toUpper() + '\r');
+        QVERIFY(FPort->readReply().endsWith("\r\r\n>"));
         // Past the end: the file grows.
-        m_port->send("wrfile tanks.tbl 25600 0a0B\r");
-        QVERIFY(m_port->readReply().endsWith("\r\r\n>"));
+        FPort->send("wrfile tanks.tbl 25600 0a0B\r");
+        QVERIFY(FPort->readReply().endsWith("\r\r\n>"));
 
-        m_port->send("rdfile tanks.tbl 1640 6\r");
-        QCOMPARE(m_port->readReply(), reply("rdfile tanks.tbl 1640 6", {"00FF7F80C4D2"}));
-        const QByteArray tables = m_sim->file(Sim::TankTablesFile);
+        FPort->send("rdfile tanks.tbl 1640 6\r");
+        QCOMPARE(FPort->readReply(), reply("rdfile tanks.tbl 1640 6", {"00FF7F80C4D2"}));
+        const QByteArray tables = FSimulator->file(Sim::TankTablesFile);
         QCOMPARE(tables.size(), Sim::TankTablesBytes + 2);
         QCOMPARE(tables.mid(1640, 6), data);
         QCOMPARE(tables.right(2), QByteArray("\x0a\x0b"));
@@ -147,34 +147,34 @@ private slots:
 
     void writeItCannotKeepIsRefused()
     {
-        const QByteArray before = m_sim->file(Sim::ConfigFile);
+        const QByteArray before = FSimulator->file(Sim::ConfigFile);
         // A folder in the file's place: no write of the state folder can land (even for root).
-        QVERIFY(QFile::remove(m_state->filePath(Sim::ConfigFile)));
-        QVERIFY(QDir(m_state->path()).mkdir(Sim::ConfigFile));
+        QVERIFY(QFile::remove(FState->filePath(Sim::ConfigFile)));
+        QVERIFY(QDir(FState->path()).mkdir(Sim::ConfigFile));
 
-        m_port->send("wrfile config 40 03414243\r");
-        QCOMPARE(m_port->readReply(), reply("wrfile config 40 03414243", {"ERROR: cannot store file"}));
-        m_port->send("rdfile config 40 4\r");
-        QCOMPARE(m_port->readReply(), reply("rdfile config 40 4", {before.mid(40, 4).toHex().toUpper()}));
-        QCOMPARE(m_sim->file(Sim::ConfigFile), before);
+        FPort->send("wrfile config 40 03414243\r");
+        QCOMPARE(FPort->readReply(), reply("wrfile config 40 03414243", {"ERROR: cannot store file"}));
+        FPort->send("rdfile config 40 4\r");
+        QCOMPARE(FPort->readReply(), reply("rdfile config 40 4", {before.mid(40, 4).toHex().toUpper()}));
+        QCOMPARE(FSimulator->file(Sim::ConfigFile), before);
     }
 
     void stateSurvivesRestart()
     {
-        m_port->send("wrfile config 40 03414243\r");
-        QVERIFY(m_port->readReply().endsWith('>'));
-        m_sim->setFile("extra.bin", "\x01\x02");
-        const QByteArray written = m_sim->file(Sim::ConfigFile);
+        FPort->send("wrfile config 40 03414243\r");
+        QVERIFY(FPort->readReply().endsWith('>'));
+        FSimulator->setFile("extra.bin", "\x01\x02");
+        const QByteArray written = FSimulator->file(Sim::ConfigFile);
         QCOMPARE(written.mid(40, 4), QByteArray("\x03"
                                                 "ABC"));
-        m_port.reset();
-        m_sim.reset();
+        FPort.reset();
+        FSimulator.reset();
 
-        QFile onDisk(m_state->filePath(Sim::ConfigFile));
+        QFile onDisk(FState->filePath(Sim::ConfigFile));
         QVERIFY(onDisk.open(QIODevice::ReadOnly));
         QCOMPARE(onDisk.readAll(), written);
 
-        ControllerSimulator again(SimulatorOptions {m_state->path(), false, false, 1, {}});
+        ControllerSimulator again(SimulatorOptions {FState->path(), false, false, 1, {}});
         SlavePort port(again.start());
         port.send("rdfile config 40 4\r");
         QCOMPARE(port.readReply(), reply("rdfile config 40 4", {"03414243"}));
@@ -185,15 +185,15 @@ private slots:
     void humanLineEndings()
     {
         // screen sends CR, socat LF, a terminal program CR LF: each is one line.
-        m_port->send("reload\r\nhelp\nreload\r\r");
+        FPort->send("reload\r\nhelp\nreload\r\r");
         QByteArray received;
         QDeadlineTimer deadline(2000);
         while (received.count('>') < 4 && !deadline.hasExpired())
-            received += m_port->readChunk(100);
+            received += FPort->readChunk(100);
         QCOMPARE(received.count('>'), 4);
         QVERIFY(received.endsWith("\r\r\n>"));
-        QCOMPARE(m_sim->commands(), (QList<QByteArray> {"reload", "help", "reload", ""}));
-        QCOMPARE(m_sim->reloadCount(), 2);
+        QCOMPARE(FSimulator->commands(), (QList<QByteArray> {"reload", "help", "reload", ""}));
+        QCOMPARE(FSimulator->reloadCount(), 2);
     }
 
     void faults_data()
@@ -237,16 +237,16 @@ private slots:
         QFETCH(Expect, second);
 
         // Traffic before setFaults must not count.
-        m_port->send("help\r");
-        QVERIFY(m_port->readReply().endsWith('>'));
-        m_sim->setFaults(faults);
+        FPort->send("help\r");
+        QVERIFY(FPort->readReply().endsWith('>'));
+        FSimulator->setFaults(faults);
 
         const QByteArray command = "rdfile config 0 64";
         const QList<QByteArray> lines = hexLines(StationSeed::configImage().left(64));
         const QByteArray normal = reply(command, lines);
         for (const Expect expect : {first, second}) {
-            m_port->send(command + '\r');
-            const QByteArray received = expect == Expect::Silent ? m_port->readFor(300) : m_port->readReply(1000);
+            FPort->send(command + '\r');
+            const QByteArray received = expect == Expect::Silent ? FPort->readFor(300) : FPort->readReply(1000);
             switch (expect) {
             case Expect::Normal:
                 QCOMPARE(received, normal);
@@ -256,7 +256,7 @@ private slots:
                 break;
             case Expect::Silent:
                 QCOMPARE(received, QByteArray());
-                QVERIFY(!m_port->hungUp());
+                QVERIFY(!FPort->hungUp());
                 break;
             case Expect::Garbled: {
                 QCOMPARE(received.size(), normal.size());
@@ -285,15 +285,15 @@ private slots:
                 break;
             }
             case Expect::HungUp:
-                QVERIFY(m_port->waitForHangUp(1000));
+                QVERIFY(FPort->waitForHangUp(1000));
                 break;
             case Expect::CutAt10Bytes:
                 QCOMPARE(received, normal.left(10));
-                QVERIFY(m_port->waitForHangUp(1000));
+                QVERIFY(FPort->waitForHangUp(1000));
                 break;
             }
         }
-        QVERIFY(m_sim->isHungUp() == m_port->hungUp());
+        QVERIFY(FSimulator->isHungUp() == FPort->hungUp());
     }
 
     void deliveryModes_data()
@@ -309,7 +309,7 @@ private slots:
     {
         QFETCH(bool, paced);
         QFETCH(bool, randomChunks);
-        ControllerSimulator sim(SimulatorOptions {m_state->path(), paced, randomChunks, 7, {}});
+        ControllerSimulator sim(SimulatorOptions {FState->path(), paced, randomChunks, 7, {}});
         SlavePort port(sim.start());
 
         const QByteArray command = "rdfile config 0 128";
@@ -332,29 +332,29 @@ private slots:
 
     void responderChunksArriveSeparately()
     {
-        m_sim->setResponder(
+        FSimulator->setResponder(
             [](const QByteArray& command) {
                 return QList<QByteArray> {command + "\r\r", "\nA\r\n", ">"};
             },
             150);
-        m_port->send("ping\r");
-        QCOMPARE(m_port->readChunk(1000), QByteArray("ping\r\r"));
-        QCOMPARE(m_port->readChunk(1000), QByteArray("\nA\r\n"));
-        QCOMPARE(m_port->readChunk(1000), QByteArray(">"));
-        QCOMPARE(m_sim->commands(), QList<QByteArray> {"ping"});
+        FPort->send("ping\r");
+        QCOMPARE(FPort->readChunk(1000), QByteArray("ping\r\r"));
+        QCOMPARE(FPort->readChunk(1000), QByteArray("\nA\r\n"));
+        QCOMPARE(FPort->readChunk(1000), QByteArray(">"));
+        QCOMPARE(FSimulator->commands(), QList<QByteArray> {"ping"});
 
-        m_sim->sendRaw("unsolicited\r\n");
-        QCOMPARE(m_port->readChunk(1000), QByteArray("unsolicited\r\n"));
+        FSimulator->sendRaw("unsolicited\r\n");
+        QCOMPARE(FPort->readChunk(1000), QByteArray("unsolicited\r\n"));
 
-        m_sim->setResponder({});
-        m_port->send("reload\r");
-        QCOMPARE(m_port->readReply(), QByteArray("reload\r\r\n>"));
+        FSimulator->setResponder({});
+        FPort->send("reload\r");
+        QCOMPARE(FPort->readReply(), QByteArray("reload\r\r\n>"));
     }
 
     void hangUpThenRestartWithLink()
     {
-        const QString link = m_state->filePath("ttyCONTROLLER");
-        ControllerSimulator sim(SimulatorOptions {m_state->path(), false, false, 1, link});
+        const QString link = FState->filePath("ttyCONTROLLER");
+        ControllerSimulator sim(SimulatorOptions {FState->path(), false, false, 1, link});
         const QString device = sim.start();
         QCOMPARE(QFileInfo(link).symLinkTarget(), device);
         {
@@ -374,18 +374,18 @@ private slots:
     void slaveClosedAndReopened()
     {
         // The tool closes and reopens the port; the simulator must not notice.
-        m_port.reset();
+        FPort.reset();
         QTest::qWait(50);
-        m_port = std::make_unique<SlavePort>(m_sim->devicePath());
-        m_port->send("reload\r");
-        QCOMPARE(m_port->readReply(), QByteArray("reload\r\r\n>"));
-        QVERIFY(!m_sim->isHungUp());
+        FPort = std::make_unique<SlavePort>(FSimulator->devicePath());
+        FPort->send("reload\r");
+        QCOMPARE(FPort->readReply(), QByteArray("reload\r\r\n>"));
+        QVERIFY(!FSimulator->isHungUp());
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_state;
-    std::unique_ptr<ControllerSimulator> m_sim;
-    std::unique_ptr<SlavePort> m_port;
+    std::unique_ptr<QTemporaryDir> FState;
+    std::unique_ptr<ControllerSimulator> FSimulator;
+    std::unique_ptr<SlavePort> FPort;
 };
 
 QTEST_GUILESS_MAIN(TestControllerSimulator)

@@ -47,35 +47,35 @@ QString askForLogFile(QWidget* parent)
 
 TerminalPage::TerminalPage(QWidget* parent)
     : QWidget(parent)
-    , mLog(new QPlainTextEdit(this))
-    , Panel2(new QWidget(this))
-    , cbTx(new QComboBox(Panel2))
-    , btnSend(new QPushButton(QStringLiteral("Отправить"), Panel2))
-    , lbWaiting(new QLabel(Panel2))
+    , FLog(new QPlainTextEdit(this))
+    , pnCommand(new QWidget(this))
+    , cbTx(new QComboBox(pnCommand))
+    , btnSend(new QPushButton(QStringLiteral("Отправить"), pnCommand))
+    , lbWaiting(new QLabel(pnCommand))
     , FShowTimer(new QTimer(this))
 {
     FShowTimer->setSingleShot(true);
     FShowTimer->setInterval(kShowIntervalMs);
     connect(FShowTimer, &QTimer::timeout, this, &TerminalPage::showPending);
 
-    mLog->setObjectName(QStringLiteral("mLog"));
-    mLog->setAccessibleName(QStringLiteral("Журнал терминала"));
-    mLog->setFont(logFont());
-    mLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    FLog->setObjectName(QStringLiteral("mLog"));
+    FLog->setAccessibleName(QStringLiteral("Журнал терминала"));
+    FLog->setFont(logFont());
+    FLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // The log grows for the whole run; an undo stack beside it would grow with it.
-    mLog->setUndoRedoEnabled(false);
-    mLog->setMaximumBlockCount(kLogLineLimit);
+    FLog->setUndoRedoEnabled(false);
+    FLog->setMaximumBlockCount(kLogLineLimit);
 
     // The editing entries of a text box's own menu would only damage a record of the line.
-    mLog->setContextMenuPolicy(Qt::ActionsContextMenu);
+    FLog->setContextMenuPolicy(Qt::ActionsContextMenu);
     acLogCopy = addLogAction(QStringLiteral("Копировать"), QKeySequence::Copy);
     acLogCopy->setEnabled(false);
-    connect(acLogCopy, &QAction::triggered, mLog, &QPlainTextEdit::copy);
-    connect(mLog, &QPlainTextEdit::copyAvailable, acLogCopy, &QAction::setEnabled);
+    connect(acLogCopy, &QAction::triggered, FLog, &QPlainTextEdit::copy);
+    connect(FLog, &QPlainTextEdit::copyAvailable, acLogCopy, &QAction::setEnabled);
     acLogSelectAll = addLogAction(QStringLiteral("Выделить всё"), QKeySequence::SelectAll);
-    connect(acLogSelectAll, &QAction::triggered, mLog, &QPlainTextEdit::selectAll);
+    connect(acLogSelectAll, &QAction::triggered, FLog, &QPlainTextEdit::selectAll);
     addLogSeparator();
     acLogClear = addLogAction(QStringLiteral("Очистить"), QKeySequence(Qt::CTRL | Qt::Key_L));
     connect(acLogClear, &QAction::triggered, this, &TerminalPage::acLogClearExecute);
@@ -88,8 +88,8 @@ TerminalPage::TerminalPage(QWidget* parent)
     FChooseFileName = [this] { return askForLogFile(this); };
     FShowFailure = [this](const QString& message) { QMessageBox::critical(this, window()->windowTitle(), message); };
 
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedHeight(kCommandStripHeight);
+    pnCommand->setObjectName(QStringLiteral("pnCommand"));
+    pnCommand->setFixedHeight(kCommandStripHeight);
 
     cbTx->setObjectName(QStringLiteral("cbTx"));
     cbTx->setAccessibleName(QStringLiteral("Команда контроллеру"));
@@ -110,7 +110,7 @@ TerminalPage::TerminalPage(QWidget* parent)
     btnSend->setObjectName(QStringLiteral("btnSend"));
     connect(btnSend, &QPushButton::clicked, this, &TerminalPage::btnSendClick);
 
-    auto* strip = new QHBoxLayout(Panel2);
+    auto* strip = new QHBoxLayout(pnCommand);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->setSpacing(4);
     strip->addWidget(cbTx);
@@ -122,8 +122,8 @@ TerminalPage::TerminalPage(QWidget* parent)
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(mLog);
-    page->addWidget(Panel2);
+    page->addWidget(FLog);
+    page->addWidget(pnCommand);
 }
 
 void TerminalPage::AppendLog(const QByteArray& data)
@@ -143,7 +143,7 @@ void TerminalPage::showPending()
     if (FPending.isEmpty())
         return;
     const QByteArray data = std::exchange(FPending, QByteArray());
-    QScrollBar* bar = mLog->verticalScrollBar();
+    QScrollBar* bar = FLog->verticalScrollBar();
     // Follow new text only while the engineer has not scrolled up to read.
     const bool follow = bar->value() == bar->maximum();
 
@@ -182,19 +182,19 @@ QString TerminalPage::waitingNote() const
 
 QAction* TerminalPage::addLogAction(const QString& text, const QKeySequence& keys)
 {
-    auto* action = new QAction(text, mLog);
+    auto* action = new QAction(text, FLog);
     action->setShortcut(keys);
     // Ctrl+S and Ctrl+L belong to the log only while it has the focus.
     action->setShortcutContext(Qt::WidgetShortcut);
-    mLog->addAction(action);
+    FLog->addAction(action);
     return action;
 }
 
 void TerminalPage::addLogSeparator()
 {
-    auto* separator = new QAction(mLog);
+    auto* separator = new QAction(FLog);
     separator->setSeparator(true);
-    mLog->addAction(separator);
+    FLog->addAction(separator);
 }
 
 QStringList TerminalPage::shownPieces(const QByteArray& data)
@@ -205,7 +205,7 @@ QStringList TerminalPage::shownPieces(const QByteArray& data)
 
 void TerminalPage::insertPieces(const QStringList& pieces)
 {
-    QTextCursor cursor(mLog->document());
+    QTextCursor cursor(FLog->document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
     for (int i = 0; i < pieces.size(); ++i) {
@@ -247,7 +247,7 @@ QStringList TerminalPage::logLines() const
 {
     // Block by block: the document's plain text would turn a received 0xA0 into a blank.
     QStringList lines;
-    for (QTextBlock block = mLog->document()->begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = FLog->document()->begin(); block.isValid(); block = block.next())
         lines.append(timedLogLine(block.text(), block.userState()));
     return lines;
 }
@@ -255,7 +255,7 @@ QStringList TerminalPage::logLines() const
 void TerminalPage::acLogClearExecute()
 {
     showPending();
-    mLog->clear();
+    FLog->clear();
 }
 
 void TerminalPage::acLogSaveExecute()
@@ -306,14 +306,14 @@ bool TerminalPage::send(const QByteArray& data)
 void TerminalPage::addNote(const QString& text)
 {
     showPending();
-    QTextCursor cursor(mLog->document());
+    QTextCursor cursor(FLog->document());
     cursor.movePosition(QTextCursor::End);
     // On a line of its own; received text goes on after it on a fresh line.
     if (!cursor.block().text().isEmpty())
         cursor.insertBlock();
     cursor.insertText(QStringLiteral("[%1]").arg(text));
     cursor.insertBlock();
-    mLog->verticalScrollBar()->setValue(mLog->verticalScrollBar()->maximum());
+    FLog->verticalScrollBar()->setValue(FLog->verticalScrollBar()->maximum());
 }
 
 void TerminalPage::showEvent(QShowEvent* event)

@@ -84,13 +84,13 @@ private:
     QStringList shownPieces(const QByteArray& data);
     void insertPieces(const QStringList& pieces);
 
-    QPlainTextEdit* mLog;
+    QPlainTextEdit* FLog;
     QAction* acLogCopy;
     QAction* acLogSelectAll;
     QAction* acLogClear;
     QAction* acLogSave;
     QAction* acLogRaw;
-    QWidget* Panel2;
+    QWidget* pnCommand;
     QComboBox* cbTx;
     QPushButton* btnSend;
     QLabel* lbWaiting;
