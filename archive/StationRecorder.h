@@ -7,6 +7,7 @@
 
 #include "archive/ArchiveSettings.h"
 #include "config/BackupStore.h"
+#include "settings/AppPaths.h"
 
 #include <memory>
 #include <optional>
@@ -14,7 +15,7 @@
 class StationRecorder {
 public:
     // Opens (or creates) the archive the settings name and takes in the backup files once.
-    StationRecorder(ArchiveSettings settings, QString backupFolder = BackupStore::defaultFolder());
+    StationRecorder(ArchiveSettings settings, QString backupFolder = AppPaths::backupsFolder());
 
     // Null when the archive could not be opened; problem() says why.
     const StationArchive* archive() const { return FArchive ? &*FArchive : nullptr; }

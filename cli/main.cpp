@@ -13,6 +13,7 @@
 #include "config/ConfigFile.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
+#include "settings/AppPaths.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
 #include "station/PortChoice.h"
@@ -38,13 +39,6 @@ const char* const kName = CliOutput::ProgramName;
 int fail(const QString& message, int status = Failed)
 {
     return CliOutput::fail(message, status);
-}
-
-// The window's settings file, so that both programs share its port and its "ports" section.
-QString windowSettingsPath()
-{
-    const QString window = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tolv_conf"));
-    return SettingsLocation::find(SettingsFile::pathForProgram(window));
 }
 
 // --device names the line itself; otherwise --port, --demo or the window's choice does.
@@ -253,7 +247,7 @@ int runOnController(const CliArguments& arguments, const SettingsFile& settings)
 
 int run(const CliArguments& arguments)
 {
-    const SettingsFile settings(windowSettingsPath());
+    const SettingsFile settings(AppPaths::settingsFile());
     if (!settings.problem().isEmpty())
         printTo(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(kName), settings.problem()));
     if (arguments.command == CliArguments::Command::History || arguments.command == CliArguments::Command::ArchiveSync)
@@ -287,7 +281,7 @@ int run(const CliArguments& arguments)
 int main(int argc, char* argv[])
 {
     if (ReportCommand::requested(argc, argv))
-        return ReportCommand::run(argc, argv, windowSettingsPath, fail);
+        return ReportCommand::run(argc, argv, AppPaths::settingsFile, fail);
     QCoreApplication app(argc, argv);
     // The window's name, so that both find the same settings file and demo controller.
     QCoreApplication::setApplicationName(QLatin1String(SettingsLocation::ApplicationName));
@@ -298,7 +292,7 @@ int main(int argc, char* argv[])
         return fail(error.message() + QStringLiteral(" (см. %1 --help)").arg(QLatin1String(kName)), BadUsage);
     }
     if (arguments.command == CliArguments::Command::Help) {
-        printTo(stdout, CliArguments::helpText(windowSettingsPath()));
+        printTo(stdout, CliArguments::helpText(AppPaths::settingsFile()));
         return Success;
     }
     return run(arguments);

@@ -1,8 +1,7 @@
 #include "ui/main/TfmMain.h"
 
-#include "config/BackupStore.h"
+#include "settings/AppPaths.h"
 #include "settings/SettingsFile.h"
-#include "settings/SettingsLocation.h"
 #include "station/PortChoice.h"
 #include "station/PortSupervisor.h"
 #include "station/StationSession.h"
@@ -26,7 +25,6 @@
 #include "ui/terminal/TerminalPage.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
@@ -47,7 +45,7 @@ static void initResources()
 
 QString TfmMain::defaultSettingsPath()
 {
-    return SettingsLocation::find(SettingsFile::pathForProgram(QCoreApplication::applicationFilePath()));
+    return AppPaths::settingsFile();
 }
 
 TfmMain::Options::Options()
@@ -60,7 +58,7 @@ TfmMain::TfmMain(Options options, QWidget* parent)
                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , FSettingsPath(options.settingsPath.isEmpty() ? defaultSettingsPath() : options.settingsPath)
     , FStartPort(options.startPort)
-    , FBackupFolder(options.backupFolder.isEmpty() ? BackupStore::defaultFolder() : options.backupFolder)
+    , FBackupFolder(options.backupFolder.isEmpty() ? AppPaths::backupsFolder() : options.backupFolder)
     , FOwnPrompts(options.prompts ? nullptr : std::make_unique<MessageBoxPrompts>(this, WindowCaption::programTitle()))
     , FPrompts(options.prompts ? *options.prompts : *FOwnPrompts)
     , FBusy(new BusyBracket(FPrompts, this))

@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveSettings.h"
 #include "archive/BackgroundSync.h"
+#include "settings/AppPaths.h"
 #include "settings/SettingsFile.h"
 #include "station/ControllerBaseline.h"
 #include "ui/main/MainStatusBar.h"
@@ -13,8 +14,8 @@ WindowArchive::WindowArchive(const SettingsFile& settings, const QString& backup
                              QWidget* window)
     : QObject(window)
     , FWindow(window)
-    // Beside the backups folder: tests that move one move both.
-    , FRecorder(ArchiveSettings::from(settings, QFileInfo(backupFolder).dir().filePath(QStringLiteral("archive"))),
+    // In the data folder of the backups: tests that move one move both.
+    , FRecorder(ArchiveSettings::from(settings, AppPaths::archiveFolder(AppPaths::dataFolderOf(backupFolder))),
                 backupFolder)
     , FStatusBar(statusBar)
 {
