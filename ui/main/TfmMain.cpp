@@ -91,6 +91,7 @@ void TfmMain::FormCreate(const Options& options)
     FPortChoice = std::make_unique<PortChoice>(*FTerminal);
     FSession = std::make_unique<StationSession>(
         *FTerminal, [this](const Station::Progress& progress) { StatusBar1->progress().report(progress); });
+    FSession->setJournal([this] { return &archive().journal(); });
     FCaption = std::make_unique<WindowCaption>(*this, FSession->config());
     // What was read before a close may have been another station by the time the port opens
     // again; unbound before shutdown frees the terminal.
@@ -118,8 +119,7 @@ void TfmMain::FormCreate(const Options& options)
     connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
     FCalibration = new CalibrationOpening(*FSession, FPrompts, *FBusy, this);
     connect(FCalibration, &CalibrationOpening::tableChanged, this, [this] { FCaption->setUnsaved(true); });
-    FTransfers = new ControllerTransfers(
-        *FSession, *tsConfig, FPrompts, *FBusy, *StatusBar1, [this]() -> WindowArchive& { return archive(); }, this);
+    FTransfers = new ControllerTransfers(*FSession, *tsConfig, FPrompts, *FBusy, *StatusBar1, this);
     connect(FTransfers, &ControllerTransfers::checked, FChecks, &StationChecksPanel::setFindings);
     connect(FTransfers, &ControllerTransfers::written, this, [this] { FCaption->setUnsaved(false); });
     connect(FTransfers, &ControllerTransfers::readDone, this, [this](const QString& port) {
@@ -295,6 +295,7 @@ WindowArchive& TfmMain::archive()
     if (!FArchive) {
         FArchive = new WindowArchive(SettingsFile(FSettingsPath), FBackupFolder, *StatusBar1, this);
         connect(FArchive, &WindowArchive::openRequested, this, &TfmMain::openVersion);
+        connect(FSession.get(), &StationSession::recorded, FArchive, &WindowArchive::recorded);
         connect(FArchive, &WindowArchive::writeRequested, this,
                 [this](const StationData& station, const QString& name) {
                     openVersion(station, name);
@@ -316,8 +317,7 @@ void TfmMain::acHistoryExecute()
 
 void TfmMain::openVersion(const StationData& station, const QString& name)
 {
-    FSession->config() = station.config;
-    FSession->tables() = station.tables;
+    FSession->take(station.config, station.tables);
     tsConfig->ConfigToControls();
     FChecks->refresh();
     FFiles->forgetFile();
