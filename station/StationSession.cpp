@@ -34,6 +34,22 @@ StationSession::StationSession(TTerminal& terminal, Station::ProgressHandler pro
     , FTerminal(terminal)
     , FProgress(std::move(progress))
 {
+    // What was read before a close may be another station's by the time the port opens again.
+    FLink.OnClose = [this](TTerminal*) { FBaseline.invalidate(); };
+    FTerminal.AddLink(&FLink);
+}
+
+StationSession::~StationSession()
+{
+    FTerminal.RemoveLink(&FLink);
+}
+
+void StationSession::setEdited(bool edited)
+{
+    if (FEdited == edited)
+        return;
+    FEdited = edited;
+    emit editedChanged(edited);
 }
 
 void StationSession::run(const std::function<void(StationOperation& operation)>& plan)
@@ -63,6 +79,7 @@ void StationSession::readConfig()
     FConfig = fresh;
     FTables.Reset();
     FBaseline.setConfig(fresh, image);
+    setEdited(false);
 }
 
 void StationSession::read()
@@ -165,6 +182,7 @@ void StationSession::write(const StationWritePlan& plan, Station::HeldCopy held)
         FTables[index].Modified = false;
     const bool readBack = plan.FOptions.verify || plan.FOptions.changedOnly;
     FBaseline.setWritten(FConfig, plan.FWritten, readBack ? plan.FImage : QByteArray());
+    setEdited(false);
     record(StationJournal::Step::AfterWrite, [&](StationJournal& journal) {
         return journal.recordWrite(before.config(), before.tables(), FBaseline.config(), FBaseline.tables());
     });
@@ -190,6 +208,7 @@ bool StationSession::saveToFile(const QString& fileName, const Station::MissingT
     if (!unread.isEmpty() && !(acceptMissing && acceptMissing(unread, cause)))
         return false;
     ConfigFile::WriteToFile(fileName, FConfig, FTables);
+    setEdited(false);
     return true;
 }
 
@@ -197,11 +216,14 @@ void StationSession::take(const TTerminalConfig& config, const TankTables& table
 {
     FConfig = config;
     FTables = tables;
+    setEdited(false);
 }
 
 QStringList StationSession::load(const QString& fileName, const QByteArray& legacyOperPsw, QList<ConfigMisfit>* misfits)
 {
     // The whole file is read and checked before the record changes.
     const ConfigDocument document = ConfigDocument::fromFile(fileName);
-    return document.Apply(FConfig, FTables, legacyOperPsw, misfits);
+    const QStringList misfit = document.Apply(FConfig, FTables, legacyOperPsw, misfits);
+    setEdited(false);
+    return misfit;
 }

@@ -5,6 +5,10 @@
 // keeps versions itself: after a read, of what the controller holds before a write (no write
 // goes without that copy unless the caller says so), and after a write.
 //
+// The session watches its line: the baseline drops when the port closes, since it may be
+// another controller when it opens again. It knows whether the record was edited since it was
+// read, loaded, saved or written.
+//
 // Ownership: the session owns the record, the tables and the baseline; the terminal must
 // outlive it. The record and the tables keep their addresses for the session's life, so an
 // editor may hold references to them.
@@ -17,6 +21,7 @@
 #include "record/TankTables.h"
 #include "station/ControllerBaseline.h"
 #include "station/StationOperation.h"
+#include "terminal/TTerminalLink.h"
 
 #include <QList>
 #include <QObject>
@@ -81,6 +86,7 @@ class StationSession : public QObject {
     Q_OBJECT
 public:
     explicit StationSession(TTerminal& terminal, Station::ProgressHandler progress = {}, QObject* parent = nullptr);
+    ~StationSession() override;
     StationSession(const StationSession&) = delete;
     StationSession& operator=(const StationSession&) = delete;
 
@@ -93,8 +99,11 @@ public:
     TankTables& tables() { return FTables; }
     const TankTables& tables() const { return FTables; }
     const ControllerBaseline& baseline() const { return FBaseline; }
-    // The line closed: it may be another controller when it opens again.
-    void invalidateBaseline() { FBaseline.invalidate(); }
+
+    // The record or the tables differ from where they came from: the last read, load, save,
+    // version taken or write. Whoever edits them through config() and tables() says so.
+    bool edited() const { return FEdited; }
+    void markEdited() { setEdited(true); }
 
     // Reads "config" into a fresh record; only once it is read does it replace the record,
     // empty the tables and become the baseline, and goes to the journal. A failed read
@@ -136,10 +145,12 @@ public:
 signals:
     // A step went to the journal; the outcome says which version, or why none.
     void recorded(StationJournal::Step step, const StationJournal::Outcome& outcome);
+    void editedChanged(bool edited);
 
 private:
     void run(const std::function<void(StationOperation& operation)>& plan);
     void readConfig();
+    void setEdited(bool edited);
     std::optional<StationJournal::Outcome>
     record(StationJournal::Step step, const std::function<StationJournal::Outcome(StationJournal& journal)>& keep);
 
@@ -149,4 +160,6 @@ private:
     TTerminalConfig FConfig;
     TankTables FTables;
     ControllerBaseline FBaseline;
+    TTerminalLink FLink;
+    bool FEdited = false;
 };

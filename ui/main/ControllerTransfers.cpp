@@ -92,7 +92,6 @@ void ControllerTransfers::write(bool changedOnly)
     }
     if (!written)
         return;
-    emit this->written();
     QString done = QStringLiteral("Записано в контроллер и проверено, %1").arg(MainStatusBar::now());
     if (!FWrittenNote.isEmpty())
         done += QStringLiteral("; ") + FWrittenNote;

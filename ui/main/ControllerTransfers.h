@@ -35,8 +35,6 @@ signals:
     void readDone(const QString& port);
     // What the station checks found in what the write is about to send.
     void checked(const QList<StationFinding>& findings);
-    // The controller holds what the editor holds.
-    void written();
 
 private:
     void noteRecorded(StationJournal::Step step, const StationJournal::Outcome& outcome);

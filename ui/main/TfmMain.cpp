@@ -92,10 +92,7 @@ void TfmMain::FormCreate(const Options& options)
     FSession = std::make_unique<StationSession>(
         *FTerminal, [this](const Station::Progress& progress) { StatusBar1->progress().report(progress); });
     FSession->setJournal([this] { return &archive().journal(); });
-    FCaption = std::make_unique<WindowCaption>(*this, FSession->config());
-    // What was read before a close may have been another station by the time the port opens
-    // again; unbound before shutdown frees the terminal.
-    FTerminal->OnClose = [this](TTerminal*) { FSession->invalidateBaseline(); };
+    FCaption = std::make_unique<WindowCaption>(*this, *FSession);
     FPortSupervisor = new PortSupervisor(*FTerminal, *FPortChoice, options.portRetryMs, this);
     connect(FPortSupervisor, &PortSupervisor::statusChanged, StatusBar1, &MainStatusBar::setPortStatus);
     FConnection = new ConnectionSetup(*FTerminal, *FPortChoice, *FPortSupervisor, *FBusy, FSettingsPath, this);
@@ -111,17 +108,16 @@ void TfmMain::FormCreate(const Options& options)
     tsConfig = new ConfigEditor(FSession->config(), FSession->tables());
     tsConfig->setObjectName(QStringLiteral("tsConfig"));
     connect(tsConfig, &ConfigEditor::calibrationRequested, this, &TfmMain::editCalibrationTable);
-    connect(tsConfig, &ConfigEditor::edited, this, [this] { FCaption->setUnsaved(true); });
+    connect(tsConfig, &ConfigEditor::edited, FSession.get(), &StationSession::markEdited);
     FChecks = new StationChecksPanel(*tsConfig, FSession->config(), FSession->tables(), this);
     addDockWidget(Qt::BottomDockWidgetArea, FChecks);
     pc->addTab(tsConfig, QStringLiteral("Конфигурация"));
     pc->addTab(tsTerminal, QStringLiteral("Терминал"));
     connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
     FCalibration = new CalibrationOpening(*FSession, FPrompts, *FBusy, this);
-    connect(FCalibration, &CalibrationOpening::tableChanged, this, [this] { FCaption->setUnsaved(true); });
+    connect(FCalibration, &CalibrationOpening::tableChanged, FSession.get(), &StationSession::markEdited);
     FTransfers = new ControllerTransfers(*FSession, *tsConfig, FPrompts, *FBusy, *StatusBar1, this);
     connect(FTransfers, &ControllerTransfers::checked, FChecks, &StationChecksPanel::setFindings);
-    connect(FTransfers, &ControllerTransfers::written, this, [this] { FCaption->setUnsaved(false); });
     connect(FTransfers, &ControllerTransfers::readDone, this, [this](const QString& port) {
         FChecks->refresh();
         FFiles->forgetFile();
@@ -144,15 +140,16 @@ void TfmMain::FormCreate(const Options& options)
 void TfmMain::FormDestroy()
 {
     FPortSupervisor->stop();
-    FTerminal->OnClose = nullptr;
+    // Removing the page changes the current one; nothing may reach the editor being deleted.
+    disconnect(pc, nullptr, this, nullptr);
+    // The editor refers to the session's record and tables; it goes first, and the session,
+    // which watches the terminal, before the terminal.
+    delete std::exchange(tsConfig, nullptr);
+    FCaption.reset();
+    FSession.reset();
     FTerminal.reset();
     // A demo controller stops once the terminal has let go of its line.
     FPortChoice.reset();
-    // Removing the page changes the current one; nothing may reach the editor being deleted.
-    disconnect(pc, nullptr, this, nullptr);
-    // The editor refers to the session's record and tables; it goes first.
-    delete std::exchange(tsConfig, nullptr);
-    FSession.reset();
 }
 
 void TfmMain::LoadSettings()
@@ -175,7 +172,7 @@ const ControllerBaseline& TfmMain::baseline() const
 
 bool TfmMain::unsaved() const
 {
-    return FCaption->unsaved();
+    return FSession->edited();
 }
 
 const TransferProgress& TfmMain::progress() const
@@ -218,7 +215,7 @@ void TfmMain::busyChanged(bool busy)
 
 bool TfmMain::mayDiscardEdits(const QString& proceed)
 {
-    return !FCaption->unsaved() || FPrompts.ask(kUnsavedWork, proceed);
+    return !FSession->edited() || FPrompts.ask(kUnsavedWork, proceed);
 }
 
 void TfmMain::closeEvent(QCloseEvent* event)
@@ -232,7 +229,7 @@ void TfmMain::closeEvent(QCloseEvent* event)
     }
     FCloseRequested = false;
     const Prompts::SaveChoice choice =
-        FCaption->unsaved() ? FPrompts.askToSave(kUnsavedWork) : Prompts::SaveChoice::Discard;
+        FSession->edited() ? FPrompts.askToSave(kUnsavedWork) : Prompts::SaveChoice::Discard;
     if (choice == Prompts::SaveChoice::Cancel || (choice == Prompts::SaveChoice::Save && !FFiles->save())) {
         event->ignore();
         return;
