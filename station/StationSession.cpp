@@ -125,7 +125,15 @@ void StationSession::readBaseline()
 
 StationWritePlan StationSession::prepareWrite(const Station::WriteOptions& options, const QString& recordSide)
 {
-    readBaseline();
+    try {
+        readBaseline();
+    } catch (const StationFailure& failure) {
+        // The write had not begun: say so, as a failed write says what reached the controller.
+        if (!failure.written().isEmpty())
+            throw;
+        throw StationFailure(failure.cause(), QStringLiteral("В контроллер ничего не записано."),
+                             failure.interrupted());
+    }
     StationWritePlan plan;
     plan.FOptions = options;
     plan.FBaselineGeneration = FBaseline.generation();

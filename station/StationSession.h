@@ -119,7 +119,8 @@ public:
     // Completes the baseline for a write of the record: the configuration when it is not
     // valid, then each Modified table it lacks. The diff against the controller needs no more.
     void readBaseline();
-    // readBaseline, then the differences and what the write would send. recordSide names
+    // readBaseline, then the differences and what the write would send; a failed read says
+    // that nothing was written. recordSide names
     // where the record came from, as it reads after "в": "редакторе", "файле a.cfg".
     StationWritePlan prepareWrite(const Station::WriteOptions& options = {},
                                   const QString& recordSide = QStringLiteral("редакторе"));

@@ -346,6 +346,7 @@ void TestCliProgram::failedWriteSaysWhatReachedTheController_data()
     // "reload", then per table that differs (Р#1, Р#3, Р#4 of the file) 50 chunks and a
     // read-back; the controller hangs up after answering that many commands.
     constexpr int reads = 5;
+    QTest::newRow("in the reads before it") << 2 << "В контроллер ничего не записано.";
     QTest::newRow("in the image's chunks")
         << reads + 11
         << "Дошло до контроллера: config — подтверждено 11 из 29 команд wrfile; reload не отправлен. В "
