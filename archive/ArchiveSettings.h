@@ -1,11 +1,12 @@
 #pragma once
 // Section "[archive]" of the settings file:
-//   folder=  where the archive lies (default StationArchive::defaultFolder());
+//   folder=  where the archive lies (default AppPaths::archiveFolder());
 //   remote=  the team's repository (ssh, https, or a bare repository on a shared disk);
 //            none: the archive stays on this computer;
 //   name=, email=  the author of the versions recorded here (default the login name and host).
 
 #include "archive/StationArchive.h"
+#include "settings/AppPaths.h"
 
 class SettingsFile;
 
@@ -14,6 +15,5 @@ struct ArchiveSettings {
     QString remote;
     ArchiveAuthor author;
 
-    static ArchiveSettings from(const SettingsFile& settings,
-                                const QString& defaultFolder = StationArchive::defaultFolder());
+    static ArchiveSettings from(const SettingsFile& settings, const QString& defaultFolder = AppPaths::archiveFolder());
 };

@@ -6,7 +6,6 @@
 #include "record/ConfigImage.h"
 
 #include <QDir>
-#include <QStandardPaths>
 #include <QSysInfo>
 
 namespace {
@@ -107,12 +106,6 @@ ArchiveAuthor ArchiveAuthor::fromSystem()
         login = QStringLiteral("tolv-conf");
     const QString host = QSysInfo::machineHostName();
     return {login, host.isEmpty() ? login : login + QLatin1Char('@') + host};
-}
-
-QString StationArchive::defaultFolder()
-{
-    // As the backups folder: one place whichever of the two programs asks.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tolv-conf/archive");
 }
 
 StationArchive::StationArchive(QString folder, ArchiveAuthor author)

@@ -51,9 +51,6 @@ struct ArchivedStation {
 
 class StationArchive {
 public:
-    // QStandardPaths::AppDataLocation of "tolv-conf" + "/archive".
-    static QString defaultFolder();
-
     // Creates the repository when the folder holds none; raises ArchiveFailure when it
     // cannot, or when what is there is no readable repository.
     explicit StationArchive(QString folder, ArchiveAuthor author = ArchiveAuthor::fromSystem());

@@ -12,11 +12,6 @@ const QString kReadTitle = QStringLiteral("Считано из контролл�
 
 } // namespace
 
-QString StationRecorder::Outcome::text() const
-{
-    return id.isEmpty() ? failure : QStringLiteral("Версия архива: %1").arg(id.left(StationVersion::ShortId));
-}
-
 StationRecorder::StationRecorder(ArchiveSettings settings, QString backupFolder)
     : FSettings(std::move(settings))
     , FBackupFolder(std::move(backupFolder))
@@ -61,6 +56,16 @@ TankTables StationRecorder::withKnownTables(const TTerminalConfig& config, const
     return known;
 }
 
+StationRecorder::Outcome StationRecorder::recordRead(const TTerminalConfig& config, const TankTables& tables)
+{
+    return recordRead(config, tables, false);
+}
+
+StationRecorder::Outcome StationRecorder::recordBeforeWrite(const TTerminalConfig& config, const TankTables& tables)
+{
+    return recordRead(config, tables, true);
+}
+
 StationRecorder::Outcome StationRecorder::recordRead(const TTerminalConfig& config, const TankTables& tables,
                                                      bool beforeWrite)
 {
@@ -96,6 +101,7 @@ StationRecorder::Outcome StationRecorder::record(const TTerminalConfig& config, 
             throw ArchiveFailure(FProblem);
         const StationArchive::Recorded recorded = FArchive->record(config, tables, title, body);
         outcome.id = recorded.id;
+        outcome.shortId = recorded.id.left(StationVersion::ShortId);
         outcome.added = recorded.added;
         return outcome;
     } catch (const Failure& failure) {
@@ -103,8 +109,8 @@ StationRecorder::Outcome StationRecorder::record(const TTerminalConfig& config, 
     }
     if (backupOnFailure) {
         try {
-            const QString backup = BackupStore(FBackupFolder).save(config, tables);
-            outcome.failure += QStringLiteral("; резервная копия: %1").arg(QDir::toNativeSeparators(backup));
+            outcome.backup = BackupStore(FBackupFolder).save(config, tables);
+            outcome.failure += QStringLiteral("; резервная копия: %1").arg(QDir::toNativeSeparators(outcome.backup));
         } catch (const Failure& failure) {
             outcome.failure += QStringLiteral("; %1").arg(failure.message());
         }

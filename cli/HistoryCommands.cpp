@@ -6,8 +6,6 @@
 #include "cli/CliOutput.h"
 #include "settings/SettingsFile.h"
 
-#include <QFileInfo>
-
 namespace {
 
 enum ExitStatus { Success = 0, Failed = 1 };
@@ -86,13 +84,6 @@ int sync(const StationRecorder& recorder)
     return failure.isEmpty() ? Success : CliOutput::fail(failure, Failed);
 }
 
-void tell(const StationRecorder::Outcome& outcome)
-{
-    printTo(stderr,
-            (outcome.id.isEmpty() ? QStringLiteral("%1: ").arg(QLatin1String(CliOutput::ProgramName)) : QString())
-                + outcome.text() + QLatin1Char('\n'));
-}
-
 } // namespace
 
 namespace HistoryCommands {
@@ -111,51 +102,41 @@ int run(const CliArguments& arguments, const SettingsFile& settings)
     }
 }
 
-bool isVersion(const QString& argument)
-{
-    return argument.contains(QLatin1Char('@')) && !QFileInfo::exists(argument);
-}
-
-StationData load(const QString& version, const SettingsFile& settings)
-{
-    const qsizetype at = version.lastIndexOf(QLatin1Char('@'));
-    const StationRecorder recorder(ArchiveSettings::from(settings));
-    const StationArchive& archive = archiveOf(recorder);
-    return archive.content(stationFolder(archive, version.left(at)), version.mid(at + 1));
-}
-
 } // namespace HistoryCommands
 
 CliArchive::CliArchive(const SettingsFile& settings)
-    : FRecorder(ArchiveSettings::from(settings))
+    : FSettings(settings)
 {
 }
 
-void CliArchive::recordRead(const TTerminalConfig& config, const TankTables& tables)
+StationJournal* CliArchive::journal()
 {
-    tell(FRecorder.recordRead(config, tables));
+    if (!FRecorder)
+        FRecorder.emplace(ArchiveSettings::from(FSettings));
+    return &*FRecorder;
 }
 
-void CliArchive::recordBefore(const TTerminalConfig& config, const TankTables& tables)
+void CliArchive::tell(StationJournal::Step step, const StationJournal::Outcome& outcome)
 {
-    tell(FRecorder.recordRead(config, tables, true));
-}
-
-void CliArchive::recordAfter(const TTerminalConfig& before, const TankTables& beforeTables,
-                             const TTerminalConfig& after, const TankTables& afterTables)
-{
-    tell(FRecorder.recordWrite(before, beforeTables, after, afterTables));
+    // A copy that could not be kept stops the write, whose failure says so.
+    if (step == StationJournal::Step::BeforeWrite && !outcome.kept())
+        return;
+    if (!outcome.id.isEmpty())
+        printTo(stderr, outcome.text() + QLatin1Char('\n'));
+    else
+        printTo(stderr, QStringLiteral("%1: %2\n")
+                            .arg(QLatin1String(CliOutput::ProgramName), StationJournal::warning(step, outcome)));
 }
 
 void CliArchive::send()
 {
-    const StationArchive* archive = FRecorder.archive();
+    const StationArchive* archive = FRecorder ? FRecorder->archive() : nullptr;
     if (!archive)
         return;
-    if (FRecorder.settings().remote.isEmpty()) {
+    if (FRecorder->settings().remote.isEmpty()) {
         archive->pack();
         return;
     }
-    if (const QString failure = syncFailure(*archive, FRecorder.settings().remote); !failure.isEmpty())
+    if (const QString failure = syncFailure(*archive, FRecorder->settings().remote); !failure.isEmpty())
         CliOutput::fail(failure, Failed);
 }

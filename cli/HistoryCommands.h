@@ -1,10 +1,12 @@
 #pragma once
-// The station archive from the command line: history, history STATION, archive sync, and
-// versions STATION@ID in place of a ".cfg" file for show and diff.
+// The station archive from the command line: history, history STATION, archive sync, and the
+// archive as the station session's journal in read and write.
 
 #include "archive/StationRecorder.h"
 
 #include <QString>
+
+#include <optional>
 
 class SettingsFile;
 struct CliArguments;
@@ -14,30 +16,21 @@ namespace HistoryCommands {
 // history or archive sync; returns the exit status.
 int run(const CliArguments& arguments, const SettingsFile& settings);
 
-// STATION@ID (STATION@: the newest version) and no file of that name.
-bool isVersion(const QString& argument);
-// Raises Failure when the archive or the version cannot be read.
-StationData load(const QString& version, const SettingsFile& settings);
-
 } // namespace HistoryCommands
 
-// The archive's part in read and write: a version of what was read, of what the controller
-// held before a write and of what it holds after it, each told "Версия архива: ID" on
-// standard error; then they go to the team's remote. The archive never fails a read or a
-// write: its failures are told, no more.
+// The archive's part in read and write: the station session's journal, opened when the
+// session first keeps a version; each step told on standard error ("Версия архива: ID", or
+// what was not kept); then the versions go to the team's remote. The settings must outlive it.
 class CliArchive {
 public:
     explicit CliArchive(const SettingsFile& settings);
 
-    void recordRead(const TTerminalConfig& config, const TankTables& tables);
-    // What the controller held before a write; a backup file when the archive cannot take it.
-    void recordBefore(const TTerminalConfig& config, const TankTables& tables);
-    // After a verified write: what the controller held and what it holds now.
-    void recordAfter(const TTerminalConfig& before, const TankTables& beforeTables, const TTerminalConfig& after,
-                     const TankTables& afterTables);
-    // Pulls and pushes when the settings name a remote, then packs.
+    StationJournal* journal();
+    void tell(StationJournal::Step step, const StationJournal::Outcome& outcome);
+    // When the archive was opened: pulls and pushes when the settings name a remote, then packs.
     void send();
 
 private:
-    StationRecorder FRecorder;
+    const SettingsFile& FSettings;
+    std::optional<StationRecorder> FRecorder;
 };

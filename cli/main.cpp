@@ -1,5 +1,6 @@
 // tolv-conf-cli: read, write and show the controller's configuration without a window.
 
+#include "archive/StationSource.h"
 #include "base/Failure.h"
 #include "cli/CliArguments.h"
 #include "cli/CliOutput.h"
@@ -13,6 +14,7 @@
 #include "config/ConfigFile.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
+#include "settings/AppPaths.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
 #include "station/PortChoice.h"
@@ -21,8 +23,6 @@
 #include "terminal/TTerminal.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 
 #include <cstdio>
 #include <optional>
@@ -38,13 +38,6 @@ const char* const kName = CliOutput::ProgramName;
 int fail(const QString& message, int status = Failed)
 {
     return CliOutput::fail(message, status);
-}
-
-// The window's settings file, so that both programs share its port and its "ports" section.
-QString windowSettingsPath()
-{
-    const QString window = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tolv_conf"));
-    return SettingsLocation::find(SettingsFile::pathForProgram(window));
 }
 
 // --device names the line itself; otherwise --port, --demo or the window's choice does.
@@ -100,23 +93,13 @@ QStringList tellProblems(const QString& fileName, const QStringList& problems)
     return problems;
 }
 
-QStringList load(CfgContent& station, const QString& fileName, const SettingsFile& settings)
+// A ".cfg" file or a version STATION@ID.
+QStringList load(CfgContent& station, const QString& source, const SettingsFile& settings)
 {
-    if (HistoryCommands::isVersion(fileName)) {
-        StationData version = HistoryCommands::load(fileName, settings);
-        station.config = version.config;
-        station.tables = version.tables;
-        return {};
-    }
-    return tellProblems(fileName, ConfigDocument::fromFile(fileName).Apply(station.config, station.tables,
-                                                                           settings.legacyOperPassword()));
-}
-
-QString inFile(const QString& fileName)
-{
-    if (HistoryCommands::isVersion(fileName))
-        return QStringLiteral("версии %1").arg(fileName);
-    return QStringLiteral("файле %1").arg(QFileInfo(fileName).fileName());
+    StationSource::Opened opened = StationSource::open(source, settings);
+    station.config = opened.station.config;
+    station.tables = opened.station.tables;
+    return tellProblems(source, opened.problems);
 }
 
 // One line per difference; whether there is any tells diff's exit status.
@@ -136,9 +119,10 @@ int diffFiles(const CliArguments& arguments, const SettingsFile& settings)
     } catch (const Failure& failure) {
         return fail(failure.message(), DiffFailed);
     }
-    return printDifferences(ConfigDiff::compare(
-        before.config, before.tables, after.config, after.tables,
-        {inFile(arguments.file), inFile(arguments.secondFile), !HistoryCommands::isVersion(arguments.file)}));
+    return printDifferences(
+        ConfigDiff::compare(before.config, before.tables, after.config, after.tables,
+                            {StationSource::inWords(arguments.file), StationSource::inWords(arguments.secondFile),
+                             !StationSource::isVersion(arguments.file)}));
 }
 
 // read, write and diff against the controller, through one station session.
@@ -161,13 +145,9 @@ int runOnController(const CliArguments& arguments, const SettingsFile& settings)
     if (arguments.command != CliArguments::Command::Read) {
         QStringList problems;
         try {
-            if (HistoryCommands::isVersion(arguments.file)) {
-                StationData version = HistoryCommands::load(arguments.file, settings);
-                session.config() = version.config;
-                session.tables() = version.tables;
-            } else {
-                problems = tellProblems(arguments.file, session.load(arguments.file, settings.legacyOperPassword()));
-            }
+            CfgContent content;
+            problems = load(content, arguments.file, settings);
+            session.take(content.config, content.tables);
         } catch (const Failure& failure) {
             return fail(failure.message(), diff ? int(DiffFailed) : int(Failed));
         }
@@ -187,6 +167,13 @@ int runOnController(const CliArguments& arguments, const SettingsFile& settings)
         return fail(failure.message());
     }
 
+    // The archive is opened only when the session keeps a version: not for diff or --dry-run.
+    CliArchive archive(settings);
+    session.setJournal([&archive] { return archive.journal(); });
+    QObject::connect(
+        &session, &StationSession::recorded,
+        [&archive](StationJournal::Step step, const StationJournal::Outcome& outcome) { archive.tell(step, outcome); });
+
     const bool writing = arguments.command == CliArguments::Command::Write && !arguments.dryRun;
     const QString what = writing ? QStringLiteral("запись в контроллер") : QStringLiteral("чтение из контроллера");
     const auto failed = [&](const QString& cause, const QString& written) {
@@ -201,51 +188,38 @@ int runOnController(const CliArguments& arguments, const SettingsFile& settings)
     };
     try {
         if (arguments.command == CliArguments::Command::Read) {
-            session.read();
-            QString missing;
             // The file needs every active tank's table: one that cannot be read fails the read.
-            const bool saved = session.saveToFile(arguments.file, [&](const QStringList& tanks, const QString& cause) {
-                missing = QStringLiteral("%1: %2").arg(tanks.first(), cause);
-                return false;
-            });
-            if (!saved)
-                return failed(missing, QString());
-            CliArchive archive(settings);
-            archive.recordRead(session.config(), session.tables());
+            session.readWithTables();
+            session.saveToFile(arguments.file, {});
             archive.send();
             return Success;
         }
         if (diff) {
             session.readBaseline();
             progress.finish();
-            return printDifferences(ConfigDiff::compare(session.config(), session.tables(), session.baseline().config(),
-                                                        session.baseline().tables(),
-                                                        {inFile(arguments.file), QStringLiteral("контроллере"), true}));
+            return printDifferences(ConfigDiff::compare(
+                session.config(), session.tables(), session.baseline().config(), session.baseline().tables(),
+                {StationSource::inWords(arguments.file), QStringLiteral("контроллере"), true}));
         }
         Station::WriteOptions options;
         options.verify = arguments.verify;
         options.changedOnly = arguments.changedOnly;
-        const StationWritePlan plan = session.prepareWrite(options, inFile(arguments.file));
+        const StationWritePlan plan = session.prepareWrite(options, StationSource::inWords(arguments.file));
         progress.finish();
-        const ControllerBaseline before = session.baseline();
-        std::optional<CliArchive> archive;
-        if (!arguments.dryRun) {
-            archive.emplace(settings);
-            if (!arguments.noBackup)
-                archive->recordBefore(before.config(), before.tables());
-        }
         // What a write changes goes with its progress; only --dry-run asks for it as output.
         printDifferences(plan.differences(), arguments.dryRun ? stdout : stderr);
-        if (archive) {
-            session.write(plan);
-            archive->recordAfter(before.config(), before.tables(), session.baseline().config(),
-                                 session.baseline().tables());
-            archive->send();
+        if (!arguments.dryRun) {
+            session.write(plan, arguments.noBackup ? Station::HeldCopy::Skipped : Station::HeldCopy::Required);
+            archive.send();
         }
+    } catch (const HeldCopyFailure& failure) {
+        progress.finish();
+        return fail(failure.message() + QStringLiteral("; --no-backup - записать без копии"));
     } catch (const StationFailure& failure) {
         return failed(failure.cause(), failure.written());
     } catch (const Failure& failure) {
-        // The file could not be written (the archive never fails a read or a write).
+        // The file could not be written (the archive fails no read, nor a write once the
+        // controller's copy is kept).
         return failed(failure.message(), QString());
     }
     return Success;
@@ -253,7 +227,7 @@ int runOnController(const CliArguments& arguments, const SettingsFile& settings)
 
 int run(const CliArguments& arguments)
 {
-    const SettingsFile settings(windowSettingsPath());
+    const SettingsFile settings(AppPaths::settingsFile());
     if (!settings.problem().isEmpty())
         printTo(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(kName), settings.problem()));
     if (arguments.command == CliArguments::Command::History || arguments.command == CliArguments::Command::ArchiveSync)
@@ -287,7 +261,7 @@ int run(const CliArguments& arguments)
 int main(int argc, char* argv[])
 {
     if (ReportCommand::requested(argc, argv))
-        return ReportCommand::run(argc, argv, windowSettingsPath, fail);
+        return ReportCommand::run(argc, argv, AppPaths::settingsFile, fail);
     QCoreApplication app(argc, argv);
     // The window's name, so that both find the same settings file and demo controller.
     QCoreApplication::setApplicationName(QLatin1String(SettingsLocation::ApplicationName));
@@ -298,7 +272,7 @@ int main(int argc, char* argv[])
         return fail(error.message() + QStringLiteral(" (см. %1 --help)").arg(QLatin1String(kName)), BadUsage);
     }
     if (arguments.command == CliArguments::Command::Help) {
-        printTo(stdout, CliArguments::helpText(windowSettingsPath()));
+        printTo(stdout, CliArguments::helpText(AppPaths::settingsFile()));
         return Success;
     }
     return run(arguments);

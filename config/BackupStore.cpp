@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -22,13 +21,6 @@ QString safeName(const QString& name)
 }
 
 } // namespace
-
-QString BackupStore::defaultFolder()
-{
-    // The application data folder of "tolv-conf", whichever of the two programs asks: the
-    // window and the command line keep their copies in one place.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tolv-conf/backups");
-}
 
 BackupStore::BackupStore(QString folder)
     : FFolder(std::move(folder))

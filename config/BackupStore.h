@@ -14,10 +14,8 @@ public:
     static constexpr int KeepNewest = 100;
     static constexpr int KeepDays = 30;
 
-    // QStandardPaths::AppDataLocation of "tolv-conf" + "/backups".
-    static QString defaultFolder();
-
-    explicit BackupStore(QString folder = defaultFolder());
+    // The folder is AppPaths::backupsFolder() in both programs.
+    explicit BackupStore(QString folder);
 
     const QString& folder() const { return FFolder; }
 

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <stdexcept>
 
@@ -29,11 +28,6 @@ SimulatorOptions demoOptions(const QString& stateDir)
 QString DemoController::portName()
 {
     return QStringLiteral("Демо-контроллер");
-}
-
-QString DemoController::defaultStateDir()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/demo");
 }
 
 DemoController::DemoController(QString stateDir)

@@ -14,10 +14,7 @@ public:
     // How the programs name it where they would name a serial port.
     static QString portName();
 
-    // QStandardPaths::AppDataLocation + "/demo".
-    static QString defaultStateDir();
-
-    explicit DemoController(QString stateDir = defaultStateDir());
+    explicit DemoController(QString stateDir);
     ~DemoController();
     DemoController(const DemoController&) = delete;
     DemoController& operator=(const DemoController&) = delete;

@@ -1,6 +1,7 @@
 #include "station/PortChoice.h"
 
 #ifndef Q_OS_WIN
+#include "settings/AppPaths.h"
 #include "sim/DemoController.h"
 #endif
 #include "base/Failure.h"
@@ -108,7 +109,7 @@ void PortChoice::useDemo()
 {
 #ifndef Q_OS_WIN
     if (!FDemo)
-        FDemo = std::make_unique<DemoController>();
+        FDemo = std::make_unique<DemoController>(AppPaths::demoState());
     FTerminal.SetPortName(DemoController::portName());
     FTerminal.SetDeviceResolver([this](int) { return FDemo->devicePath(); });
 #endif

@@ -7,6 +7,8 @@
 #include "terminal/LineConstants.h"
 #include "terminal/TTerminal.h"
 
+#include <optional>
+
 namespace {
 
 // The chunks where record differs from held (the baseline's record as written), copied into
@@ -27,10 +29,27 @@ QList<int> changedChunks(const QByteArray& record, const QByteArray& held, QByte
 
 } // namespace
 
-StationSession::StationSession(TTerminal& terminal, Station::ProgressHandler progress)
-    : FTerminal(terminal)
+StationSession::StationSession(TTerminal& terminal, Station::ProgressHandler progress, QObject* parent)
+    : QObject(parent)
+    , FTerminal(terminal)
     , FProgress(std::move(progress))
 {
+    // What was read before a close may be another station's by the time the port opens again.
+    FLink.OnClose = [this](TTerminal*) { FBaseline.invalidate(); };
+    FTerminal.AddLink(&FLink);
+}
+
+StationSession::~StationSession()
+{
+    FTerminal.RemoveLink(&FLink);
+}
+
+void StationSession::setEdited(bool edited)
+{
+    if (FEdited == edited)
+        return;
+    FEdited = edited;
+    emit editedChanged(edited);
 }
 
 void StationSession::run(const std::function<void(StationOperation& operation)>& plan)
@@ -40,7 +59,19 @@ void StationSession::run(const std::function<void(StationOperation& operation)>&
     operation.run();
 }
 
-void StationSession::read()
+std::optional<StationJournal::Outcome>
+StationSession::record(StationJournal::Step step,
+                       const std::function<StationJournal::Outcome(StationJournal& journal)>& keep)
+{
+    StationJournal* journal = FJournal ? FJournal() : nullptr;
+    if (!journal)
+        return std::nullopt;
+    const StationJournal::Outcome outcome = keep(*journal);
+    emit recorded(step, outcome);
+    return outcome;
+}
+
+void StationSession::readConfig()
 {
     TTerminalConfig fresh;
     QByteArray image;
@@ -48,6 +79,36 @@ void StationSession::read()
     FConfig = fresh;
     FTables.Reset();
     FBaseline.setConfig(fresh, image);
+    setEdited(false);
+}
+
+void StationSession::read()
+{
+    readConfig();
+    record(StationJournal::Step::Read,
+           [this](StationJournal& journal) { return journal.recordRead(FConfig, FTables); });
+}
+
+void StationSession::readWithTables()
+{
+    readConfig();
+    const QList<int> needed = Station::activeTablesNotLoaded(FConfig, FTables);
+    try {
+        run([&](StationOperation& operation) { operation.addReadTables(FTables, [needed] { return needed; }); });
+    } catch (const StationFailure& failure) {
+        // The tables after the first that failed are not tried: the controller is out of reach.
+        for (int index : needed) {
+            if (!FTables[index].Loaded) {
+                throw StationFailure(QStringLiteral("%1: %2").arg(ConfigTitles::tankName(index), failure.cause()),
+                                     failure.written(), failure.interrupted());
+            }
+        }
+        throw;
+    }
+    for (int index : needed)
+        FBaseline.setTable(index, FTables[index]);
+    record(StationJournal::Step::Read,
+           [this](StationJournal& journal) { return journal.recordRead(FConfig, FTables); });
 }
 
 void StationSession::ReadTankTable(int index)
@@ -64,7 +125,15 @@ void StationSession::readBaseline()
 
 StationWritePlan StationSession::prepareWrite(const Station::WriteOptions& options, const QString& recordSide)
 {
-    readBaseline();
+    try {
+        readBaseline();
+    } catch (const StationFailure& failure) {
+        // The write had not begun: say so, as a failed write says what reached the controller.
+        if (!failure.written().isEmpty())
+            throw;
+        throw StationFailure(failure.cause(), QStringLiteral("В контроллер ничего не записано."),
+                             failure.interrupted());
+    }
     StationWritePlan plan;
     plan.FOptions = options;
     plan.FBaselineGeneration = FBaseline.generation();
@@ -86,13 +155,25 @@ StationWritePlan StationSession::prepareWrite(const Station::WriteOptions& optio
     return plan;
 }
 
-void StationSession::write(const StationWritePlan& plan)
+void StationSession::write(const StationWritePlan& plan, Station::HeldCopy held)
 {
     // The port closed while the question was open: it may be another controller now.
     if (!FBaseline.valid() || FBaseline.generation() != plan.FBaselineGeneration) {
         throw StationFailure(QStringLiteral("Связь с контроллером прерывалась, запись не выполнена. "
                                             "Повторите запись, чтобы сравнить с тем, что в нём сейчас."),
                              QStringLiteral("В контроллер ничего не записано."), false);
+    }
+    const ControllerBaseline before = FBaseline;
+    if (held == Station::HeldCopy::Required) {
+        const std::optional<StationJournal::Outcome> copy =
+            record(StationJournal::Step::BeforeWrite, [&](StationJournal& journal) {
+                return journal.recordBeforeWrite(before.config(), before.tables());
+            });
+        if (copy && !copy->kept()) {
+            throw HeldCopyFailure(QStringLiteral("в контроллер ничего не отправлено: то, что в нём сейчас, не удалось "
+                                                 "сохранить ни в архиве, ни в резервной копии: %1")
+                                      .arg(copy->failure));
+        }
     }
     try {
         run([&](StationOperation& operation) {
@@ -109,6 +190,10 @@ void StationSession::write(const StationWritePlan& plan)
         FTables[index].Modified = false;
     const bool readBack = plan.FOptions.verify || plan.FOptions.changedOnly;
     FBaseline.setWritten(FConfig, plan.FWritten, readBack ? plan.FImage : QByteArray());
+    setEdited(false);
+    record(StationJournal::Step::AfterWrite, [&](StationJournal& journal) {
+        return journal.recordWrite(before.config(), before.tables(), FBaseline.config(), FBaseline.tables());
+    });
 }
 
 bool StationSession::saveToFile(const QString& fileName, const Station::MissingTablesHandler& acceptMissing)
@@ -131,12 +216,22 @@ bool StationSession::saveToFile(const QString& fileName, const Station::MissingT
     if (!unread.isEmpty() && !(acceptMissing && acceptMissing(unread, cause)))
         return false;
     ConfigFile::WriteToFile(fileName, FConfig, FTables);
+    setEdited(false);
     return true;
+}
+
+void StationSession::take(const TTerminalConfig& config, const TankTables& tables)
+{
+    FConfig = config;
+    FTables = tables;
+    setEdited(false);
 }
 
 QStringList StationSession::load(const QString& fileName, const QByteArray& legacyOperPsw, QList<ConfigMisfit>* misfits)
 {
     // The whole file is read and checked before the record changes.
     const ConfigDocument document = ConfigDocument::fromFile(fileName);
-    return document.Apply(FConfig, FTables, legacyOperPsw, misfits);
+    const QStringList misfit = document.Apply(FConfig, FTables, legacyOperPsw, misfits);
+    setEdited(false);
+    return misfit;
 }

@@ -3,6 +3,7 @@
 // controller's 9600 baud. Runs with Qt's test mode on, so the user's demo state is untouched.
 //   QT_QPA_PLATFORM=offscreen bench_demo_read [RUNS]
 
+#include "settings/AppPaths.h"
 #include "sim/DemoController.h"
 #include "ui/editor/ConfigEditor.h"
 #include "ui/editor/RowTableModel.h"
@@ -44,7 +45,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    QDir(DemoController::defaultStateDir()).removeRecursively();
+    QDir(AppPaths::demoState()).removeRecursively();
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
 
     ReportingPrompts prompts;
@@ -77,6 +78,6 @@ int main(int argc, char* argv[])
     std::sort(seconds.begin(), seconds.end());
     std::printf("read from the demo controller, editor filled (%d runs): min %.2f s, median %.2f s, max %.2f s\n", runs,
                 seconds.front(), seconds[seconds.size() / 2], seconds.back());
-    QDir(DemoController::defaultStateDir()).removeRecursively();
+    QDir(AppPaths::demoState()).removeRecursively();
     return 0;
 }

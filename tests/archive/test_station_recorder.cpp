@@ -34,7 +34,7 @@ private slots:
 
         // The same station read again, its tables too or not: no version; read changed: one
         // with what changed.
-        QVERIFY(!recorder.recordRead(held.config, held.tables, true).added);
+        QVERIFY(!recorder.recordBeforeWrite(held.config, held.tables).added);
         QVERIFY(!recorder.recordRead(held.config, TankTables()).added);
         DemoStation changed;
         changed.config.tanks[1].hmin = 77;
@@ -79,8 +79,9 @@ private slots:
         QVERIFY2(recorder.problem().startsWith(QStringLiteral("Архив станций")), qPrintable(recorder.problem()));
 
         DemoStation held;
-        const auto before = recorder.recordRead(held.config, held.tables, true);
+        const auto before = recorder.recordBeforeWrite(held.config, held.tables);
         QVERIFY(before.id.isEmpty());
+        QVERIFY(before.kept());
         QVERIFY2(before.text().contains(recorder.problem())
                      && before.text().contains(QStringLiteral("резервная копия")),
                  qPrintable(before.text()));

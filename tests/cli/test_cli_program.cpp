@@ -8,6 +8,7 @@
 #include "sim/StationSeed.h"
 #include "tests/support/CliRunner.h"
 #include "tests/support/SimulatedLine.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -140,6 +142,8 @@ private slots:
     void writeKeepsVersionsShowingTheOneChange();
     void dryRunSendsNoWrite();
     void noBackup();
+    void noWriteWithoutACopyOfWhatItOverwrites_data();
+    void noWriteWithoutACopyOfWhatItOverwrites();
     void changedOnlyWritesTheChangedChunk();
     void diffExitStatus_data();
     void diffExitStatus();
@@ -342,6 +346,7 @@ void TestCliProgram::failedWriteSaysWhatReachedTheController_data()
     // "reload", then per table that differs (Р#1, Р#3, Р#4 of the file) 50 chunks and a
     // read-back; the controller hangs up after answering that many commands.
     constexpr int reads = 5;
+    QTest::newRow("in the reads before it") << 2 << "В контроллер ничего не записано.";
     QTest::newRow("in the image's chunks")
         << reads + 11
         << "Дошло до контроллера: config — подтверждено 11 из 29 команд wrfile; reload не отправлен. В "
@@ -624,6 +629,64 @@ void TestCliProgram::noBackup()
     // Only what the controller holds after the write.
     QCOMPARE(versionsNamedIn(write.err).size(), 1);
     QCOMPARE(line.simulator().reloadCount(), 1);
+}
+
+void TestCliProgram::noWriteWithoutACopyOfWhatItOverwrites_data()
+{
+    QTest::addColumn<bool>("full");
+    // A file in the data folder's place stops every write, even root's.
+    QTest::newRow("data folder unwritable") << false;
+    QTest::newRow("data folder full") << true;
+}
+
+// Neither the archive nor a backup file can keep what the controller holds: nothing is sent
+// unless --no-backup says so.
+void TestCliProgram::noWriteWithoutACopyOfWhatItOverwrites()
+{
+    QFETCH(bool, full);
+
+    SimulatedLine line;
+    const QString held = FDir.filePath(QStringLiteral("nc-held.cfg"));
+    QVERIFY(runOn(line, {"read", "-o", held}).status == 0);
+    const QString edited = FDir.filePath(QStringLiteral("nc-edited.cfg"));
+    changeHmax(held, edited, 2400);
+
+    QTemporaryDir ownHome;
+    std::optional<SmallFileSystem> small;
+    QString home = ownHome.path();
+    if (full) {
+        small.emplace();
+        if (!small->valid())
+            QSKIP(qPrintable(small->reason()));
+        home = small->filePath(QString());
+        QVERIFY(QDir(home).mkpath(QStringLiteral(".local/share/tolv-conf")));
+        small->fill();
+    } else {
+        QVERIFY(QDir(home).mkpath(QStringLiteral(".local/share")));
+        writeFile(QDir(home).filePath(QStringLiteral(".local/share/tolv-conf")), "not a folder");
+    }
+    const QStringList device {QStringLiteral("--device"), line.device(), QStringLiteral("--timeout"), kTimeout};
+    line.simulator().clearCommands();
+
+    const CliRun refused =
+        CliRunner::runInHome(home, QStringLiteral(TOLV_CLI_PATH), QStringList {"write", edited} + device);
+    QVERIFY2(refused.status == 1, qPrintable(refused.err));
+    QVERIFY2(refused.failureLine().startsWith(QStringLiteral("tolv-conf-cli: в контроллер ничего не отправлено: ")),
+             qPrintable(refused.err));
+    // Both reasons: the archive's and the backup folder's.
+    QVERIFY2(refused.failureLine().contains(QStringLiteral("tolv-conf/archive"))
+                 && refused.failureLine().contains(QStringLiteral("tolv-conf/backups")),
+             qPrintable(refused.err));
+    QCOMPARE(countOf(line.commandsSent(), "wrfile"), 0);
+
+    const CliRun forced = CliRunner::runInHome(home, QStringLiteral(TOLV_CLI_PATH),
+                                               QStringList {"write", edited, "--no-backup"} + device);
+    QVERIFY2(forced.status == 0, qPrintable(forced.err));
+    QVERIFY(countOf(line.commandsSent(), "wrfile") > 0);
+    QCOMPARE(line.simulator().reloadCount(), 1);
+    // What the write left is not kept either; the write stands, with a warning.
+    QVERIFY2(forced.err.contains(QStringLiteral("tolv-conf-cli: записанное не сохранено в архиве: ")),
+             qPrintable(forced.err));
 }
 
 // Only the chunk of the image that holds the change goes out; the image is still read back

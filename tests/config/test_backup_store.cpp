@@ -16,7 +16,6 @@ class TestBackupStore : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void folderInTheUsersData();
     void fileNamedByStationAndTime_data();
     void fileNamedByStationAndTime();
     void copyLoadsBackAsSaved();
@@ -27,13 +26,6 @@ private slots:
 void TestBackupStore::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-}
-
-void TestBackupStore::folderInTheUsersData()
-{
-    QCoreApplication::setApplicationName(QStringLiteral("tolv-conf"));
-    QCOMPARE(BackupStore::defaultFolder(),
-             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/backups"));
 }
 
 void TestBackupStore::fileNamedByStationAndTime_data()

@@ -39,13 +39,6 @@ private slots:
     void init() { FState = FHome.filePath(QStringLiteral("share/demo")); }
     void cleanup() { QDir(FState).removeRecursively(); }
 
-    void stateFolderIsInTheUsersDataFolder()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QCOMPARE(DemoController::defaultStateDir(),
-                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/demo"));
-    }
-
     void startSeedsTheFolderAndOpensALine()
     {
         DemoController demo(FState);

@@ -11,6 +11,7 @@
 #include "tests/support/SimulatedLine.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -90,6 +91,7 @@ private slots:
     void failedChangedOnlyWriteSaysWhatReachedTheController();
     void writeRefusedOnceTheLineClosed_data();
     void writeRefusedOnceTheLineClosed();
+    void editedUntilWrittenOrTakenAgain();
     void saveReadsTheTablesItNeeds();
     void saveAsksAboutTablesItCannotRead_data();
     void saveAsksAboutTablesItCannotRead();
@@ -386,7 +388,7 @@ void TestStationSession::writeRefusedOnceTheLineClosed()
     session.read();
     apply(Edit::Hmin, session.config());
     const StationWritePlan plan = session.prepareWrite();
-    session.invalidateBaseline();
+    station.line.terminal().Close();
     if (readAgain) {
         session.read();
         apply(Edit::Hmin, session.config());
@@ -397,6 +399,35 @@ void TestStationSession::writeRefusedOnceTheLineClosed()
              QStringLiteral("Связь с контроллером прерывалась, запись не выполнена. Повторите запись, чтобы сравнить "
                             "с тем, что в нём сейчас.\nВ контроллер ничего не записано."));
     QCOMPARE(station.line.commandsSent(), QList<QByteArray> {});
+}
+
+// The window's title follows this: "*" from the first edit until the record is the
+// controller's again, or a file's, or a version's.
+void TestStationSession::editedUntilWrittenOrTakenAgain()
+{
+    SimulatedSession station;
+    StationSession& session = station.session;
+    QSignalSpy changes(&session, &StationSession::editedChanged);
+    session.read();
+    QVERIFY(!session.edited());
+    QCOMPARE(changes.size(), 0);
+
+    apply(Edit::Hmin, session.config());
+    session.markEdited();
+    session.markEdited();
+    QVERIFY(session.edited());
+    session.write(session.prepareWrite());
+    QVERIFY(!session.edited());
+
+    session.markEdited();
+    session.take(TTerminalConfig(), TankTables());
+    QVERIFY(!session.edited());
+    // Each change once; a failed read changes nothing.
+    QCOMPARE(changes.size(), 4);
+    session.markEdited();
+    station.line.simulator().setFaults(silentAfter(0));
+    QVERIFY(!failureText([&] { session.read(); }).isEmpty());
+    QVERIFY(session.edited());
 }
 
 void TestStationSession::saveReadsTheTablesItNeeds()

@@ -1,30 +1,29 @@
 #pragma once
-// The window's read from the controller and its write to it, each kept as a version of the
-// station archive and told in the status bar. The write shows the differences and the
-// station checks first and asks; its result ends in a message that can be copied. Both run
-// in the busy bracket, which shows their failures.
+// The window's read from the controller and its write to it, told in the status bar with the
+// versions the session kept in its journal. The write shows the differences and the station
+// checks first and asks; when what the controller holds cannot be kept it sends nothing and
+// asks again; its result ends in a message that can be copied. Both run in the busy bracket,
+// which shows their failures.
 //
 // Ownership: refers to what it is given, which must outlive it.
 
 #include "config/StationChecks.h"
+#include "config/StationJournal.h"
 
 #include <QObject>
-
-#include <functional>
 
 class BusyBracket;
 class MainStatusBar;
 class Prompts;
 class StationSession;
+class StationWritePlan;
 class ConfigEditor;
-class WindowArchive;
 
 class ControllerTransfers : public QObject {
     Q_OBJECT
 public:
-    // archive opens the window's archive at first use.
     ControllerTransfers(StationSession& session, ConfigEditor& editor, Prompts& prompts, BusyBracket& busy,
-                        MainStatusBar& statusBar, std::function<WindowArchive&()> archive, QObject* parent);
+                        MainStatusBar& statusBar, QObject* parent);
 
     // The caller has asked about unsaved edits. A failed read leaves the editor as it was.
     void read();
@@ -36,14 +35,19 @@ signals:
     void readDone(const QString& port);
     // What the station checks found in what the write is about to send.
     void checked(const QList<StationFinding>& findings);
-    // The controller holds what the editor holds.
-    void written();
 
 private:
+    void noteRecorded(StationJournal::Step step, const StationJournal::Outcome& outcome);
+    // The write, or why it sent nothing: what the controller holds could not be kept.
+    QString writeKeeping(const StationWritePlan& plan, bool withoutCopy);
+
     StationSession& FSession;
     ConfigEditor& FEditor;
     Prompts& FPrompts;
     BusyBracket& FBusy;
     MainStatusBar& FStatusBar;
-    const std::function<WindowArchive&()> FArchive;
+    // "версия архива 1a2b3c4d", or what was not kept, for the steps of the action running.
+    QString FReadNote;
+    QString FHeldNote;
+    QString FWrittenNote;
 };

@@ -1,8 +1,7 @@
 #include "ui/main/TfmMain.h"
 
-#include "config/BackupStore.h"
+#include "settings/AppPaths.h"
 #include "settings/SettingsFile.h"
-#include "settings/SettingsLocation.h"
 #include "station/PortChoice.h"
 #include "station/PortSupervisor.h"
 #include "station/StationSession.h"
@@ -27,7 +26,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
@@ -48,7 +46,7 @@ static void initResources()
 
 QString TfmMain::defaultSettingsPath()
 {
-    return SettingsLocation::find(SettingsFile::pathForProgram(QCoreApplication::applicationFilePath()));
+    return AppPaths::settingsFile();
 }
 
 TfmMain::Options::Options()
@@ -61,7 +59,7 @@ TfmMain::TfmMain(Options options, QWidget* parent)
                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , FSettingsPath(options.settingsPath.isEmpty() ? defaultSettingsPath() : options.settingsPath)
     , FStartPort(options.startPort)
-    , FBackupFolder(options.backupFolder.isEmpty() ? BackupStore::defaultFolder() : options.backupFolder)
+    , FBackupFolder(options.backupFolder.isEmpty() ? AppPaths::backupsFolder() : options.backupFolder)
     , FOwnPrompts(options.prompts ? nullptr : std::make_unique<MessageBoxPrompts>(this, WindowCaption::programTitle()))
     , FPrompts(options.prompts ? *options.prompts : *FOwnPrompts)
     , FBusy(new BusyBracket(FPrompts, this))
@@ -113,10 +111,8 @@ void TfmMain::FormCreate(const Options& options)
     FPortChoice = std::make_unique<PortChoice>(*FTerminal);
     FSession = std::make_unique<StationSession>(
         *FTerminal, [this](const Station::Progress& progress) { FStatusBar->progress().report(progress); });
-    FCaption = std::make_unique<WindowCaption>(*this, FSession->config());
-    // What was read before a close may have been another station by the time the port opens
-    // again; unbound before shutdown frees the terminal.
-    FTerminal->OnClose = [this](TTerminal*) { FSession->invalidateBaseline(); };
+    FSession->setJournal([this] { return &archive().journal(); });
+    FCaption = std::make_unique<WindowCaption>(*this, *FSession);
     FPortSupervisor = new PortSupervisor(*FTerminal, *FPortChoice, options.portRetryMs, this);
     connect(FPortSupervisor, &PortSupervisor::statusChanged, FStatusBar, &MainStatusBar::setPortStatus);
     FConnection = new ConnectionSetup(*FTerminal, *FPortChoice, *FPortSupervisor, *FBusy, FSettingsPath, this);
@@ -132,18 +128,16 @@ void TfmMain::FormCreate(const Options& options)
     tsConfig = new ConfigEditor(FSession->config(), FSession->tables());
     tsConfig->setObjectName(QStringLiteral("tsConfig"));
     connect(tsConfig, &ConfigEditor::calibrationRequested, this, &TfmMain::editCalibrationTable);
-    connect(tsConfig, &ConfigEditor::edited, this, [this] { FCaption->setUnsaved(true); });
+    connect(tsConfig, &ConfigEditor::edited, FSession.get(), &StationSession::markEdited);
     FChecks = new StationChecksPanel(*tsConfig, FSession->config(), FSession->tables(), this);
     addDockWidget(Qt::BottomDockWidgetArea, FChecks);
     pc->addTab(tsConfig, QStringLiteral("Конфигурация"));
     pc->addTab(tsTerminal, QStringLiteral("Терминал"));
     connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
     FCalibration = new CalibrationOpening(*FSession, FPrompts, *FBusy, this);
-    connect(FCalibration, &CalibrationOpening::tableChanged, this, [this] { FCaption->setUnsaved(true); });
-    FTransfers = new ControllerTransfers(
-        *FSession, *tsConfig, FPrompts, *FBusy, *FStatusBar, [this]() -> WindowArchive& { return archive(); }, this);
+    connect(FCalibration, &CalibrationOpening::tableChanged, FSession.get(), &StationSession::markEdited);
+    FTransfers = new ControllerTransfers(*FSession, *tsConfig, FPrompts, *FBusy, *FStatusBar, this);
     connect(FTransfers, &ControllerTransfers::checked, FChecks, &StationChecksPanel::setFindings);
-    connect(FTransfers, &ControllerTransfers::written, this, [this] { FCaption->setUnsaved(false); });
     connect(FTransfers, &ControllerTransfers::readDone, this, [this](const QString& port) {
         FChecks->refresh();
         FFiles->forgetFile();
@@ -166,15 +160,16 @@ void TfmMain::FormCreate(const Options& options)
 void TfmMain::FormDestroy()
 {
     FPortSupervisor->stop();
-    FTerminal->OnClose = nullptr;
+    // Removing the page changes the current one; nothing may reach the editor being deleted.
+    disconnect(pc, nullptr, this, nullptr);
+    // The editor refers to the session's record and tables; it goes first, and the session,
+    // which watches the terminal, before the terminal.
+    delete std::exchange(tsConfig, nullptr);
+    FCaption.reset();
+    FSession.reset();
     FTerminal.reset();
     // A demo controller stops once the terminal has let go of its line.
     FPortChoice.reset();
-    // Removing the page changes the current one; nothing may reach the editor being deleted.
-    disconnect(pc, nullptr, this, nullptr);
-    // The editor refers to the session's record and tables; it goes first.
-    delete std::exchange(tsConfig, nullptr);
-    FSession.reset();
 }
 
 void TfmMain::LoadSettings()
@@ -197,7 +192,7 @@ const ControllerBaseline& TfmMain::baseline() const
 
 bool TfmMain::unsaved() const
 {
-    return FCaption->unsaved();
+    return FSession->edited();
 }
 
 const TransferProgress& TfmMain::progress() const
@@ -240,7 +235,7 @@ void TfmMain::busyChanged(bool busy)
 
 bool TfmMain::mayDiscardEdits(const QString& proceed)
 {
-    return !FCaption->unsaved() || FPrompts.ask(kUnsavedWork, proceed);
+    return !FSession->edited() || FPrompts.ask(kUnsavedWork, proceed);
 }
 
 void TfmMain::closeEvent(QCloseEvent* event)
@@ -254,7 +249,7 @@ void TfmMain::closeEvent(QCloseEvent* event)
     }
     FCloseRequested = false;
     const Prompts::SaveChoice choice =
-        FCaption->unsaved() ? FPrompts.askToSave(kUnsavedWork) : Prompts::SaveChoice::Discard;
+        FSession->edited() ? FPrompts.askToSave(kUnsavedWork) : Prompts::SaveChoice::Discard;
     if (choice == Prompts::SaveChoice::Cancel || (choice == Prompts::SaveChoice::Save && !FFiles->save())) {
         event->ignore();
         return;
@@ -317,6 +312,7 @@ WindowArchive& TfmMain::archive()
     if (!FArchive) {
         FArchive = new WindowArchive(SettingsFile(FSettingsPath), FBackupFolder, *FStatusBar, this);
         connect(FArchive, &WindowArchive::openRequested, this, &TfmMain::openVersion);
+        connect(FSession.get(), &StationSession::recorded, FArchive, &WindowArchive::recorded);
         connect(FArchive, &WindowArchive::writeRequested, this,
                 [this](const StationData& station, const QString& name) {
                     openVersion(station, name);
@@ -338,8 +334,7 @@ void TfmMain::acHistoryExecute()
 
 void TfmMain::openVersion(const StationData& station, const QString& name)
 {
-    FSession->config() = station.config;
-    FSession->tables() = station.tables;
+    FSession->take(station.config, station.tables);
     tsConfig->ConfigToControls();
     FChecks->refresh();
     FFiles->forgetFile();

@@ -36,8 +36,7 @@ struct StationData;
 class TfmMain : public QMainWindow {
     Q_OBJECT
 public:
-    // The program's path with ".ini" in place of its extension when that file exists, else
-    // the user's own settings file.
+    // AppPaths::settingsFile().
     static QString defaultSettingsPath();
 
     // The settings file's port, or the demo controller whatever the file says (and the file

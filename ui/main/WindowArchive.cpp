@@ -2,19 +2,16 @@
 
 #include "archive/ArchiveSettings.h"
 #include "archive/BackgroundSync.h"
+#include "settings/AppPaths.h"
 #include "settings/SettingsFile.h"
-#include "station/ControllerBaseline.h"
 #include "ui/main/MainStatusBar.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 WindowArchive::WindowArchive(const SettingsFile& settings, const QString& backupFolder, MainStatusBar& statusBar,
                              QWidget* window)
     : QObject(window)
     , FWindow(window)
-    // Beside the backups folder: tests that move one move both.
-    , FRecorder(ArchiveSettings::from(settings, QFileInfo(backupFolder).dir().filePath(QStringLiteral("archive"))),
+    // In the data folder of the backups: tests that move one move both.
+    , FRecorder(ArchiveSettings::from(settings, AppPaths::archiveFolder(AppPaths::dataFolderOf(backupFolder))),
                 backupFolder)
     , FStatusBar(statusBar)
 {
@@ -35,28 +32,10 @@ void WindowArchive::showStatus()
         FStatusBar.setArchiveStatus(FSync->status(), FSync->failure());
 }
 
-QString WindowArchive::noted(const StationRecorder::Outcome& outcome)
+void WindowArchive::recorded(StationJournal::Step, const StationJournal::Outcome& outcome)
 {
     if (outcome.added && FSync)
         FSync->send();
-    if (outcome.id.isEmpty())
-        return outcome.failure;
-    return QStringLiteral("версия архива %1").arg(outcome.id.left(StationVersion::ShortId));
-}
-
-QString WindowArchive::recordRead(const TTerminalConfig& config, const TankTables& tables)
-{
-    return noted(FRecorder.recordRead(config, tables));
-}
-
-QString WindowArchive::recordBeforeWrite(const ControllerBaseline& controller)
-{
-    return noted(FRecorder.recordRead(controller.config(), controller.tables(), true));
-}
-
-QString WindowArchive::recordWrite(const ControllerBaseline& before, const ControllerBaseline& after)
-{
-    return noted(FRecorder.recordWrite(before.config(), before.tables(), after.config(), after.tables()));
 }
 
 void WindowArchive::showHistory(const StationHistoryDialog::EditorContent& editor)

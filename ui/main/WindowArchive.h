@@ -1,6 +1,6 @@
 #pragma once
-// The station archive as the main window uses it: versions recorded around its reads and
-// writes, sent to the team's remote in the background, their state in a label of the status
+// The station archive as the main window uses it: the station session's journal, its new
+// versions sent to the team's remote in the background, their state in a label of the status
 // bar, and "История станций".
 
 #include "archive/StationRecorder.h"
@@ -11,7 +11,6 @@
 class BackgroundSync;
 class MainStatusBar;
 class SettingsFile;
-class ControllerBaseline;
 
 class WindowArchive : public QObject {
     Q_OBJECT
@@ -23,12 +22,9 @@ public:
 
     BackgroundSync* sync() const { return FSync; }
 
-    // Each returns the note for the status bar ("версия архива 1a2b3c4d", or the archive's
-    // failure) and sends a new version in the background.
-    QString recordRead(const TTerminalConfig& config, const TankTables& tables);
-    // What the controller held; a backup file when the archive cannot take it.
-    QString recordBeforeWrite(const ControllerBaseline& controller);
-    QString recordWrite(const ControllerBaseline& before, const ControllerBaseline& after);
+    StationJournal& journal() { return FRecorder; }
+    // A step the session kept: a new version goes to the remote in the background.
+    void recorded(StationJournal::Step step, const StationJournal::Outcome& outcome);
 
     // "История станций", modal; editor gives what the editor holds.
     void showHistory(const StationHistoryDialog::EditorContent& editor);
@@ -39,7 +35,6 @@ signals:
     void writeRequested(const StationData& station, const QString& name);
 
 private:
-    QString noted(const StationRecorder::Outcome& outcome);
     void showStatus();
 
     QWidget* FWindow;

@@ -1,6 +1,7 @@
 #include "ui/main/WindowCaption.h"
 
 #include "record/TTerminalConfig.h"
+#include "station/StationSession.h"
 
 #include <QStringDecoder>
 #include <QWidget>
@@ -10,23 +11,17 @@ QString WindowCaption::programTitle()
     return QStringLiteral("tolv-conf v1.1");
 }
 
-WindowCaption::WindowCaption(QWidget& window, const TTerminalConfig& record)
+WindowCaption::WindowCaption(QWidget& window, const StationSession& session)
     : FWindow(window)
-    , FRecord(record)
+    , FSession(session)
 {
     FWindow.setWindowTitle(programTitle());
-}
-
-void WindowCaption::setUnsaved(bool unsaved)
-{
-    FUnsaved = unsaved;
-    show();
+    QObject::connect(&FSession, &StationSession::editedChanged, &FWindow, [this] { show(); });
 }
 
 void WindowCaption::taken(const QString& source)
 {
     FSource = source;
-    FUnsaved = false;
     show();
 }
 
@@ -35,9 +30,9 @@ void WindowCaption::show()
     QString title = programTitle();
     if (!FSource.isEmpty()) {
         title = FSource;
-        const QByteArray station = TTerminalConfig::GetShortString(FRecord.azsinfo.name);
+        const QByteArray station = TTerminalConfig::GetShortString(FSession.config().azsinfo.name);
         if (!station.isEmpty())
             title += QStringLiteral(" — ") + QStringDecoder("windows-1251")(station);
     }
-    FWindow.setWindowTitle(FUnsaved ? title + QStringLiteral(" *") : title);
+    FWindow.setWindowTitle(FSession.edited() ? title + QStringLiteral(" *") : title);
 }

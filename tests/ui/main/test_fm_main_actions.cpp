@@ -172,6 +172,22 @@ private slots:
         QVERIFY(!simulator().commands().contains("reload"));
     }
 
+    // The line lost in the reads that come before a write: nothing reached the controller.
+    void lineLostBeforeTheWriteSaysNothingWasWritten()
+    {
+        SimulatorFaults faults;
+        // The window reads only the configuration before this write.
+        faults.hangUpAfterCommands = 0;
+        simulator().setFaults(faults);
+        window().acIcWriteExecute();
+        QCOMPARE(prompts().shown.size(), 1);
+        QCOMPARE(prompts().shown.first().split(QLatin1Char('\n')).last(),
+                 QStringLiteral("В контроллер ничего не записано."));
+        QVERIFY(prompts().confirmations.isEmpty());
+        for (const QByteArray& command : simulator().commands())
+            QVERIFY2(!command.startsWith("wrfile"), command.constData());
+    }
+
     void unreadableTableDoesNotOpenTheEditor()
     {
         UserInput::trigger(&window(), QStringLiteral("acIcRead"));

@@ -153,6 +153,39 @@ private slots:
         QVERIFY(window().unsaved());
     }
 
+    // Neither the archive nor a backup file can keep what the controller holds: the write sends
+    // nothing unless the engineer answers that it should go on without a copy.
+    void noWriteWithoutACopyOfWhatItOverwrites()
+    {
+        // Files in the folders' place: no write can land there, even root's.
+        writeFile(archiveFolder(), "not a folder");
+        writeFile(backupsFolder(), "not a folder");
+        window().acIcReadExecute();
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(statusText().contains(QStringLiteral("считанное не сохранено в архиве: ")), qPrintable(statusText()));
+        typeHmax(QStringLiteral("2400"));
+        simulator().clearCommands();
+
+        prompts().answer = false;
+        window().acIcWriteExecute();
+        QCOMPARE(prompts().questions.size(), 1);
+        const QString question = prompts().questions.first();
+        QVERIFY2(question.startsWith(QStringLiteral("В контроллер ничего не отправлено: ")), qPrintable(question));
+        QVERIFY2(question.contains(QDir::toNativeSeparators(backupsFolder())), qPrintable(question));
+        QCOMPARE(commandsStarting("wrfile").size(), 0);
+        QVERIFY(prompts().writeResults.isEmpty());
+        QVERIFY(window().unsaved());
+
+        prompts().answer = true;
+        window().acIcWriteExecute();
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QCOMPARE(commandsStarting("wrfile config ").size(), 29);
+        QVERIFY(!window().unsaved());
+        QCOMPARE(prompts().writeResults.size(), 1);
+        QVERIFY2(prompts().writeResults.first().contains(QStringLiteral("не сохранено")),
+                 qPrintable(prompts().writeResults.first()));
+    }
+
     // A read that fails changes nothing: the values, the title with its "*", what the write
     // compares with, what the status bar says was done last.
     void failedReadLeavesTheWindowAsItWas()

@@ -3,6 +3,7 @@
 // without touching the settings file. Qt's test mode keeps the user's real folders out of reach.
 
 #include "config/ConfigDiff.h"
+#include "settings/AppPaths.h"
 #include "sim/DemoController.h"
 #include "terminal/TTerminal.h"
 #include "tests/support/SimulatedLine.h"
@@ -97,12 +98,12 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(DemoController::defaultStateDir().contains(QStringLiteral("qttest")));
+        QVERIFY(AppPaths::demoState().contains(QStringLiteral("qttest")));
     }
 
     void init()
     {
-        QDir(DemoController::defaultStateDir()).removeRecursively();
+        QDir(AppPaths::demoState()).removeRecursively();
         QFile::remove(settingsPath());
     }
 
