@@ -179,7 +179,7 @@ private slots:
         // The window reads only the configuration before this write.
         faults.hangUpAfterCommands = 0;
         simulator().setFaults(faults);
-        window().acIcWriteExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
         QCOMPARE(prompts().shown.size(), 1);
         QCOMPARE(prompts().shown.first().split(QLatin1Char('\n')).last(),
                  QStringLiteral("В контроллер ничего не записано."));

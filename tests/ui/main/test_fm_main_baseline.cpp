@@ -160,14 +160,14 @@ private slots:
         // Files in the folders' place: no write can land there, even root's.
         writeFile(archiveFolder(), "not a folder");
         writeFile(backupsFolder(), "not a folder");
-        window().acIcReadExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcRead"));
         QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         QVERIFY2(statusText().contains(QStringLiteral("считанное не сохранено в архиве: ")), qPrintable(statusText()));
         typeHmax(QStringLiteral("2400"));
         simulator().clearCommands();
 
         prompts().answer = false;
-        window().acIcWriteExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
         QCOMPARE(prompts().questions.size(), 1);
         const QString question = prompts().questions.first();
         QVERIFY2(question.startsWith(QStringLiteral("В контроллер ничего не отправлено: ")), qPrintable(question));
@@ -177,7 +177,7 @@ private slots:
         QVERIFY(window().unsaved());
 
         prompts().answer = true;
-        window().acIcWriteExecute();
+        UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
         QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
         QCOMPARE(commandsStarting("wrfile config ").size(), 29);
         QVERIFY(!window().unsaved());
