@@ -16,6 +16,9 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
 #include "station/PortChoice.h"
+#ifndef Q_OS_WIN
+#include "sim/DemoLineProvider.h"
+#endif
 #include "station/StationSession.h"
 #include "terminal/PortNames.h"
 #include "terminal/TTerminal.h"
@@ -148,7 +151,11 @@ int runOnController(const CliArguments& arguments, const SettingsFile& settings)
     // The terminal lets go of the line before a demo controller stops with the port choice.
     std::optional<PortChoice> ports;
     TTerminal terminal;
+#ifndef Q_OS_WIN
+    ports.emplace(terminal, DemoLineProvider::factory());
+#else
     ports.emplace(terminal);
+#endif
     // The signal ends the command that waits for the controller at once; between commands
     // the next progress report sees it.
     const InterruptSignals interruptions([&terminal](const QString& reason) { terminal.Abort(reason); });

@@ -4,6 +4,9 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
 #include "station/PortChoice.h"
+#ifndef Q_OS_WIN
+#include "sim/DemoLineProvider.h"
+#endif
 #include "station/PortSupervisor.h"
 #include "station/StationSession.h"
 #include "terminal/TTerminal.h"
@@ -90,7 +93,11 @@ TfmMain::~TfmMain()
 void TfmMain::FormCreate(const Options& options)
 {
     FTerminal = std::make_unique<TTerminal>();
+#ifndef Q_OS_WIN
+    FPortChoice = std::make_unique<PortChoice>(*FTerminal, DemoLineProvider::factory());
+#else
     FPortChoice = std::make_unique<PortChoice>(*FTerminal);
+#endif
     FSession = std::make_unique<StationSession>(
         *FTerminal, [this](const Station::Progress& progress) { StatusBar1->progress().report(progress); });
     FCaption = std::make_unique<WindowCaption>(*this, FSession->config());
