@@ -65,6 +65,13 @@ void connectTerminal(PortChoice& ports, TTerminal& terminal, const CliArguments&
     }
     if (arguments.timeoutMs > 0)
         terminal.SetCommandTimeoutMs(arguments.timeoutMs);
+    // A line that opened with a reservation (a Telnet server that cannot set the line) says so.
+    terminal.OnOpen = [](TTerminal* sender) {
+        if (!sender->LineWarning().isEmpty())
+            printTo(
+                stderr,
+                QStringLiteral("%1: %2: %3\n").arg(QLatin1String(kName), sender->PortName(), sender->LineWarning()));
+    };
 }
 
 // A device given by its path stands beside the text already; the port failure text need not

@@ -129,11 +129,13 @@ void NetworkLine::settleTelnet()
             FSocket->write(TelnetCodec::lineSettings());
             settingsSent = true;
         }
-        if (FTelnet->comPortRefused() || (settingsSent && FTelnet->confirmed().all()))
+        if (FTelnet->comPortRefused() || FTelnet->offerEchoed() || (settingsSent && FTelnet->confirmed().all()))
             break;
         if (!readSome(deadline))
             break;
     }
+    if (FTelnet->offerEchoed())
+        return;
     const QString mismatch = FTelnet->mismatch();
     if (!mismatch.isEmpty())
         failOpening(QStringLiteral("сервер установил на линии %1").arg(mismatch));
@@ -163,7 +165,7 @@ void NetworkLine::awaitPrompt()
     }
     // A Telnet server answers the offer of COM-PORT-OPTION one way or the other; silence on it
     // while the controller answers is a port that passes the bytes as they are.
-    if (FTelnet && !FTelnet->comPortAccepted() && !FTelnet->comPortRefused())
+    if (FTelnet && (FTelnet->offerEchoed() || (!FTelnet->comPortAccepted() && !FTelnet->comPortRefused())))
         failOpening(QStringLiteral("сервер не говорит по Telnet: укажите адрес %1")
                         .arg(FAddress.withKind(LineAddress::Kind::Tcp)));
 }

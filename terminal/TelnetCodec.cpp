@@ -163,9 +163,10 @@ void TelnetCodec::option(uchar verb, uchar code)
             FComPortAccepted = true;
         else if (verb == DONT)
             FComPortRefused = true;
-        // WILL COM-PORT-OPTION would be the server asking to be the client: refused.
+        // A server never offers to be the client: this is the offer coming back from a
+        // controller that echoes it, and answering it would only be echoed again.
         else if (verb == WILL)
-            FReplies += command(DONT, ComPort);
+            FOfferEchoed = true;
         return;
     }
     // Options this client offered are answered by the server's agreement alone; anything

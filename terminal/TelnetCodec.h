@@ -38,6 +38,8 @@ public:
     bool sawCommand() const { return FSawCommand; }
     bool comPortAccepted() const { return FComPortAccepted; }
     bool comPortRefused() const { return FComPortRefused; }
+    // Our own WILL COM-PORT-OPTION came back: no Telnet server but an echo of the bytes.
+    bool offerEchoed() const { return FOfferEchoed; }
     const Confirmed& confirmed() const { return FConfirmed; }
     // Each confirmed setting that differs from what was asked, as the user reads it; empty
     // when none.
@@ -55,5 +57,6 @@ private:
     bool FSawCommand = false;
     bool FComPortAccepted = false;
     bool FComPortRefused = false;
+    bool FOfferEchoed = false;
     Confirmed FConfirmed;
 };
