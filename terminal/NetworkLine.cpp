@@ -4,7 +4,9 @@
 #include "base/SystemError.h"
 #include "terminal/LineConstants.h"
 
+#include <QEventLoop>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -100,8 +102,13 @@ void NetworkLine::connectSocket()
 {
     FSocket = new QTcpSocket(this);
     FSocket->connectToHost(FAddress.host, FAddress.port);
-    if (!FSocket->waitForConnected(FSilenceMs)) {
-        switch (FSocket->error()) {
+    const QDeadlineTimer deadline(FSilenceMs);
+    while (FSocket->state() != QAbstractSocket::ConnectedState && FSocket->state() != QAbstractSocket::UnconnectedState
+           && !deadline.hasExpired())
+        waitForSocket(deadline);
+    if (FSocket->state() != QAbstractSocket::ConnectedState) {
+        switch (FSocket->state() == QAbstractSocket::UnconnectedState ? FSocket->error()
+                                                                      : QAbstractSocket::SocketTimeoutError) {
         case QAbstractSocket::HostNotFoundError:
             failOpening(QStringLiteral("хост «%1» не найден").arg(FAddress.host));
         case QAbstractSocket::ConnectionRefusedError:
@@ -173,7 +180,7 @@ void NetworkLine::awaitPrompt()
 bool NetworkLine::readSome(QDeadlineTimer deadline)
 {
     if (FSocket->bytesAvailable() == 0 && FSocket->state() == QAbstractSocket::ConnectedState)
-        FSocket->waitForReadyRead(int(deadline.remainingTime()));
+        waitForSocket(deadline);
     const QByteArray chunk = FSocket->readAll();
     if (FTelnet) {
         FOpeningText += FTelnet->decode(chunk);
@@ -187,6 +194,22 @@ bool NetworkLine::readSome(QDeadlineTimer deadline)
     if (chunk.isEmpty() && FSocket->state() != QAbstractSocket::ConnectedState)
         failOpening(closedCause());
     return !chunk.isEmpty();
+}
+
+void NetworkLine::waitForSocket(QDeadlineTimer deadline)
+{
+    // The window goes on painting while a far server takes its time; what the user does
+    // waits until the line is open or has failed.
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(FSocket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
+    connect(FSocket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
+    connect(FSocket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+    connect(FSocket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+    timer.start(int(qMax<qint64>(0, deadline.remainingTime())));
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void NetworkLine::failOpening(const QString& cause)

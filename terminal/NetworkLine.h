@@ -30,6 +30,8 @@ private:
     void connectSocket();
     void settleTelnet();
     void awaitPrompt();
+    // Runs the event loop until the socket changes or the deadline passes.
+    void waitForSocket(QDeadlineTimer deadline);
     // Reads what came within the deadline into FOpeningText; false when nothing came.
     bool readSome(QDeadlineTimer deadline);
     [[noreturn]] void failOpening(const QString& cause);

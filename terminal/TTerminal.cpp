@@ -75,11 +75,17 @@ void TTerminal::Open()
     if (device.isEmpty())
         throw Failure(PortFailureText(SystemError::text(ENOENT)));
 
+    // A network line waits for its server in the event loop, where a timer may try again.
+    if (FOpening)
+        throw Failure(PortFailureText(QStringLiteral("соединение ещё устанавливается")));
     std::unique_ptr<TerminalLine> line;
     try {
+        FOpening = true;
         line = makeLine(device, FCommandTimeoutMs, qMin(FTelnetSettleMs, FCommandTimeoutMs));
         line->open();
+        FOpening = false;
     } catch (const Failure& failure) {
+        FOpening = false;
         throw Failure(PortFailureText(failure.message()));
     }
     FLine = line.release();

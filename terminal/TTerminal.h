@@ -112,6 +112,7 @@ private:
     // Counts open periods, so that a failure of an ended period never closes a later one.
     int FOpenPeriod = 0;
     bool FFailurePending = false;
+    bool FOpening = false;
     int FCommandTimeoutMs = Line::SilenceTimeoutMs;
     int FReplyLimitBytes = Line::ReplyLimitBytes;
     int FTelnetSettleMs = Line::TelnetSettleMs;

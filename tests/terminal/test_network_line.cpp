@@ -10,7 +10,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include <optional>
+#include <arpa/inet.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,6 +41,7 @@ private slots:
     void droppedConnectionEndsTheCommand();
     void silentServer_data();
     void silentServer();
+    void unansweredConnect();
 };
 
 void TestNetworkLine::readAndWrite_data()
@@ -191,6 +197,36 @@ void TestNetworkLine::silentServer()
 
     const QString raised = failureText([&] { terminal.Open(); });
     QCOMPARE(raised, address + QStringLiteral(": контроллер не ответил приглашением «>» за 1 с"));
+}
+
+void TestNetworkLine::unansweredConnect()
+{
+    // A listener whose queue is full drops further connection requests unanswered, as a
+    // server behind a dead route does.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof local;
+    QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&local), size) == 0);
+    QVERIFY(::listen(listener, 0) == 0);
+    QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&local), &size) == 0);
+    const quint16 port = ntohs(local.sin_port);
+    std::vector<std::unique_ptr<QTcpSocket>> queued;
+    for (int i = 0; i < 4; ++i) {
+        queued.push_back(std::make_unique<QTcpSocket>());
+        queued.back()->connectToHost(QHostAddress::LocalHost, port);
+        queued.back()->waitForConnected(300);
+    }
+    TTerminal terminal;
+    const QString address = Ser2net::address(QStringLiteral("tcp"), port);
+    pointAt(terminal, address);
+    terminal.SetCommandTimeoutMs(500);
+
+    const QString raised = failureText([&] { terminal.Open(); });
+    queued.clear();
+    ::close(listener);
+    QCOMPARE(raised, address + QStringLiteral(": нет ответа за 1 с"));
 }
 
 QTEST_GUILESS_MAIN(TestNetworkLine)
