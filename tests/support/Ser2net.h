@@ -27,17 +27,19 @@ public:
         return probe.serverPort();
     }
 
-    // One connection in front of device; returns its TCP port. Before start().
-    quint16 add(const QString& accepter, const QString& device)
+    // One connection in front of device on host (127.0.0.1 or ::1); returns its TCP port.
+    // Before start().
+    quint16 add(const QString& accepter, const QString& device, const QString& host = QStringLiteral("127.0.0.1"))
     {
         const quint16 port = freePort();
+        FHosts << host;
         FConfig += QStringLiteral("connection: &c%1\n"
-                                  "  accepter: %2,127.0.0.1,%1\n"
+                                  "  accepter: %2,%4,%1\n"
                                   "  connector: serialdev,%3,9600n81,local\n"
                                   "  options:\n"
                                   "    kickolduser: false\n")
                        .arg(port)
-                       .arg(accepter, device);
+                       .arg(accepter, device, host);
         FPorts << port;
         return port;
     }
@@ -57,8 +59,8 @@ public:
         FProcess.start();
         if (!FProcess.waitForStarted())
             return false;
-        for (const quint16 port : FPorts)
-            if (!QTest::qWaitFor([port] { return accepts(port); }, 5000))
+        for (qsizetype i = 0; i < FPorts.size(); ++i)
+            if (!QTest::qWaitFor([this, i] { return accepts(QHostAddress(FHosts.at(i)), FPorts.at(i)); }, 5000))
                 return false;
         return true;
     }
@@ -87,10 +89,10 @@ public:
     }
 
 private:
-    static bool accepts(quint16 port)
+    static bool accepts(const QHostAddress& host, quint16 port)
     {
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.connectToHost(host, port);
         const bool up = socket.waitForConnected(200);
         socket.abort();
         return up;
@@ -99,5 +101,6 @@ private:
     QTemporaryDir FDir;
     QString FConfig;
     QList<quint16> FPorts;
+    QStringList FHosts;
     QProcess FProcess;
 };

@@ -2,6 +2,7 @@
 // in RFC 2217 mode, and a listener that never answers for what ser2net never does.
 #include "base/Failure.h"
 #include "record/TTerminalConfig.h"
+#include "terminal/LineAddress.h"
 #include "tests/support/FailureText.h"
 #include "tests/support/Ser2net.h"
 #include "tests/support/SimulatedLine.h"
@@ -48,19 +49,24 @@ void TestNetworkLine::readAndWrite_data()
 {
     QTest::addColumn<QString>("accepter");
     QTest::addColumn<QString>("scheme");
-    QTest::newRow("raw") << Ser2net::raw() << QStringLiteral("tcp");
-    QTest::newRow("rfc2217") << Ser2net::rfc2217() << QStringLiteral("rfc2217");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("raw") << Ser2net::raw() << QStringLiteral("tcp") << QStringLiteral("127.0.0.1");
+    QTest::newRow("rfc2217") << Ser2net::rfc2217() << QStringLiteral("rfc2217") << QStringLiteral("127.0.0.1");
+    QTest::newRow("rfc2217 on ipv6") << Ser2net::rfc2217() << QStringLiteral("rfc2217") << QStringLiteral("::1");
 }
 
 void TestNetworkLine::readAndWrite()
 {
     QFETCH(QString, accepter);
     QFETCH(QString, scheme);
+    QFETCH(QString, host);
     SimulatedLine line;
     Ser2net server;
-    const quint16 port = server.add(accepter, line.device());
+    const quint16 port = server.add(accepter, line.device(), host);
     QVERIFY(server.start());
-    pointAt(line.terminal(), Ser2net::address(scheme, port));
+    const QString address = LineAddress {LineAddress::Kind::Tcp, host, port}.withKind(
+        scheme == QStringLiteral("tcp") ? LineAddress::Kind::Tcp : LineAddress::Kind::Rfc2217);
+    pointAt(line.terminal(), address);
 
     TTerminalConfig config;
     QCOMPARE(line.terminal().ReadConfig(config), 898);
@@ -73,7 +79,7 @@ void TestNetworkLine::readAndWrite()
     QByteArray back;
     line.terminal().ReadFile("config", 0, data.size(), back);
     QCOMPARE(back, data);
-    QCOMPARE(line.terminal().PortName(), Ser2net::address(scheme, port));
+    QCOMPARE(line.terminal().PortName(), address);
 }
 
 void TestNetworkLine::openFails_data()
@@ -143,7 +149,10 @@ void TestNetworkLine::plainTelnetOpensWithAWarning()
 
 void TestNetworkLine::droppedConnectionEndsTheCommand_data()
 {
-    readAndWrite_data();
+    QTest::addColumn<QString>("accepter");
+    QTest::addColumn<QString>("scheme");
+    QTest::newRow("raw") << Ser2net::raw() << QStringLiteral("tcp");
+    QTest::newRow("rfc2217") << Ser2net::rfc2217() << QStringLiteral("rfc2217");
 }
 
 void TestNetworkLine::droppedConnectionEndsTheCommand()
