@@ -2,10 +2,10 @@
 // tcp:// and rfc2217:// through ser2net beside the same read on the pty, a one-value
 // changed-only write likewise, and both again with 100 ms of round trip added. The simulator
 // is paced at 9600 baud, as the controller's line is.
-#include "bench/support/DelayProxy.h"
 #include "sim/ControllerSimulator.h"
 #include "station/StationSession.h"
 #include "terminal/TTerminal.h"
+#include "tests/support/DelayProxy.h"
 #include "tests/support/Ser2net.h"
 
 #include <QCoreApplication>

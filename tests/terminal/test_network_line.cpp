@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "record/TTerminalConfig.h"
 #include "terminal/LineAddress.h"
+#include "tests/support/DelayProxy.h"
 #include "tests/support/FailureText.h"
 #include "tests/support/Ser2net.h"
 #include "tests/support/SimulatedLine.h"
@@ -38,6 +39,7 @@ private slots:
     void openFails_data();
     void openFails();
     void plainTelnetOpensWithAWarning();
+    void addedRoundTrip();
     void droppedConnectionEndsTheCommand_data();
     void droppedConnectionEndsTheCommand();
     void silentServer_data();
@@ -145,6 +147,27 @@ void TestNetworkLine::plainTelnetOpensWithAWarning()
     QCOMPARE(line.terminal().ReadConfig(config), 898);
     QVERIFY2(line.terminal().LineWarning().contains(QStringLiteral("RFC 2217")),
              qPrintable(line.terminal().LineWarning()));
+}
+
+void TestNetworkLine::addedRoundTrip()
+{
+    // Far enough that Telnet answers and replies come in many pieces and late.
+    SimulatedLine line;
+    Ser2net server;
+    const quint16 port = server.add(Ser2net::rfc2217(), line.device());
+    QVERIFY(server.start());
+    DelayProxy far(port, 200);
+    pointAt(line.terminal(), Ser2net::address(QStringLiteral("rfc2217"), far.port()));
+    line.terminal().SetTelnetSettleMs(Line::TelnetSettleMs);
+
+    TTerminalConfig config;
+    QCOMPARE(line.terminal().ReadConfig(config), 898);
+    QVERIFY(line.terminal().LineWarning().isEmpty());
+    const QByteArray data(40, 'z');
+    line.terminal().WriteFile("config", 0, data);
+    QByteArray back;
+    line.terminal().ReadFile("config", 0, data.size(), back);
+    QCOMPARE(back, data);
 }
 
 void TestNetworkLine::droppedConnectionEndsTheCommand_data()
