@@ -1,5 +1,8 @@
 #include "cli/CliArguments.h"
 
+#include "base/Failure.h"
+#include "terminal/LineAddress.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -39,6 +42,18 @@ QString escaped(const QByteArray& bytes)
                     : QStringLiteral("\\x") + QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0'));
     }
     return text;
+}
+
+// A network address that cannot be one is a usage error before any line is touched.
+QString deviceName(const QString& option, const QString& value)
+{
+    const QString name = path(option, value);
+    try {
+        LineAddress::parse(name);
+    } catch (const Failure& failure) {
+        throw UsageError(QStringLiteral("%1 %2: %3").arg(option, name, failure.message()));
+    }
+    return name;
 }
 
 int portNumber(const QString& text)
@@ -167,7 +182,7 @@ CliArguments CliArguments::parse(const QStringList& arguments)
         if (option == QLatin1String("--port"))
             result.port = portNumber(value);
         else if (option == QLatin1String("--device"))
-            result.device = path(option, value);
+            result.device = deviceName(option, value);
 #ifndef Q_OS_WIN
         else if (option == QLatin1String("--demo"))
             result.demo = true;
@@ -383,7 +398,10 @@ QString CliArguments::helpText(const QString& settingsPath)
                           "                 [ports] файла настроек окна (строки вида COM1=/dev/ttyUSB0), иначе\n"
                           "                 COM1-32 = /dev/ttyS0-31, COM33-64 = /dev/ttyUSB0-31,\n"
                           "                 COM65-96 = /dev/ttyACM0-31.\n"
-                          "  --device ПУТЬ  Устройство напрямую, например /dev/ttyUSB0.\n"
+                          "  --device ПУТЬ  Устройство напрямую, например /dev/ttyUSB0, или сервер\n"
+                          "                 последовательных портов в сети: tcp://ХОСТ:ПОРТ (байты как есть)\n"
+                          "                 или rfc2217://ХОСТ:ПОРТ (Telnet с настройкой линии, RFC 2217);\n"
+                          "                 IPv6 в скобках: tcp://[::1]:7000.\n"
                           "%2"
                           "  --timeout МС   Молчание контроллера, после которого команда не удалась\n"
                           "                 (\"Таймаут\"); по умолчанию 10000.\n"

@@ -18,6 +18,9 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLocation.h"
 #include "station/PortChoice.h"
+#ifndef Q_OS_WIN
+#include "sim/DemoLineProvider.h"
+#endif
 #include "station/StationSession.h"
 #include "terminal/PortNames.h"
 #include "terminal/TTerminal.h"
@@ -55,6 +58,13 @@ void connectTerminal(PortChoice& ports, TTerminal& terminal, const CliArguments&
     }
     if (arguments.timeoutMs > 0)
         terminal.SetCommandTimeoutMs(arguments.timeoutMs);
+    // A line that opened with a reservation (a Telnet server that cannot set the line) says so.
+    terminal.OnOpen = [](TTerminal* sender) {
+        if (!sender->LineWarning().isEmpty())
+            printTo(
+                stderr,
+                QStringLiteral("%1: %2: %3\n").arg(QLatin1String(kName), sender->PortName(), sender->LineWarning()));
+    };
 }
 
 // A device given by its path stands beside the text already; the port failure text need not
@@ -132,7 +142,11 @@ int runOnController(const CliArguments& arguments, const SettingsFile& settings)
     // The terminal lets go of the line before a demo controller stops with the port choice.
     std::optional<PortChoice> ports;
     TTerminal terminal;
+#ifndef Q_OS_WIN
+    ports.emplace(terminal, DemoLineProvider::factory(AppPaths::demoState()));
+#else
     ports.emplace(terminal);
+#endif
     // The signal ends the command that waits for the controller at once; between commands
     // the next progress report sees it.
     const InterruptSignals interruptions([&terminal](const QString& reason) { terminal.Abort(reason); });

@@ -257,6 +257,12 @@ bool SettingsFile::isDemoPort() const
     return sameName(value(FText, kConnSection, kPortKey).value_or(QByteArray()), kDemoPortValue);
 }
 
+QString SettingsFile::portAddress() const
+{
+    const QString text = QString::fromUtf8(value(FText, kConnSection, kPortKey).value_or(QByteArray())).trimmed();
+    return text.contains(QStringLiteral("://")) ? text : QString();
+}
+
 QByteArray SettingsFile::legacyOperPassword() const
 {
     return value(FText, kConnSection, kLegacyOperPasswordKey).value_or(ConfigFile::DefaultLegacyOperPsw);
@@ -291,6 +297,11 @@ void SettingsFile::writePort(int port)
 void SettingsFile::writeDemoPort()
 {
     writePortValue(kDemoPortValue);
+}
+
+void SettingsFile::writePortAddress(const QString& address)
+{
+    writePortValue(address.toUtf8());
 }
 
 QStringList SettingsFile::recentFiles() const

@@ -35,6 +35,8 @@ public:
     // "port" of section "conn" names the demo controller. A program that knows no demo
     // controller reads the value as no number, so as DefaultPort.
     bool isDemoPort() const;
+    // "port" of section "conn" when it is a network address ("tcp://host:7000"); else empty.
+    QString portAddress() const;
     // "legacy_oper_psw" of section "conn", as its bytes; ConfigFile::DefaultLegacyOperPsw when missing.
     QByteArray legacyOperPassword() const;
     // Any key of any section as its bytes; nullopt when missing. For the settings of other
@@ -48,6 +50,7 @@ public:
     // Failure when the file cannot be read back or written.
     void writePort(int port);
     void writeDemoPort();
+    void writePortAddress(const QString& address);
 
     // Section "recent", keys "file1" to "file8": the files last loaded or saved, newest first.
     QStringList recentFiles() const;

@@ -1,40 +1,13 @@
 #include "station/PortChoice.h"
 
-#ifndef Q_OS_WIN
-#include "settings/AppPaths.h"
-#include "sim/DemoController.h"
-#endif
-#include "base/Failure.h"
 #include "settings/SettingsFile.h"
+#include "terminal/LineAddress.h"
 #include "terminal/PortNames.h"
 #include "terminal/TTerminal.h"
 
-#include <exception>
-
-#ifdef Q_OS_WIN
-// No demo controller without pseudo-terminals; the pointer stays empty.
-class DemoController {};
-#endif
-
-namespace {
-
-// The simulator raises plain exceptions; the window shows Failures.
-template <typename Work>
-void asFailure(const Work& work)
-{
-    try {
-        work();
-    } catch (const Failure&) {
-        throw;
-    } catch (const std::exception& failure) {
-        throw Failure(QString::fromUtf8(failure.what()));
-    }
-}
-
-} // namespace
-
-PortChoice::PortChoice(TTerminal& terminal)
+PortChoice::PortChoice(TTerminal& terminal, LineProviderFactory demoLine)
     : FTerminal(terminal)
+    , FDemoFactory(std::move(demoLine))
 {
 }
 
@@ -46,6 +19,9 @@ void PortChoice::load(const SettingsFile& settings, bool startOnDemo)
     FDevicePaths = settings.devicePaths();
 #endif
     useComPort(settings.port());
+    const QString address = settings.portAddress();
+    if (!address.isEmpty())
+        useAddress(address);
     if (startOnDemo || settings.isDemoPort())
         useDemo();
 }
@@ -54,19 +30,29 @@ void PortChoice::save(const QString& settingsPath) const
 {
     if (onDemo())
         SettingsFile(settingsPath).writeDemoPort();
+    else if (!FAddress.isEmpty())
+        SettingsFile(settingsPath).writePortAddress(FAddress);
     else
         SettingsFile(settingsPath).writePort(FTerminal.ComPort());
 }
 
 void PortChoice::choose(bool demo, int comPort)
 {
-    std::unique_ptr<DemoController> left;
+    std::unique_ptr<LineProvider> left;
     if (demo) {
         useDemo();
     } else {
         useComPort(comPort);
         left = std::move(FDemo);
     }
+    FTerminal.Close();
+}
+
+void PortChoice::chooseAddress(const QString& address)
+{
+    LineAddress::parse(address);
+    std::unique_ptr<LineProvider> left = std::move(FDemo);
+    useAddress(address);
     FTerminal.Close();
 }
 
@@ -82,35 +68,44 @@ QString PortChoice::devicePathFor(int comPort) const
 
 void PortChoice::prepareOpen()
 {
-#ifndef Q_OS_WIN
     if (FDemo)
-        asFailure([this] { FDemo->start(); });
-#endif
+        FDemo->start();
 }
 
 void PortChoice::resetDemo()
 {
-#ifndef Q_OS_WIN
     if (FDemo)
-        asFailure([this] { FDemo->reset(); });
-#endif
+        FDemo->reset();
 }
 
 void PortChoice::useComPort(int comPort)
 {
+    FAddress.clear();
     FTerminal.SetComPort(comPort);
     FTerminal.SetPortName(QString());
 #ifndef Q_OS_WIN
     FTerminal.SetDeviceResolver([this](int number) { return devicePathFor(number); });
+#else
+    FTerminal.SetDeviceResolver({});
 #endif
+}
+
+void PortChoice::useAddress(const QString& address)
+{
+    FAddress = address;
+    // No number opens an address: the window and the messages name the address itself.
+    FTerminal.SetComPort(0);
+    FTerminal.SetPortName(address);
+    FTerminal.SetDeviceResolver([address](int) { return address; });
 }
 
 void PortChoice::useDemo()
 {
-#ifndef Q_OS_WIN
+    if (!FDemoFactory)
+        return;
+    FAddress.clear();
     if (!FDemo)
-        FDemo = std::make_unique<DemoController>(AppPaths::demoState());
-    FTerminal.SetPortName(DemoController::portName());
+        FDemo = FDemoFactory();
+    FTerminal.SetPortName(FDemo->portName());
     FTerminal.SetDeviceResolver([this](int) { return FDemo->devicePath(); });
-#endif
 }

@@ -73,7 +73,10 @@ void PortSupervisor::openIfClosed()
             FChoice.prepareOpen();
             FTerminal.Open();
         }
-        emit statusChanged(QStringLiteral("%1 открыт").arg(FTerminal.PortName()), QString());
+        const QString warning = FTerminal.LineWarning();
+        emit statusChanged(warning.isEmpty() ? QStringLiteral("%1 открыт").arg(FTerminal.PortName())
+                                             : QStringLiteral("%1 открыт — %2").arg(FTerminal.PortName(), warning),
+                           QString());
     } catch (const Failure& failure) {
         // "No such file or directory" says nothing of a serial port that is not plugged in.
         const QString reason = endsWithSystemMessage(failure.message(), ENOENT)

@@ -8,6 +8,8 @@ constexpr int BaudRate = 9600;
 constexpr int ByteTimeUs = 1000000 * 10 / BaudRate;
 // A reply that stays silent this long has failed.
 constexpr int SilenceTimeoutMs = 10000;
+// A Telnet device server answers the line's settings at once; past this it is not waited for.
+constexpr int TelnetSettleMs = 3000;
 // The longest legitimate reply is a 1600-byte table as hex; a reply four times that is a
 // controller that keeps sending, and its command fails.
 constexpr int ReplyLimitBytes = 4 * 2 * 1600;

@@ -2,62 +2,25 @@
 
 #include "base/Failure.h"
 #include "base/SystemError.h"
+#include "terminal/LineAddress.h"
 #include "terminal/LineConstants.h"
+#include "terminal/NetworkLine.h"
 #include "terminal/PortNames.h"
+#include "terminal/SerialLine.h"
 
 #include <QDeadlineTimer>
-#include <QFileInfo>
-#include <QSerialPort>
 
 #include <cerrno>
+#include <memory>
 
 namespace {
 
-// Qt keeps no error code for failures after open, and its error string can be stale then;
-// every such failure of a serial line is an I/O error of the device.
-QString runtimeMessage(QSerialPort* port, QSerialPort::SerialPortError error)
+std::unique_ptr<TerminalLine> makeLine(const QString& device, int silenceMs, int settleMs)
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(error);
-    return port->errorString();
-#else
-    Q_UNUSED(port);
-    return SystemError::text(error == QSerialPort::TimeoutError ? ETIMEDOUT : EIO);
-#endif
-}
-
-// Another program holds the port: Windows opens a port once only, Qt's lock file says so
-// elsewhere, and a port opened for exclusive use refuses with EBUSY; all are PermissionError,
-// as is a plain lack of rights, which keeps the system's message.
-QString openFailureMessage(QSerialPort* port)
-{
-    const QString text = SystemError::fromQt(port->errorString());
-    if (port->error() != QSerialPort::PermissionError)
-        return text;
-#ifndef Q_OS_WIN
-    if (text == SystemError::text(EACCES) || text == SystemError::text(EPERM))
-        return text;
-#endif
-    return QStringLiteral("порт занят другой программой");
-}
-
-// A pseudo-terminal has no modem lines and refuses to set them: that refusal alone is no failure.
-bool modemLineOff(QSerialPort* port, bool (QSerialPort::*set)(bool))
-{
-    return (port->*set)(false) || port->error() == QSerialPort::UnsupportedOperationError;
-}
-
-bool endsOpenPeriod(QSerialPort::SerialPortError error)
-{
-    switch (error) {
-    case QSerialPort::ReadError:
-    case QSerialPort::WriteError:
-    case QSerialPort::ResourceError:
-    case QSerialPort::UnknownError:
-        return true;
-    default:
-        return false;
-    }
+    const LineAddress address = LineAddress::parse(device);
+    if (address.isNetwork())
+        return std::make_unique<NetworkLine>(address, silenceMs, settleMs);
+    return std::make_unique<SerialLine>(device);
 }
 
 } // namespace
@@ -73,7 +36,7 @@ TTerminal::~TTerminal()
     Close();
     // An OnClose handler may have opened the port again; nothing may stay open past here.
     if (FActive) {
-        FPort->close();
+        FLine->close();
         FActive = false;
     }
 }
@@ -112,43 +75,35 @@ void TTerminal::Open()
     if (device.isEmpty())
         throw Failure(PortFailureText(SystemError::text(ENOENT)));
 
-    // The port's lock then guards the device itself, whatever link names it.
-    const QString canonical = QFileInfo(device).canonicalFilePath();
-    auto* port = new QSerialPort(canonical.isEmpty() ? device : canonical, this);
-    port->setBaudRate(Line::BaudRate);
-    port->setDataBits(QSerialPort::Data8);
-    port->setParity(QSerialPort::NoParity);
-    port->setStopBits(QSerialPort::OneStop);
-    port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!port->open(QIODevice::ReadWrite)) {
-        const QString text = PortFailureText(openFailureMessage(port));
-        delete port;
-        throw Failure(text);
+    // A network line waits for its server in the event loop, where a timer may try again.
+    if (FOpening)
+        throw Failure(PortFailureText(QStringLiteral("соединение ещё устанавливается")));
+    std::unique_ptr<TerminalLine> line;
+    try {
+        FOpening = true;
+        line = makeLine(device, FCommandTimeoutMs, qMin(FTelnetSettleMs, FCommandTimeoutMs));
+        line->open();
+        FOpening = false;
+    } catch (const Failure& failure) {
+        FOpening = false;
+        throw Failure(PortFailureText(failure.message()));
     }
-    // The line runs with DTR and RTS off.
-    if (!modemLineOff(port, &QSerialPort::setDataTerminalReady)
-        || !modemLineOff(port, &QSerialPort::setRequestToSend)) {
-        const QString text = PortFailureText(SystemError::fromQt(port->errorString()));
-        delete port;
-        throw Failure(text);
-    }
-    port->clearError();
-    // Bytes the driver queued before this open period belong to nobody.
-    port->clear();
-
-    FPort = port;
+    FLine = line.release();
+    FLine->setParent(this);
+    FLineWarning = FLine->warning();
     FActive = true;
     FFailurePending = false;
     const int period = ++FOpenPeriod;
-    connect(port, &QSerialPort::readyRead, this, &TTerminal::readAvailable);
-    connect(port, &QSerialPort::errorOccurred, this, [this, port, period](QSerialPort::SerialPortError error) {
-        if (!endsOpenPeriod(error) || period != FOpenPeriod || FFailurePending)
+    // Delivered from the event loop, never from inside the line's own notification; bytes read
+    // just before a close still reach the handlers, after OnClose.
+    connect(FLine, &TerminalLine::received, this, [this](const QByteArray& data) {
+        QMetaObject::invokeMethod(
+            this, [this, data] { DoData(data); }, Qt::QueuedConnection);
+    });
+    connect(FLine, &TerminalLine::failed, this, [this, period](const QString& message) {
+        if (period != FOpenPeriod || FFailurePending)
             return;
-        // A hung-up device reports the same error over and over until it is closed; the
-        // first one ends the period, later ones are not listened to.
         FFailurePending = true;
-        disconnect(port, nullptr, this, nullptr);
-        const QString message = runtimeMessage(port, error);
         QMetaObject::invokeMethod(
             this, [this, period, message] { portFailed(period, message); }, Qt::QueuedConnection);
     });
@@ -159,11 +114,11 @@ void TTerminal::Close()
 {
     if (!FActive)
         return;
-    QSerialPort* port = FPort;
-    FPort = nullptr;
-    disconnect(port, nullptr, this, nullptr);
-    port->close();
-    port->deleteLater();
+    TerminalLine* line = FLine;
+    FLine = nullptr;
+    disconnect(line, nullptr, this, nullptr);
+    line->close();
+    line->deleteLater();
     FActive = false;
     DoClose();
 }
@@ -176,18 +131,12 @@ void TTerminal::Send(const QByteArray& data)
     // second more, so that a stalled line holds the window no longer than that.
     QDeadlineTimer deadline(1000 + 2 * Line::ByteTimeUs * data.size() / 1000);
     QString failure;
-    if (FPort->write(data) != data.size()) {
-        failure = runtimeMessage(FPort, QSerialPort::WriteError);
-    } else {
-        while (FPort->bytesToWrite() > 0) {
-            if (!FPort->waitForBytesWritten(int(deadline.remainingTime()))) {
-                failure = runtimeMessage(FPort, FPort->error());
-                break;
-            }
-        }
-    }
-    if (failure.isEmpty())
+    try {
+        FLine->write(data, deadline);
         return;
+    } catch (const Failure& lineFailure) {
+        failure = lineFailure.message();
+    }
     const QString text = PortFailureText(failure);
     DoError(failure);
     Close();
@@ -209,16 +158,6 @@ void TTerminal::AddLink(TTerminalLink* link)
 void TTerminal::RemoveLink(TTerminalLink* link)
 {
     FLinks.removeOne(link);
-}
-
-void TTerminal::readAvailable()
-{
-    const QByteArray data = FPort->readAll();
-    // Delivered from the event loop, never from inside the port's own notification; bytes read
-    // just before a close still reach the handlers, after OnClose.
-    if (!data.isEmpty())
-        QMetaObject::invokeMethod(
-            this, [this, data] { DoData(data); }, Qt::QueuedConnection);
 }
 
 void TTerminal::portFailed(int openPeriod, const QString& message)

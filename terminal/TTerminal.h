@@ -1,7 +1,8 @@
 #pragma once
-// The serial link to the controller's service port: opens it at 9600 8N1, delivers every
-// received chunk and port failure on the owning thread, and moves controller files over
-// the controller's shell. Everything runs on the thread that owns the terminal.
+// The link to the controller's service port: opens its line (a serial device at 9600 8N1, or
+// a network address, see LineAddress), delivers every received chunk and line failure on the
+// owning thread, and moves controller files over the controller's shell. Everything runs on
+// the thread that owns the terminal.
 
 #include "terminal/LineConstants.h"
 #include "terminal/TTerminalLink.h"
@@ -13,8 +14,8 @@
 
 #include <functional>
 
-class QSerialPort;
 class TTerminalConfig;
+class TerminalLine;
 
 class TTerminal : public QObject {
     Q_OBJECT
@@ -27,7 +28,7 @@ public:
 
     // Raises Failure with the port failure text ("COM<n>: <system message>"); a port that
     // another program holds reads "COM<n>: порт занят другой программой". DTR and RTS are
-    // switched off once open.
+    // switched off once open. A network address is open once the controller's prompt came.
     void Open();
     // A requested close never raises OnError.
     void Close();
@@ -41,7 +42,8 @@ public:
     void SetComPort(int comPort) { FComPort = comPort; }
     bool Active() const { return FActive; }
 
-    // Which device a port number opens; defaultDevicePath unless the owner says otherwise.
+    // Which device or network address a port number opens; defaultDevicePath unless the owner
+    // says otherwise.
     void SetDeviceResolver(DeviceResolver resolver);
     QString DevicePath() const;
     // How the port failure text and the window name the port: the name set, else "COM<n>",
@@ -58,6 +60,12 @@ public:
     // Bytes a command may receive before it fails as an endless reply.
     int ReplyLimitBytes() const { return FReplyLimitBytes; }
     void SetReplyLimitBytes(int bytes) { FReplyLimitBytes = bytes; }
+    // How long a network line waits for the server's Telnet answers while opening.
+    int TelnetSettleMs() const { return FTelnetSettleMs; }
+    void SetTelnetSettleMs(int ms) { FTelnetSettleMs = ms; }
+    // What the line said about itself when it opened (a Telnet server that could not set the
+    // line); empty when nothing.
+    const QString& LineWarning() const { return FLineWarning; }
 
     // Ends the running command at once with reason as its failure, and fails every command
     // started later with it until ResetAbort. Safe to call from any handler of this thread.
@@ -93,10 +101,9 @@ private:
     void DoData(const QByteArray& data);
     template <typename Handler, typename... Args>
     void raise(const Handler& own, Handler TTerminalLink::*linkHandler, const Args&... args);
-    void readAvailable();
     void portFailed(int openPeriod, const QString& systemMessage);
 
-    QSerialPort* FPort = nullptr;
+    TerminalLine* FLine = nullptr;
     DeviceResolver FResolver;
     QList<TTerminalLink*> FLinks;
     bool FActive = false;
@@ -105,7 +112,10 @@ private:
     // Counts open periods, so that a failure of an ended period never closes a later one.
     int FOpenPeriod = 0;
     bool FFailurePending = false;
+    bool FOpening = false;
     int FCommandTimeoutMs = Line::SilenceTimeoutMs;
     int FReplyLimitBytes = Line::ReplyLimitBytes;
+    int FTelnetSettleMs = Line::TelnetSettleMs;
+    QString FLineWarning;
     QString FAbortReason;
 };

@@ -31,8 +31,14 @@ void ConnectionSetup::configure()
         dialog.setComPort(FTerminal.ComPort());
         if (FChoice.onDemo())
             dialog.setDemoChosen();
+        else if (!FChoice.address().isEmpty())
+            dialog.setAddress(FChoice.address());
         if (dialog.exec() == QDialog::Accepted) {
-            FChoice.choose(dialog.demoChosen(), dialog.comPort().value_or(FTerminal.ComPort()));
+            // The dialog lets no address through that does not parse.
+            if (!dialog.address().isEmpty())
+                FChoice.chooseAddress(dialog.address());
+            else
+                FChoice.choose(dialog.demoChosen(), dialog.comPort().value_or(FTerminal.ComPort()));
             emit lineChosen();
             // A failed write keeps the new number for this run; the closing tick is skipped.
             if (!FBusy.report([this] { FChoice.save(FSettingsPath); }))

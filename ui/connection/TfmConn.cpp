@@ -1,7 +1,10 @@
 #include "ui/connection/TfmConn.h"
 
+#include "base/Failure.h"
+#include "terminal/LineAddress.h"
 #include "ui/fonts/UiFonts.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -29,6 +32,7 @@ constexpr int kWidestPortList = 480;
 // The list row of the demo controller in place of an index into the machine's ports.
 constexpr int kDemoRow = -1;
 constexpr int kPortIndexRole = Qt::UserRole;
+const QString kSchemeSeparator = QStringLiteral("://");
 
 // The user's home as "~", to leave room for the rest of a long path.
 QString shortPath(const QString& path)
@@ -47,6 +51,10 @@ TfmConn::TfmConn(QWidget* parent, DeviceResolver resolver, PortLister ports)
     , eComPort(new QLineEdit(this))
     , lbDevice(new QLabel(this))
     , lbDeviceMissing(new QLabel(this))
+    , lbAddress(new QLabel(QStringLiteral("Сеть:"), this))
+    , eAddress(new QLineEdit(this))
+    , cbMode(new QComboBox(this))
+    , lbAddressProblem(new QLabel(this))
     , lbPorts(new QLabel(QStringLiteral("Порты этого компьютера:"), this))
     , lvPorts(new QListWidget(this))
     , lbSettingsCaption(new QLabel(QStringLiteral("Файл настроек:"), this))
@@ -75,6 +83,20 @@ TfmConn::TfmConn(QWidget* parent, DeviceResolver resolver, PortLister ports)
     lbDeviceMissing->setStyleSheet(QStringLiteral("color: #a40000"));
     lbDeviceMissing->setVisible(false);
 
+    lbAddress->setObjectName(QStringLiteral("lbAddress"));
+    lbAddress->setBuddy(eAddress);
+    eAddress->setObjectName(QStringLiteral("eAddress"));
+    eAddress->setPlaceholderText(QStringLiteral("ХОСТ:ПОРТ"));
+    eAddress->setToolTip(QStringLiteral("Сервер последовательных портов в сети (ser2net, Moxa и им подобные): "
+                                        "имя или адрес и порт TCP, IPv6 в скобках: [::1]:7000"));
+    cbMode->setObjectName(QStringLiteral("cbMode"));
+    cbMode->addItem(QStringLiteral("RFC 2217 (Telnet)"), QStringLiteral("rfc2217"));
+    cbMode->addItem(QStringLiteral("TCP (байты как есть)"), QStringLiteral("tcp"));
+    lbAddressProblem->setObjectName(QStringLiteral("lbAddressProblem"));
+    lbAddressProblem->setWordWrap(true);
+    lbAddressProblem->setStyleSheet(QStringLiteral("color: #a40000"));
+    lbAddressProblem->setVisible(false);
+
     lbPorts->setObjectName(QStringLiteral("lbPorts"));
     lbPorts->setBuddy(lvPorts);
     lvPorts->setObjectName(QStringLiteral("lvPorts"));
@@ -98,11 +120,18 @@ TfmConn::TfmConn(QWidget* parent, DeviceResolver resolver, PortLister ports)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(eComPort, &QLineEdit::textChanged, this, &TfmConn::eComPortChange);
     connect(lvPorts, &QListWidget::currentRowChanged, this, &TfmConn::lvPortsChange);
+    connect(eAddress, &QLineEdit::textChanged, this, &TfmConn::eAddressChange);
+    connect(cbMode, &QComboBox::currentIndexChanged, this, &TfmConn::eAddressChange);
 
     auto* number = new QHBoxLayout;
     number->addWidget(lbComPort);
     number->addWidget(eComPort);
     number->addWidget(lbDevice, 1);
+
+    auto* network = new QHBoxLayout;
+    network->addWidget(lbAddress);
+    network->addWidget(eAddress, 1);
+    network->addWidget(cbMode);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -112,6 +141,8 @@ TfmConn::TfmConn(QWidget* parent, DeviceResolver resolver, PortLister ports)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(number);
     layout->addWidget(lbDeviceMissing);
+    layout->addLayout(network);
+    layout->addWidget(lbAddressProblem);
     layout->addWidget(lbPorts);
     layout->addWidget(lvPorts, 1);
     // The path on a line of its own, to be read whole in the narrow dialog.
@@ -192,6 +223,7 @@ void TfmConn::setDemoChosen()
         eComPort->clear();
     }
     eComPortChange();
+    clearAddress();
     FDemoChosen = true;
     btnOk->setEnabled(true);
     for (int row = 0; row < lvPorts->count(); ++row) {
@@ -199,6 +231,61 @@ void TfmConn::setDemoChosen()
             const QSignalBlocker quiet(lvPorts);
             lvPorts->setCurrentRow(row);
         }
+    }
+}
+
+void TfmConn::setAddress(const QString& address)
+{
+    const QString scheme = address.section(kSchemeSeparator, 0, 0).toLower();
+    const int mode = cbMode->findData(scheme);
+    {
+        const QSignalBlocker quiet(cbMode);
+        cbMode->setCurrentIndex(mode >= 0 ? mode : 0);
+    }
+    eAddress->setText(mode >= 0 ? address.section(kSchemeSeparator, 1) : address);
+}
+
+QString TfmConn::address() const
+{
+    const QString text = eAddress->text().trimmed();
+    if (text.isEmpty())
+        return QString();
+    return cbMode->currentData().toString() + kSchemeSeparator + text;
+}
+
+void TfmConn::eAddressChange()
+{
+    // A whole address pasted in sets the mode itself.
+    const QString text = eAddress->text().trimmed();
+    if (text.contains(kSchemeSeparator) && cbMode->findData(text.section(kSchemeSeparator, 0, 0).toLower()) >= 0) {
+        setAddress(text);
+        return;
+    }
+    QString problem;
+    if (!text.isEmpty()) {
+        FDemoChosen = false;
+        {
+            const QSignalBlocker quiet(eComPort);
+            eComPort->clear();
+        }
+        {
+            const QSignalBlocker quiet(lvPorts);
+            lvPorts->setCurrentRow(-1);
+        }
+        showDeviceMissing(QString());
+        try {
+            LineAddress::parse(address());
+        } catch (const Failure& failure) {
+            problem = failure.message();
+        }
+        btnOk->setEnabled(problem.isEmpty());
+    } else {
+        btnOk->setEnabled(FDemoChosen || comPort().has_value());
+    }
+    lbAddressProblem->setText(problem);
+    if (problem.isEmpty() != lbAddressProblem->isHidden()) {
+        lbAddressProblem->setVisible(!problem.isEmpty());
+        fitSize();
     }
 }
 
@@ -214,8 +301,10 @@ void TfmConn::setSettingsPath(const QString& path)
 
 void TfmConn::eComPortChange()
 {
-    // Any edit of the number leaves the demo controller.
+    // Any edit of the number leaves the demo controller and the network.
     FDemoChosen = false;
+    if (!eComPort->text().isEmpty())
+        clearAddress();
     const std::optional<int> number = comPort();
     btnOk->setEnabled(number.has_value());
     selectPortOf(number);
@@ -227,6 +316,20 @@ void TfmConn::eComPortChange()
     lbDevice->setToolTip(FDeviceText);
     showElided(lbDevice, FDeviceText);
     showDeviceMissing(device);
+}
+
+void TfmConn::clearAddress()
+{
+    if (eAddress->text().isEmpty())
+        return;
+    {
+        const QSignalBlocker quiet(eAddress);
+        eAddress->clear();
+    }
+    if (!lbAddressProblem->isHidden()) {
+        lbAddressProblem->setVisible(false);
+        fitSize();
+    }
 }
 
 void TfmConn::showDeviceMissing(const QString& device)

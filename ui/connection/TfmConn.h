@@ -1,7 +1,8 @@
 #pragma once
 // The connection settings dialog: the COM port number, and on POSIX systems the device that
 // number opens on this machine; beside it the machine's serial ports with their numbers and,
-// where pseudo-terminals exist, the demo controller built into the program.
+// where pseudo-terminals exist, the demo controller built into the program; or a device
+// server's network address with its mode, checked as it is typed.
 
 #include "terminal/PortList.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -31,6 +33,10 @@ public:
     // The demo controller's entry is chosen in place of a number.
     void setDemoChosen();
     bool demoChosen() const { return FDemoChosen; }
+    // A network address ("tcp://host:7000", "rfc2217://[::1]:7000") in place of a number.
+    void setAddress(const QString& address);
+    // The address chosen; empty when a port or the demo is.
+    QString address() const;
     // The settings file in use, named at the foot of the dialog.
     void setSettingsPath(const QString& path);
     // The device the number in the editor opens, in full.
@@ -42,6 +48,7 @@ protected:
 private slots:
     void eComPortChange();
     void lvPortsChange();
+    void eAddressChange();
 
 private:
     void fillPorts();
@@ -50,12 +57,17 @@ private:
     void fitSize();
     int titleWidth() const;
     void showDeviceMissing(const QString& device);
+    void clearAddress();
     static void showElided(QLabel* label, const QString& text);
 
     QLabel* lbComPort;
     QLineEdit* eComPort;
     QLabel* lbDevice;
     QLabel* lbDeviceMissing;
+    QLabel* lbAddress;
+    QLineEdit* eAddress;
+    QComboBox* cbMode;
+    QLabel* lbAddressProblem;
     QLabel* lbPorts;
     QListWidget* lvPorts;
     QLabel* lbSettingsCaption;

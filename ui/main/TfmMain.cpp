@@ -3,6 +3,9 @@
 #include "settings/AppPaths.h"
 #include "settings/SettingsFile.h"
 #include "station/PortChoice.h"
+#ifndef Q_OS_WIN
+#include "sim/DemoLineProvider.h"
+#endif
 #include "station/PortSupervisor.h"
 #include "station/StationSession.h"
 #include "terminal/TTerminal.h"
@@ -108,7 +111,11 @@ void TfmMain::connectActions()
 void TfmMain::FormCreate(const Options& options)
 {
     FTerminal = std::make_unique<TTerminal>();
+#ifndef Q_OS_WIN
+    FPortChoice = std::make_unique<PortChoice>(*FTerminal, DemoLineProvider::factory(AppPaths::demoState()));
+#else
     FPortChoice = std::make_unique<PortChoice>(*FTerminal);
+#endif
     FSession = std::make_unique<StationSession>(
         *FTerminal, [this](const Station::Progress& progress) { FStatusBar->progress().report(progress); });
     FSession->setJournal([this] { return &archive().journal(); });

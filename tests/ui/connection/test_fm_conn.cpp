@@ -81,6 +81,50 @@ private slots:
         QCOMPARE(dialog.comPort().has_value(), okEnabled);
     }
 
+    void networkAddressGuardsOk_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("okEnabled");
+        QTest::newRow("host and port") << "moxa-7:4001"
+                                       << "rfc2217://moxa-7:4001" << true;
+        QTest::newRow("ipv6") << "[::1]:7000"
+                              << "rfc2217://[::1]:7000" << true;
+        QTest::newRow("whole address sets the mode") << "tcp://10.0.0.5:7000"
+                                                     << "tcp://10.0.0.5:7000" << true;
+        QTest::newRow("no port") << "moxa-7"
+                                 << "rfc2217://moxa-7" << false;
+        QTest::newRow("shell text") << "a;reboot:7000"
+                                    << "rfc2217://a;reboot:7000" << false;
+    }
+    void networkAddressGuardsOk()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, address);
+        QFETCH(bool, okEnabled);
+        TfmConn dialog(nullptr, {}, noPorts);
+        dialog.setComPort(7);
+        auto* editor = dialog.findChild<QLineEdit*>(QStringLiteral("eAddress"));
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btnOk"));
+        QTest::keyClicks(editor, typed);
+        QCOMPARE(dialog.address(), address);
+        QCOMPARE(ok->isEnabled(), okEnabled);
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("lbAddressProblem"))->isHidden(), okEnabled);
+        // The address stands in place of the number.
+        QVERIFY(!dialog.comPort().has_value());
+        QVERIFY(!dialog.demoChosen());
+    }
+    void numberLeavesTheNetwork()
+    {
+        TfmConn dialog(nullptr, {}, noPorts);
+        dialog.setAddress(QStringLiteral("tcp://[::1]:7000"));
+        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("eAddress"))->text(), QStringLiteral("[::1]:7000"));
+        QCOMPARE(dialog.address(), QStringLiteral("tcp://[::1]:7000"));
+        QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("eComPort")), QStringLiteral("3"));
+        QCOMPARE(dialog.address(), QString());
+        QCOMPARE(dialog.comPort(), std::optional<int>(3));
+    }
+
     void enterAcceptsEscRejects_data()
     {
         QTest::addColumn<int>("key");
