@@ -227,6 +227,7 @@ void ConfigEditor::tvConfigChange(QTreeWidgetItem* node)
         node = tvConfig->topLevelItem(0);
     if (!node)
         return;
+    commitPendingEdits();
     const int page = node->data(0, PageRole).toInt();
     pcConfig->setCurrentIndex(page);
     lblConfigCaption->setText(PageCaptions[page]);
@@ -293,6 +294,8 @@ void ConfigEditor::reportEdits()
                     if (roles.contains(Qt::EditRole))
                         emit edited();
                 });
+    for (GridView* grid : {DBGridEh4, grTank, grPump})
+        connect(grid->delegate(), &GridDelegate::editorChanged, this, &ConfigEditor::edited);
     for (QLineEdit* field : pcConfig->findChildren<QLineEdit*>())
         connect(field, &QLineEdit::textEdited, this, &ConfigEditor::edited);
     for (QComboBox* box : pcConfig->findChildren<QComboBox*>())
@@ -370,11 +373,15 @@ void ConfigEditor::markMisfits(const QList<ConfigMisfit>& misfits)
     }
 }
 
+void ConfigEditor::commitPendingEdits()
+{
+    for (GridView* grid : {DBGridEh4, grTank, grPump})
+        grid->commitPendingEdit();
+}
+
 void ConfigEditor::ControlsToConfig()
 {
-    DBGridEh4->commitPendingEdit();
-    grTank->commitPendingEdit();
-    grPump->commitPendingEdit();
+    commitPendingEdits();
     FConfig.Reset();
 
     for (int row = 0; row < dsFuel->rowCount(); ++row) {

@@ -1,5 +1,6 @@
 #include "ui/main/MainActions.h"
 
+#include "ui/editor/ConfigEditor.h"
 #include "ui/main/HelpActions.h"
 #include "ui/main/MainWindowParts.h"
 #include "ui/main/TfmMain.h"
@@ -83,7 +84,11 @@ QAction* MainActions::add(const char* name, const QString& hint, const QString& 
     QAction* action = newAction(&FWindow, name, hint, icon, keys);
     action->setText(menuText);
     FWindow.addAction(action);
-    connect(action, &QAction::triggered, &FWindow, handler);
+    // A value still being typed into a cell counts: it is read, saved, written or asked about.
+    connect(action, &QAction::triggered, &FWindow, [this, handler] {
+        FWindow.editor().commitPendingEdits();
+        (FWindow.*handler)();
+    });
     return action;
 }
 
@@ -106,7 +111,10 @@ void MainActions::fillRecentMenu()
     FRecentMenu->clear();
     for (const QString& fileName : FRecentFiles()) {
         QAction* entry = FRecentMenu->addAction(QDir::toNativeSeparators(fileName));
-        connect(entry, &QAction::triggered, &FWindow, [this, fileName] { FWindow.openRecentFile(fileName); });
+        connect(entry, &QAction::triggered, &FWindow, [this, fileName] {
+            FWindow.editor().commitPendingEdits();
+            FWindow.openRecentFile(fileName);
+        });
     }
     if (FRecentMenu->isEmpty())
         FRecentMenu->addAction(QStringLiteral("(нет)"))->setEnabled(false);

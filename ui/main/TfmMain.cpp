@@ -206,6 +206,7 @@ void TfmMain::UpdateActions()
 
 void TfmMain::pcChange()
 {
+    tsConfig->commitPendingEdits();
     UpdateActions();
 }
 
@@ -233,6 +234,7 @@ void TfmMain::closeEvent(QCloseEvent* event)
         return;
     }
     FCloseRequested = false;
+    tsConfig->commitPendingEdits();
     const Prompts::SaveChoice choice =
         FCaption->unsaved() ? FPrompts.askToSave(kUnsavedWork) : Prompts::SaveChoice::Discard;
     if (choice == Prompts::SaveChoice::Cancel || (choice == Prompts::SaveChoice::Save && !FFiles->save())) {
