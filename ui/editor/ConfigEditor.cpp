@@ -255,11 +255,18 @@ void ConfigEditor::tsTankShow()
 
 void ConfigEditor::tsConfigPumpShow()
 {
+    // Tanks by the number the user knows them by. Only the active ones are offered, but a
+    // nozzle may still name one switched off, and its cell must not show a bare index.
     ChoiceList tanks;
+    ChoiceList switchedOff;
     tanks.add(QStringLiteral("-1"), QStringLiteral("-"));
     for (int row = 0; row < dsTank->rowCount(); ++row) {
-        if (dsTank->intValue(row, QStringLiteral("active")) == 0)
+        const int index = dsTank->intValue(row, QStringLiteral("idx"));
+        const QString name = ConfigTitles::tankName(index);
+        if (dsTank->intValue(row, QStringLiteral("active")) == 0) {
+            switchedOff.add(QString::number(index), name + QStringLiteral(" (выключен)"));
             continue;
+        }
         // A fuel index that names no fuel row shows no name rather than another fuel's.
         QString fuelName;
         const QVariant fuel = dsTank->value(row, QStringLiteral("fuel_idx"));
@@ -269,11 +276,11 @@ void ConfigEditor::tsConfigPumpShow()
                 break;
             }
         }
-        tanks.add(QString::number(dsTank->intValue(row, QStringLiteral("idx"))),
-                  QStringLiteral("%1 [%2]").arg(dsTank->value(row, QStringLiteral("npp")).toInt()).arg(fuelName));
+        tanks.add(QString::number(index), QStringLiteral("%1 [%2]").arg(name, fuelName));
     }
     for (int n = 0; n < ConfigLayout::NozzleCount; ++n)
-        dsPump->setChoices(EditorTables::PumpFirstNozzleColumn + n, tanks);
+        dsPump->setChoices(EditorTables::PumpFirstNozzleColumn + n, tanks, switchedOff);
+    grPump->fitChoiceColumns();
 }
 
 void ConfigEditor::requestCalibration(int row)

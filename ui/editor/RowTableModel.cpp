@@ -67,6 +67,8 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const
             if (!column.noneText.isEmpty() && !value.isNull() && value.toInt() == -1
                 && column.choices->indexOfValue(value) < 0)
                 return column.noneText;
+            if (column.choices->indexOfValue(value) < 0 && column.unoffered.indexOfValue(value) >= 0)
+                return column.unoffered.displayText(value);
             return column.choices->displayText(value);
         }
         return value.isNull() ? QString() : value.toString();
@@ -186,12 +188,13 @@ QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
-void RowTableModel::setChoices(int column, const ChoiceList& choices)
+void RowTableModel::setChoices(int column, const ChoiceList& choices, const ChoiceList& unoffered)
 {
     GridColumn& definition = FColumns[column];
     if (!definition.choices)
         definition.choices = std::make_shared<ChoiceList>();
     *definition.choices = choices;
+    definition.unoffered = unoffered;
     if (!FRows.isEmpty())
         emit dataChanged(index(0, column), index(int(FRows.size()) - 1, column), {Qt::DisplayRole});
 }

@@ -1,5 +1,6 @@
-// Typing into the editor's grids as a user does, in the main window against the simulator: a
-// value typed and not yet confirmed is never lost, and typing into a clicked cell replaces it.
+// The editor's grids used as a user does, in the main window against the simulator: a value
+// typed and not yet confirmed is never lost, typing into a clicked cell replaces it, and a
+// nozzle names its tank by the tank's number.
 #include "config/ConfigFile.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
@@ -30,7 +31,7 @@ constexpr int kTyped = 1600;
 
 } // namespace
 
-class TestGridTyping : public QObject {
+class TestWindowGrids : public QObject {
     Q_OBJECT
 
     QTemporaryDir FDir;
@@ -159,7 +160,26 @@ private slots:
         press(Qt::Key_Return);
         QCOMPARE(editor().tankTable()->intValue(kTankRow, field), 42);
     }
+
+    // Tank 4 switched off by its check box: the nozzles still on it say so by its number.
+    void nozzleOnATankSwitchedOffNamesIt()
+    {
+        press(Qt::Key_R, Qt::ControlModifier);
+        showTopic(QStringLiteral("Резервуары"));
+        GridView* tanks = editor().tankGrid();
+        click(tanks->viewport(), cellRect(tanks, 3, QStringLiteral("active")).center());
+        QCOMPARE(editor().tankTable()->intValue(3, QStringLiteral("active")), 0);
+        showTopic(QStringLiteral("ТРК"));
+        RowTableModel* pumps = editor().pumpTable();
+        const auto shown = [pumps](int row, const char* field) {
+            return pumps->index(row, pumps->columnOfField(QLatin1String(field))).data().toString();
+        };
+        QCOMPARE(shown(2, "P1"), QStringLiteral("Р#3 [ДТ]"));
+        QCOMPARE(shown(2, "P2"), QStringLiteral("Р#4 (выключен)"));
+        QCOMPARE(shown(3, "P1"), QStringLiteral("Р#4 (выключен)"));
+        QCOMPARE(shown(3, "P3"), QStringLiteral("-"));
+    }
 };
 
-QTEST_MAIN(TestGridTyping)
-#include "test_grid_typing.moc"
+QTEST_MAIN(TestWindowGrids)
+#include "test_window_grids.moc"
