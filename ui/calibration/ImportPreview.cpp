@@ -1,6 +1,7 @@
 #include "ui/calibration/ImportPreview.h"
 
 #include "base/Failure.h"
+#include "ui/screen/ScreenFit.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -72,7 +73,7 @@ ImportPreview::ImportPreview(const TableImport::Source& source, int startRow, co
     layout->addWidget(buttons);
 
     connect(cbFactor, &QComboBox::currentTextChanged, this, &ImportPreview::update);
-    resize(kSize);
+    ScreenFit::resizeWithin(this, kSize);
     update();
 }
 

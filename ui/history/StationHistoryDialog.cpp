@@ -2,6 +2,7 @@
 
 #include "archive/BackgroundSync.h"
 #include "config/ConfigDiff.h"
+#include "ui/screen/ScreenFit.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ StationHistoryDialog::StationHistoryDialog(StationArchive archive, BackgroundSyn
 {
     setObjectName(QStringLiteral("fmStationHistory"));
     setWindowTitle(QStringLiteral("История станций"));
-    resize(900, 600);
+    ScreenFit::resizeWithin(this, QSize(900, 600));
 
     edSearch = new QLineEdit(this);
     edSearch->setObjectName(QStringLiteral("edSearch"));

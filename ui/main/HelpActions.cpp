@@ -1,6 +1,7 @@
 #include "ui/main/HelpActions.h"
 
 #include "ui/main/MainWindowParts.h"
+#include "ui/screen/ScreenFit.h"
 
 #include <QAction>
 #include <QDialog>
@@ -31,7 +32,7 @@ void showInDialog(QWidget* parent, const char* name, const QString& title, QWidg
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    dialog.resize(size);
+    ScreenFit::resizeWithin(&dialog, size);
     dialog.exec();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/write/WriteConfirmation.h"
 
 #include "config/ConfigDiff.h"
+#include "ui/screen/ScreenFit.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -71,7 +72,7 @@ WriteConfirmation::WriteConfirmation(const ConfigDifferences& differences, QWidg
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     cancel->setFocus();
-    resize(kSize);
+    ScreenFit::resizeWithin(this, kSize);
 }
 
 bool WriteConfirmation::ask(const ConfigDifferences& differences, QWidget* parent)
