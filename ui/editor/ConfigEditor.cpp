@@ -389,13 +389,21 @@ void ConfigEditor::commitPendingEdits()
 void ConfigEditor::ControlsToConfig()
 {
     commitPendingEdits();
-    FConfig.Reset();
+    recordInto(FConfig);
+    DBGridEh4->goToFirstRow();
+    grTank->goToFirstRow();
+    grPump->goToFirstRow();
+}
+
+void ConfigEditor::recordInto(TTerminalConfig& config) const
+{
+    config.Reset();
 
     for (int row = 0; row < dsFuel->rowCount(); ++row) {
         const int i = dsFuel->intValue(row, QStringLiteral("idx"));
         if (i < 0 || i >= ConfigLayout::FuelCount)
             continue;
-        TFuelRec& fuel = FConfig.fuels[i];
+        TFuelRec& fuel = config.fuels[i];
         fuel.active = lowBits<quint8>(dsFuel->intValue(row, QStringLiteral("active")));
         fuel.code = lowBits<quint16>(dsFuel->intValue(row, QStringLiteral("code")));
         TTerminalConfig::SetShortString(toWindows1251(dsFuel->value(row, QStringLiteral("name")).toString()),
@@ -405,7 +413,7 @@ void ConfigEditor::ControlsToConfig()
         const int i = dsTank->intValue(row, QStringLiteral("idx"));
         if (i < 0 || i >= ConfigLayout::TankCount)
             continue;
-        TTankRec& tank = FConfig.tanks[i];
+        TTankRec& tank = config.tanks[i];
         auto field = [&](const char* name) { return dsTank->intValue(row, QString::fromLatin1(name)); };
         tank.active = lowBits<quint8>(field("active"));
         tank.fuel_idx = lowBits<qint8>(field("fuel_idx"));
@@ -420,7 +428,7 @@ void ConfigEditor::ControlsToConfig()
         const int i = dsPump->intValue(row, QStringLiteral("idx"));
         if (i < 0 || i >= ConfigLayout::PumpCount)
             continue;
-        TPumpRec& pump = FConfig.pumps[i];
+        TPumpRec& pump = config.pumps[i];
         auto field = [&](const QString& name) { return dsPump->intValue(row, name); };
         pump.active = lowBits<quint8>(field(QStringLiteral("active")));
         pump.adapter_type = lowBits<quint8>(field(QStringLiteral("adapter_type")));
@@ -429,8 +437,5 @@ void ConfigEditor::ControlsToConfig()
         for (int n = 1; n <= ConfigLayout::NozzleCount; ++n)
             pump.SetNozzle(n, lowBits<qint8>(field(QStringLiteral("P%1").arg(n))));
     }
-    DBGridEh4->goToFirstRow();
-    grTank->goToFirstRow();
-    grPump->goToFirstRow();
-    FSettings.toConfig(FConfig);
+    FSettings.toConfig(config);
 }

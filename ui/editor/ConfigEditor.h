@@ -44,6 +44,9 @@ public:
     void ConfigToControls();
     // Rebuilds the record from the editor, a value still being typed into a cell included.
     void ControlsToConfig();
+    // The record as the editor's tables and fields hold it, into another record; nothing
+    // moves, so it may run while the user edits.
+    void recordInto(TTerminalConfig& config) const;
     // Hands a value still being typed into a cell to its table, an edit like any other; the
     // window does so before every action, so that nothing typed is lost or left out.
     void commitPendingEdits();

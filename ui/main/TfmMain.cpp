@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTabWidget>
 
 namespace {
@@ -115,6 +116,10 @@ void TfmMain::FormCreate(const Options& options)
     connect(tsConfig, &ConfigEditor::edited, this, [this] { FCaption->setUnsaved(true); });
     FChecks = new StationChecksPanel(*tsConfig, FSession->config(), FSession->tables(), this);
     addDockWidget(Qt::BottomDockWidgetArea, FChecks);
+    // Window-wide, and in the menu of the controller beside the write it prepares.
+    addAction(FChecks->checkAction());
+    if (auto* menu = findChild<QMenu*>(QStringLiteral("mmController")))
+        menu->insertAction(menu->actions().value(1), FChecks->checkAction());
     pc->addTab(tsConfig, QStringLiteral("Конфигурация"));
     pc->addTab(tsTerminal, QStringLiteral("Терминал"));
     connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);

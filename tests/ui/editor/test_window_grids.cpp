@@ -12,7 +12,10 @@
 #include "ui/editor/GridView.h"
 #include "ui/editor/RowTableModel.h"
 
+#include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -159,6 +162,31 @@ private slots:
         QVERIFY(!edit->hasSelectedText());
         press(Qt::Key_Return);
         QCOMPARE(editor().tankTable()->intValue(kTankRow, field), 42);
+    }
+
+    // F7 shows the checks whatever they find; an Hmin above Hmax shows as soon as it is entered.
+    void checksShowOnAskingAndAfterEachEdit()
+    {
+        press(Qt::Key_R, Qt::ControlModifier);
+        auto* panel = FWindow->findChild<QDockWidget*>(QStringLiteral("StationChecksPanel"));
+        auto* summary = panel->findChild<QLabel*>(QStringLiteral("lblChecksSummary"));
+        auto* list = panel->findChild<QListWidget*>(QStringLiteral("lstChecks"));
+        QVERIFY(!panel->isVisible());
+        press(Qt::Key_F7);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(summary->text(), QStringLiteral("Нет замечаний"));
+
+        showTopic(QStringLiteral("Резервуары"));
+        GridView* grid = editor().tankGrid();
+        click(grid->viewport(), cellRect(grid, 1, QStringLiteral("hmin")).center());
+        type(QStringLiteral("4000"));
+        press(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return list->count() == 1; }));
+        QCOMPARE(list->item(0)->text(),
+                 QStringLiteral("Ошибка: Резервуары, Р#2, Hmin: 4000 мм не меньше Hmax 3990 мм"));
+        // Nothing moved under the user's hands, and the record waits for a save or a write.
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QCOMPARE(summary->text(), QStringLiteral("Ошибок: 1, предупреждений: 0"));
     }
 
     // Tank 4 switched off by its check box: the nozzles still on it say so by its number.
