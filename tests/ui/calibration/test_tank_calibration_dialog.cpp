@@ -151,7 +151,7 @@ void TestTankCalibrationDialog::layoutAndCaption()
     CalibrationGrid* grid = gridOf(dialog);
     QVERIFY(QFontInfo(grid->font()).fixedPitch());
     QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Уровень, мм"));
-    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Объём"));
+    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Объём, л"));
     QVERIFY(!grid->accessibleName().isEmpty());
     // A screen reader reads the level and the volume from the cells themselves.
     QCOMPARE(grid->model()->index(10, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("100"));
