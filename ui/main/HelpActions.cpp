@@ -36,11 +36,11 @@ void showInDialog(QWidget* parent, const char* name, const QString& title, QWidg
     dialog.exec();
 }
 
-// The user's guide is the README's, without its pictures, which live beside it only in the
-// source tree.
+// The user's guide in Russian, the one the package ships too; pictures, which live beside it
+// only in the source tree, are left out.
 QString manualText()
 {
-    QFile file(QStringLiteral(":/doc/README.md"));
+    QFile file(QStringLiteral(":/doc/guide.md"));
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("Руководство не найдено в программе.");
     QString text = QString::fromUtf8(file.readAll());

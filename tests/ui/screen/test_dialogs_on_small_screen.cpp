@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <functional>
 #include <memory>
@@ -105,28 +106,36 @@ private slots:
         checkFits(dialog.get());
     }
 
-    // The guide (F1) and the keys (Ctrl+F1), which the window opens modally.
+    // The guide (F1), in Russian, and the keys (Ctrl+F1), which the window opens modally.
     void helpFits_data()
     {
-        QTest::addColumn<QString>("action");
-        QTest::newRow("руководство") << QStringLiteral("acManual");
-        QTest::newRow("клавиши") << QStringLiteral("acKeys");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("руководство") << int(Qt::Key_F1) << QStringLiteral("tolv-conf: руководство");
+        QTest::newRow("клавиши") << int(Qt::CTRL | Qt::Key_F1) << QString();
     }
     void helpFits()
     {
-        QFETCH(QString, action);
+        QFETCH(int, key);
+        QFETCH(QString, opening);
         QWidget window;
-        auto* help = new HelpActions(&window);
+        new HelpActions(&window);
         window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         bool checked = false;
-        UserInput::whenModal<QDialog>(this, [&checked](QDialog* dialog) {
+        QString text;
+        UserInput::whenModal<QDialog>(this, [&checked, &text](QDialog* dialog) {
             checkFits(dialog);
+            if (auto* guide = dialog->findChild<QTextBrowser*>(QStringLiteral("tbManual")))
+                text = guide->toPlainText();
             checked = true;
             dialog->reject();
         });
-        window.findChild<QAction*>(action)->trigger();
+        UserInput::press(Qt::Key(key & ~Qt::KeyboardModifierMask),
+                         Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
         QVERIFY(checked);
-        delete help;
+        QVERIFY2(text.startsWith(opening), qPrintable(text.left(80)));
     }
 
     void mainWindowFits()
