@@ -74,6 +74,15 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const
         return value.isNull() ? QString() : value.toString();
     case Qt::EditRole:
         return value;
+    // The ellipsis button is painted, not a widget: the cell itself says it is there.
+    case Qt::AccessibleTextRole:
+        if (column.ellipsis)
+            return QStringLiteral("%1, кнопка «...»").arg(value.toString());
+        return {};
+    case Qt::AccessibleDescriptionRole:
+        if (column.ellipsis)
+            return QStringLiteral("Enter, пробел или щелчок по «...» открывают градуировочную таблицу");
+        return {};
     case Qt::CheckStateRole:
         // Any value but 0 counts as on.
         if (column.kind == GridColumn::Kind::Check)

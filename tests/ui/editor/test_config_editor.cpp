@@ -289,6 +289,15 @@ void TestConfigEditor::treeAndGridTitlesAreSpoken()
         QVERIFY2(spoken.size() >= g.titles.size(), qPrintable(spoken.join(QLatin1Char('|'))));
         QCOMPARE(spoken.mid(0, g.titles.size()), g.titles);
     }
+    // The tank grid's "..." is painted in its cell; a screen reader hears it from the cell.
+    fill();
+    QVERIFY(FEditor->selectTopic(QStringLiteral("Резервуары")));
+    QAccessibleInterface* tanks = QAccessible::queryAccessibleInterface(FEditor->tankGrid());
+    QVERIFY(tanks && tanks->tableInterface());
+    QAccessibleInterface* cell = tanks->tableInterface()->cellAt(0, EditorTables::TankCalibrationColumn);
+    QVERIFY(cell);
+    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("<таблица>, кнопка «...»"));
+    QVERIFY(cell->text(QAccessible::Description).contains(QStringLiteral("градуировочную таблицу")));
 }
 
 void TestConfigEditor::gridsShowTheRecordWithTwoLevelTitles()
