@@ -1,5 +1,6 @@
 #include "config/CalibrationText.h"
 
+#include "config/ConfigFields.h"
 #include "record/TankTables.h"
 
 namespace Calibration {
@@ -26,7 +27,7 @@ QString groupedNumber(qint64 value, const QString& groupSeparator)
 
 QString caption(qint32 number)
 {
-    return QStringLiteral("Р#%1: Градуировочная таблица").arg(number);
+    return ConfigTitles::tankName(number - 1) + QStringLiteral(": Градуировочная таблица");
 }
 
 } // namespace Calibration

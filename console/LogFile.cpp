@@ -14,13 +14,28 @@ QString timedLogLine(const QString& text, int msecsSinceStartOfDay)
            + QStringLiteral("  ") + text;
 }
 
-QByteArray logFileBytes(const QStringList& lines)
+QStringList logFileFilters()
+{
+    return {QStringLiteral("Текст UTF-8, строки LF (*.txt *.log)"),
+            QStringLiteral("Текст Windows-1251, строки CR LF (*.txt *.log)")};
+}
+
+LogEncoding logEncodingOfFilter(const QString& filter)
+{
+    return filter == logFileFilters().at(1) ? LogEncoding::Windows1251 : LogEncoding::Utf8;
+}
+
+QByteArray logFileBytes(const QStringList& lines, LogEncoding encoding)
 {
     QByteArray bytes;
     const qsizetype count = !lines.isEmpty() && lines.last().isEmpty() ? lines.size() - 1 : lines.size();
     for (qsizetype i = 0; i < count; ++i) {
-        bytes.append(toWindows1251(lines.at(i)));
-        bytes.append(Line::CR);
+        if (encoding == LogEncoding::Utf8) {
+            bytes.append(lines.at(i).toUtf8());
+        } else {
+            bytes.append(toWindows1251(lines.at(i)));
+            bytes.append(Line::CR);
+        }
         bytes.append(Line::LF);
     }
     return bytes;

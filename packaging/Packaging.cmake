@@ -11,6 +11,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/ui/main/icons/read-controller.svg
 set(TOLV_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tolv-conf)
 set(TOLV_PACKAGE_FILES ${PROJECT_BINARY_DIR}/package-files)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${TOLV_DOC_DIR})
+# The user's guide, which F1 shows too.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md DESTINATION ${TOLV_DOC_DIR})
 
 # Debian wants the changelog and the manual pages compressed, without a time stamp.
 add_custom_command(OUTPUT ${TOLV_PACKAGE_FILES}/changelog.gz

@@ -1,5 +1,6 @@
 #include "station/StationOperation.h"
 
+#include "config/ConfigFields.h"
 #include "record/ConfigImage.h"
 #include "record/TTerminalConfig.h"
 #include "record/TankTables.h"
@@ -13,7 +14,7 @@ using Context = StationOperation::Context;
 
 void readTable(Context& context, TankTables& tables, int index)
 {
-    context.begin(QStringLiteral("Чтение таблицы Р#%1").arg(tables[index].Number), TankTable::FileName);
+    context.begin(QStringLiteral("Чтение таблицы %1").arg(ConfigTitles::tankName(index)), TankTable::FileName);
     QByteArray bytes;
     context.terminal().ReadFile(TankTable::FileName, TankTable::Bytes * index, TankTable::Bytes, bytes);
     // Zeros in place of missing volumes would pass for a calibration; the entry stays as it

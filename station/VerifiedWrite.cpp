@@ -1,5 +1,6 @@
 #include "station/VerifiedWrite.h"
 
+#include "config/ConfigFields.h"
 #include "record/ConfigImage.h"
 #include "record/TankTables.h"
 #include "terminal/TTerminal.h"
@@ -7,14 +8,11 @@
 
 #include <QStringList>
 
+using ConfigTitles::tankName;
+
 namespace {
 
 const int kTableChunks = Line::WriteCommandsFor(TankTable::Bytes);
-
-QString tankName(int index)
-{
-    return QStringLiteral("Р#%1").arg(index + 1);
-}
 
 QString tankNames(const QList<int>& indexes)
 {

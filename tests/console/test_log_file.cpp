@@ -34,6 +34,33 @@ private slots:
         QCOMPARE(logFileBytes(lines), bytes);
     }
 
+    void utf8Bytes_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("lines ended with lf") << QStringList {"abc", "def", ""} << QByteArray("abc\ndef\n");
+        QTest::newRow("cyrillic") << QStringList {QStringLiteral("версия 1.0"), ">"}
+                                  << QByteArray("\xd0\xb2\xd0\xb5\xd1\x80\xd1\x81\xd0\xb8\xd1\x8f 1.0\n>\n");
+        QTest::newRow("nbsp") << QStringList {QString::fromLatin1("\xa0z", 2)} << QByteArray("\xc2\xa0z\n");
+    }
+    void utf8Bytes()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(logFileBytes(lines, LogEncoding::Utf8), bytes);
+    }
+
+    // The dialog's kinds of file name their encoding, and say which one each is.
+    void filtersNameTheirEncoding()
+    {
+        const QStringList filters = logFileFilters();
+        QCOMPARE(filters.size(), 2);
+        QVERIFY(filters.at(int(LogEncoding::Utf8)).contains(QLatin1String("UTF-8")));
+        QVERIFY(filters.at(int(LogEncoding::Windows1251)).contains(QLatin1String("Windows-1251")));
+        QCOMPARE(logEncodingOfFilter(filters.at(0)), LogEncoding::Utf8);
+        QCOMPARE(logEncodingOfFilter(filters.at(1)), LogEncoding::Windows1251);
+    }
+
     void fileReplacedWhole()
     {
         QTemporaryDir dir;

@@ -118,7 +118,7 @@ QVariant CalibrationRows::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     return section == LevelColumn ? ConfigTitles::withUnit(QStringLiteral("Уровень"), ConfigTitles::Millimetres)
-                                  : QStringLiteral("Объём");
+                                  : ConfigTitles::withUnit(QStringLiteral("Объём"), QStringLiteral("л"));
 }
 
 CalibrationGrid::CalibrationGrid(QWidget* parent)

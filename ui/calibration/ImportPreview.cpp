@@ -1,6 +1,7 @@
 #include "ui/calibration/ImportPreview.h"
 
 #include "base/Failure.h"
+#include "ui/screen/ScreenFit.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -47,6 +50,10 @@ ImportPreview::ImportPreview(const TableImport::Source& source, int startRow, co
     cbFactor->setAccessibleName(QStringLiteral("Множитель объёмов"));
     form->addRow(QStringLiteral("Множитель объёмов:"), cbFactor);
     layout->addLayout(form);
+    lblFactorGuess = new QLabel(this);
+    lblFactorGuess->setObjectName(QStringLiteral("lblFactorGuess"));
+    lblFactorGuess->setWordWrap(true);
+    layout->addWidget(lblFactorGuess);
 
     lblSummary = new QLabel(this);
     lblSummary->setObjectName(QStringLiteral("lblSummary"));
@@ -71,9 +78,31 @@ ImportPreview::ImportPreview(const TableImport::Source& source, int startRow, co
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
+    // Volumes in m³ stored as they are would be 0 or 1 litre each: the numbers choose the factor.
+    const QString guess = guessedFactor(source);
+    cbFactor->setEditText(guess);
+    if (guess != QLatin1String("1"))
+        lblFactorGuess->setText(QStringLiteral("Множитель %1 выбран по числам: объёмы дробные и меньше 100, "
+                                               "как в м³; в таблицу идут литры")
+                                    .arg(guess));
+    lblFactorGuess->setVisible(!lblFactorGuess->text().isEmpty());
     connect(cbFactor, &QComboBox::currentTextChanged, this, &ImportPreview::update);
-    resize(kSize);
+    ScreenFit::resizeWithin(this, kSize);
     update();
+}
+
+QString ImportPreview::guessedFactor(const TableImport::Source& source)
+{
+    constexpr double CubicMetresBelow = 100;
+    bool fractions = false;
+    for (const TableImport::Source::Point& point : source.points) {
+        if (!point.volume)
+            continue;
+        if (*point.volume >= CubicMetresBelow)
+            return QStringLiteral("1");
+        fractions = fractions || *point.volume != std::floor(*point.volume);
+    }
+    return fractions ? QStringLiteral("1000") : QStringLiteral("1");
 }
 
 void ImportPreview::setFactor(const QString& text)

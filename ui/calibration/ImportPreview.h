@@ -23,6 +23,9 @@ public:
     const std::optional<TableImport::Result>& result() const { return FResult; }
     // The factor as typed: "1000" or "0,001".
     void setFactor(const QString& text);
+    // The factor the numbers suggest: "1000" when every volume is below 100 and some have
+    // decimals, as a certificate in m³ has; else "1".
+    static QString guessedFactor(const TableImport::Source& source);
 
 private:
     void update();
@@ -33,6 +36,7 @@ private:
     std::optional<TableImport::Result> FResult;
     QComboBox* cbFactor;
     QLabel* lblSummary;
+    QLabel* lblFactorGuess;
     QTableWidget* grPreview;
     QPushButton* btnInsert;
 };

@@ -8,6 +8,7 @@
 #include "ui/calibration/CalibrationGrid.h"
 #include "ui/calibration/ImportPreview.h"
 #include "ui/fonts/UiFonts.h"
+#include "ui/screen/ScreenFit.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -47,7 +48,7 @@ TfmTankCalibration::TfmTankCalibration(TTankTable& table, QWidget* parent)
 {
     setFont(fontOr(QStringLiteral("Tahoma"), 11, font()));
     setWindowTitle(Calibration::caption(table.Number));
-    resize(InitialSize);
+    ScreenFit::resizeWithin(this, InitialSize);
     setMinimumSize(MinimumSize);
 
     auto* tools = new QWidget(this);

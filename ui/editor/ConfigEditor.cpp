@@ -227,6 +227,7 @@ void ConfigEditor::tvConfigChange(QTreeWidgetItem* node)
         node = tvConfig->topLevelItem(0);
     if (!node)
         return;
+    commitPendingEdits();
     const int page = node->data(0, PageRole).toInt();
     pcConfig->setCurrentIndex(page);
     lblConfigCaption->setText(PageCaptions[page]);
@@ -254,11 +255,18 @@ void ConfigEditor::tsTankShow()
 
 void ConfigEditor::tsConfigPumpShow()
 {
+    // Tanks by the number the user knows them by. Only the active ones are offered, but a
+    // nozzle may still name one switched off, and its cell must not show a bare index.
     ChoiceList tanks;
+    ChoiceList switchedOff;
     tanks.add(QStringLiteral("-1"), QStringLiteral("-"));
     for (int row = 0; row < dsTank->rowCount(); ++row) {
-        if (dsTank->intValue(row, QStringLiteral("active")) == 0)
+        const int index = dsTank->intValue(row, QStringLiteral("idx"));
+        const QString name = ConfigTitles::tankName(index);
+        if (dsTank->intValue(row, QStringLiteral("active")) == 0) {
+            switchedOff.add(QString::number(index), name + QStringLiteral(" (выключен)"));
             continue;
+        }
         // A fuel index that names no fuel row shows no name rather than another fuel's.
         QString fuelName;
         const QVariant fuel = dsTank->value(row, QStringLiteral("fuel_idx"));
@@ -268,11 +276,11 @@ void ConfigEditor::tsConfigPumpShow()
                 break;
             }
         }
-        tanks.add(QString::number(dsTank->intValue(row, QStringLiteral("idx"))),
-                  QStringLiteral("%1 [%2]").arg(dsTank->value(row, QStringLiteral("npp")).toInt()).arg(fuelName));
+        tanks.add(QString::number(index), QStringLiteral("%1 [%2]").arg(name, fuelName));
     }
     for (int n = 0; n < ConfigLayout::NozzleCount; ++n)
-        dsPump->setChoices(EditorTables::PumpFirstNozzleColumn + n, tanks);
+        dsPump->setChoices(EditorTables::PumpFirstNozzleColumn + n, tanks, switchedOff);
+    grPump->fitChoiceColumns();
 }
 
 void ConfigEditor::requestCalibration(int row)
@@ -293,6 +301,8 @@ void ConfigEditor::reportEdits()
                     if (roles.contains(Qt::EditRole))
                         emit edited();
                 });
+    for (GridView* grid : {grFuel, grTank, grPump})
+        connect(grid->delegate(), &GridDelegate::editorChanged, this, &ConfigEditor::edited);
     for (QLineEdit* field : pcConfig->findChildren<QLineEdit*>())
         connect(field, &QLineEdit::textEdited, this, &ConfigEditor::edited);
     for (QComboBox* box : pcConfig->findChildren<QComboBox*>())
@@ -370,18 +380,30 @@ void ConfigEditor::markMisfits(const QList<ConfigMisfit>& misfits)
     }
 }
 
+void ConfigEditor::commitPendingEdits()
+{
+    for (GridView* grid : {grFuel, grTank, grPump})
+        grid->commitPendingEdit();
+}
+
 void ConfigEditor::ControlsToConfig()
 {
-    grFuel->commitPendingEdit();
-    grTank->commitPendingEdit();
-    grPump->commitPendingEdit();
-    FConfig.Reset();
+    commitPendingEdits();
+    recordInto(FConfig);
+    grFuel->goToFirstRow();
+    grTank->goToFirstRow();
+    grPump->goToFirstRow();
+}
+
+void ConfigEditor::recordInto(TTerminalConfig& config) const
+{
+    config.Reset();
 
     for (int row = 0; row < dsFuel->rowCount(); ++row) {
         const int i = dsFuel->intValue(row, QStringLiteral("idx"));
         if (i < 0 || i >= ConfigLayout::FuelCount)
             continue;
-        TFuelRec& fuel = FConfig.fuels[i];
+        TFuelRec& fuel = config.fuels[i];
         fuel.active = lowBits<quint8>(dsFuel->intValue(row, QStringLiteral("active")));
         fuel.code = lowBits<quint16>(dsFuel->intValue(row, QStringLiteral("code")));
         TTerminalConfig::SetShortString(toWindows1251(dsFuel->value(row, QStringLiteral("name")).toString()),
@@ -391,7 +413,7 @@ void ConfigEditor::ControlsToConfig()
         const int i = dsTank->intValue(row, QStringLiteral("idx"));
         if (i < 0 || i >= ConfigLayout::TankCount)
             continue;
-        TTankRec& tank = FConfig.tanks[i];
+        TTankRec& tank = config.tanks[i];
         auto field = [&](const char* name) { return dsTank->intValue(row, QString::fromLatin1(name)); };
         tank.active = lowBits<quint8>(field("active"));
         tank.fuel_idx = lowBits<qint8>(field("fuel_idx"));
@@ -406,7 +428,7 @@ void ConfigEditor::ControlsToConfig()
         const int i = dsPump->intValue(row, QStringLiteral("idx"));
         if (i < 0 || i >= ConfigLayout::PumpCount)
             continue;
-        TPumpRec& pump = FConfig.pumps[i];
+        TPumpRec& pump = config.pumps[i];
         auto field = [&](const QString& name) { return dsPump->intValue(row, name); };
         pump.active = lowBits<quint8>(field(QStringLiteral("active")));
         pump.adapter_type = lowBits<quint8>(field(QStringLiteral("adapter_type")));
@@ -415,8 +437,5 @@ void ConfigEditor::ControlsToConfig()
         for (int n = 1; n <= ConfigLayout::NozzleCount; ++n)
             pump.SetNozzle(n, lowBits<qint8>(field(QStringLiteral("P%1").arg(n))));
     }
-    grFuel->goToFirstRow();
-    grTank->goToFirstRow();
-    grPump->goToFirstRow();
-    FSettings.toConfig(FConfig);
+    FSettings.toConfig(config);
 }

@@ -44,6 +44,12 @@ public:
     void ConfigToControls();
     // Rebuilds the record from the editor, a value still being typed into a cell included.
     void ControlsToConfig();
+    // The record as the editor's tables and fields hold it, into another record; nothing
+    // moves, so it may run while the user edits.
+    void recordInto(TTerminalConfig& config) const;
+    // Hands a value still being typed into a cell to its table, an edit like any other; the
+    // window does so before every action, so that nothing typed is lost or left out.
+    void commitPendingEdits();
 
     QTreeWidget* tree() const { return tvConfig; }
     QStackedWidget* pages() const { return pcConfig; }
@@ -62,7 +68,8 @@ public:
     bool selectTopic(const QString& text);
 
 signals:
-    // The user changed a value: a cell, a field or a choice. Filling and emptying are not edits.
+    // The user changed a value: a cell, a field or a choice, also while still typing into a
+    // cell. Filling and emptying are not edits.
     void edited();
     // The ellipsis of "Град. табл.": the current tank row's idx and hmax as the grid shows them.
     void calibrationRequested(int tankIndex, int hmax);

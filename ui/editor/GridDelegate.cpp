@@ -59,25 +59,36 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     const GridColumn* column = columnOf(index);
     if (!column)
         return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* self = const_cast<GridDelegate*>(this);
+    const QPersistentModelIndex cell(index);
     switch (column->kind) {
     case Kind::Choice: {
         auto* box = new QComboBox(parent);
         if (column->choices)
             box->addItems(column->choices->texts());
+        connect(box, &QComboBox::activated, self, [self, cell](int chosen) {
+            const GridColumn* now = columnOf(cell);
+            if (now && now->choices && chosen >= 0 && chosen < now->choices->size()
+                && now->choices->at(chosen).key != cell.data(Qt::EditRole).toString())
+                emit self->editorChanged(cell);
+        });
         return box;
     }
-    case Kind::Number: {
-        auto* edit = new QLineEdit(parent);
-        limitToWholeNumbers(edit, column->minimum, column->maximum);
-        edit->setAlignment(column->alignment | Qt::AlignVCenter);
-        edit->setFrame(false);
-        return edit;
-    }
+    case Kind::Number:
     case Kind::Text: {
         auto* edit = new QLineEdit(parent);
-        const auto* model = qobject_cast<const RowTableModel*>(index.model());
-        limitToWindows1251(edit, model->textLength(index.column()));
+        if (column->kind == Kind::Number) {
+            limitToWholeNumbers(edit, column->minimum, column->maximum);
+            edit->setAlignment(column->alignment | Qt::AlignVCenter);
+        } else {
+            const auto* model = qobject_cast<const RowTableModel*>(index.model());
+            limitToWindows1251(edit, model->textLength(index.column()));
+        }
         edit->setFrame(false);
+        connect(edit, &QLineEdit::textEdited, self, [self, cell](const QString& text) {
+            if (text != cell.data(Qt::EditRole).toString())
+                emit self->editorChanged(cell);
+        });
         return edit;
     }
     default:
@@ -168,6 +179,16 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 
 bool GridDelegate::eventFilter(QObject* object, QEvent* event)
 {
+    // Until the user types, a click on the open editor leaves its whole text selected rather
+    // than putting the caret in the middle of the old value.
+    if (auto* edit = qobject_cast<QLineEdit*>(object);
+        edit && !edit->isModified()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+            || event->type() == QEvent::MouseMove)) {
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->selectAll();
+        return true;
+    }
     // A text or number cell moves the caret along its text, and on past its ends to the next cell.
     if (auto* edit = qobject_cast<QLineEdit*>(object); edit && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

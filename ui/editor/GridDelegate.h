@@ -1,7 +1,9 @@
 #pragma once
 // Cell editors and painting for the grids over a RowTableModel, chosen by the column's kind:
 // a combo box for choices, a line edit for numbers (empty allowed, within the column's range)
-// and texts, a centred check box, and an ellipsis button in columns that have one.
+// and texts, a centred check box, and an ellipsis button in columns that have one. A line
+// editor keeps its whole text selected until the user types, clicks or not, so that typing
+// replaces the value as in a spreadsheet.
 
 #include <QStyledItemDelegate>
 
@@ -20,6 +22,8 @@ public:
 
 signals:
     void ellipsisClicked(const QModelIndex& index);
+    // An open editor's text or choice now differs from its cell's value; not yet stored.
+    void editorChanged(const QModelIndex& index);
 
 protected:
     // A choice cell's editor leaves arrows and the wheel to the grid: moving through the grid

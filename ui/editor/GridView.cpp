@@ -106,6 +106,19 @@ void GridView::commitPendingEdit()
         commitData(editor);
 }
 
+void GridView::fitChoiceColumns()
+{
+    for (int column = 0; column < FModel->columnCount(); ++column) {
+        const GridColumn& definition = FModel->column(column);
+        if (definition.kind != GridColumn::Kind::Choice || definition.width <= 0)
+            continue;
+        QStringList shown;
+        for (int row = 0; row < FModel->rowCount(); ++row)
+            shown << FModel->index(row, column).data().toString();
+        setColumnWidth(column, std::max({definition.width, widestChoice(column), cellWidthFor(shown)}));
+    }
+}
+
 void GridView::goToFirstRow()
 {
     if (FModel->rowCount() > 0)

@@ -29,6 +29,9 @@ public:
     void commitPendingEdit();
     // Row 0, first column, when there are rows.
     void goToFirstRow();
+    // Widens the choice columns whose lists were rebuilt so that what they offer and what
+    // their cells show is not cut; never narrower than the column's own width.
+    void fitChoiceColumns();
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

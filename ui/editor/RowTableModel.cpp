@@ -67,11 +67,22 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const
             if (!column.noneText.isEmpty() && !value.isNull() && value.toInt() == -1
                 && column.choices->indexOfValue(value) < 0)
                 return column.noneText;
+            if (column.choices->indexOfValue(value) < 0 && column.unoffered.indexOfValue(value) >= 0)
+                return column.unoffered.displayText(value);
             return column.choices->displayText(value);
         }
         return value.isNull() ? QString() : value.toString();
     case Qt::EditRole:
         return value;
+    // The ellipsis button is painted, not a widget: the cell itself says it is there.
+    case Qt::AccessibleTextRole:
+        if (column.ellipsis)
+            return QStringLiteral("%1, кнопка «...»").arg(value.toString());
+        return {};
+    case Qt::AccessibleDescriptionRole:
+        if (column.ellipsis)
+            return QStringLiteral("Enter, пробел или щелчок по «...» открывают градуировочную таблицу");
+        return {};
     case Qt::CheckStateRole:
         // Any value but 0 counts as on.
         if (column.kind == GridColumn::Kind::Check)
@@ -186,12 +197,13 @@ QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
-void RowTableModel::setChoices(int column, const ChoiceList& choices)
+void RowTableModel::setChoices(int column, const ChoiceList& choices, const ChoiceList& unoffered)
 {
     GridColumn& definition = FColumns[column];
     if (!definition.choices)
         definition.choices = std::make_shared<ChoiceList>();
     *definition.choices = choices;
+    definition.unoffered = unoffered;
     if (!FRows.isEmpty())
         emit dataChanged(index(0, column), index(int(FRows.size()) - 1, column), {Qt::DisplayRole});
 }

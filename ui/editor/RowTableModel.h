@@ -45,6 +45,8 @@ struct GridColumn {
     std::shared_ptr<ChoiceList> choices;
     // Choice columns: shown for -1, "none", when the list has no entry for it.
     QString noneText;
+    // Choice columns: texts for values that are shown but not offered (a tank switched off).
+    ChoiceList unoffered;
     // Read-only columns with an ellipsis button.
     bool ellipsis = false;
 };
@@ -68,8 +70,9 @@ public:
     int columnOfField(const QString& field) const;
     // The most characters a text column keeps; 0 when unbounded.
     int textLength(int column) const { return FFields.at(FColumnFields.at(column)).maxLength; }
-    // A column's list changes in place; its cells are shown anew.
-    void setChoices(int column, const ChoiceList& choices);
+    // A column's list changes in place; its cells are shown anew. Values in unoffered are
+    // named by its texts but cannot be chosen.
+    void setChoices(int column, const ChoiceList& choices, const ChoiceList& unoffered = {});
 
     // Fields by name; an integer field reads as an int or as a null QVariant.
     QVariant value(int row, const QString& field) const;

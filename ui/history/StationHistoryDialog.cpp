@@ -2,6 +2,7 @@
 
 #include "archive/BackgroundSync.h"
 #include "config/ConfigDiff.h"
+#include "ui/screen/ScreenFit.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ StationHistoryDialog::StationHistoryDialog(StationArchive archive, BackgroundSyn
 {
     setObjectName(QStringLiteral("fmStationHistory"));
     setWindowTitle(QStringLiteral("История станций"));
-    resize(900, 600);
+    ScreenFit::resizeWithin(this, QSize(900, 600));
 
     edSearch = new QLineEdit(this);
     edSearch->setObjectName(QStringLiteral("edSearch"));
@@ -178,8 +179,9 @@ QStringList StationHistoryDialog::chosenIds() const
 void StationHistoryDialog::showDifferences()
 {
     const QStringList ids = chosenIds();
-    btnOpen->setEnabled(!ids.isEmpty());
-    btnWrite->setEnabled(!ids.isEmpty());
+    // Two versions are chosen to be compared; opening or writing one of them would be a guess.
+    btnOpen->setEnabled(ids.size() == 1);
+    btnWrite->setEnabled(ids.size() == 1);
     btnCompareEditor->setEnabled(ids.size() == 1 && FEditor);
     if (ids.size() == 1) {
         // The differences recorded with the version, in the words of its day.

@@ -30,7 +30,7 @@ public:
     // sync may be null (no background pull).
     StationHistoryDialog(StationArchive archive, BackgroundSync* sync, EditorContent editor, QWidget* parent = nullptr);
 
-    // The version the buttons act on: the one selected (the newer of two).
+    // The version the buttons act on: the one selected; they are off unless there is one.
     StationData chosenVersion() const;
     // "АЗС_12@1a2b3c4d"
     QString chosenName() const;

@@ -1,6 +1,7 @@
 #include "ui/main/HelpActions.h"
 
 #include "ui/main/MainWindowParts.h"
+#include "ui/screen/ScreenFit.h"
 
 #include <QAction>
 #include <QDialog>
@@ -31,15 +32,15 @@ void showInDialog(QWidget* parent, const char* name, const QString& title, QWidg
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    dialog.resize(size);
+    ScreenFit::resizeWithin(&dialog, size);
     dialog.exec();
 }
 
-// The user's guide is the README's, without its pictures, which live beside it only in the
-// source tree.
+// The user's guide in Russian, the one the package ships too; pictures, which live beside it
+// only in the source tree, are left out.
 QString manualText()
 {
-    QFile file(QStringLiteral(":/doc/README.md"));
+    QFile file(QStringLiteral(":/doc/guide.md"));
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("Руководство не найдено в программе.");
     QString text = QString::fromUtf8(file.readAll());

@@ -1,5 +1,7 @@
 #include "ui/main/MainWindowParts.h"
 
+#include "ui/screen/ScreenFit.h"
+
 #include <QAction>
 #include <QFrame>
 #include <QGuiApplication>
@@ -18,8 +20,6 @@ constexpr QSize kIconSize(24, 24);
 constexpr int kSeparatorWidth = 8;
 // Room for the arrow of a button's menu.
 constexpr int kMenuArrowWidth = 12;
-// The window manager's frame and title bar, not known before the window is shown.
-constexpr QSize kFrameRoom(16, 64);
 
 QWidget* newSeparator()
 {
@@ -97,11 +97,11 @@ QMenu* addMenu(QMainWindow* window, const char* name, const QString& title, cons
 
 void fitToScreen(QMainWindow* window, QSize size)
 {
-    window->resize(size);
+    ScreenFit::resizeWithin(window, size);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
-        window->resize(size.boundedTo(available.size() - kFrameRoom));
-        window->move(available.center() - QPoint(window->width(), window->height() + kFrameRoom.height()) / 2);
+        window->move(available.center()
+                     - QPoint(window->width(), window->height() + ScreenFit::FrameRoom.height()) / 2);
     }
 }
 

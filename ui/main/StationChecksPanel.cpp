@@ -1,15 +1,18 @@
 #include "ui/main/StationChecksPanel.h"
 
 #include "config/ConfigFields.h"
+#include "record/TTerminalConfig.h"
 #include "ui/editor/ConfigEditor.h"
 #include "ui/editor/GridView.h"
 #include "ui/editor/RowTableModel.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,7 +53,21 @@ StationChecksPanel::StationChecksPanel(ConfigEditor& editor, TTerminalConfig& co
     layout->addWidget(FList, 1);
     setWidget(body);
 
-    connect(check, &QPushButton::clicked, this, &StationChecksPanel::checkEditor);
+    FCheckAction = new QAction(QStringLiteral("Проверить"), this);
+    FCheckAction->setObjectName(QStringLiteral("acCheck"));
+    FCheckAction->setShortcut(QKeySequence(Qt::Key_F7));
+    FCheckAction->setToolTip(QStringLiteral("Проверить то, что сейчас в редакторе (F7)"));
+    connect(FCheckAction, &QAction::triggered, this, &StationChecksPanel::showChecks);
+    connect(check, &QPushButton::clicked, this, &StationChecksPanel::showChecks);
+    // Many edits in a row (a paste, a choice and its Tab) make one check.
+    auto* later = new QTimer(this);
+    later->setSingleShot(true);
+    connect(later, &QTimer::timeout, this, &StationChecksPanel::checkEditor);
+    connect(&FEditor, &ConfigEditor::edited, later, qOverload<>(&QTimer::start));
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (!visible)
+            FAskedFor = false;
+    });
     connect(FList, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { showInEditor(FEditor, FFindings.at(FList->row(item))); });
     connect(FList, &QListWidget::itemClicked, this,
@@ -65,8 +82,19 @@ void StationChecksPanel::refresh()
 
 void StationChecksPanel::checkEditor()
 {
-    FEditor.ControlsToConfig();
-    refresh();
+    // A copy: the record itself changes only when the user reads, saves or writes.
+    TTerminalConfig now;
+    FEditor.recordInto(now);
+    setFindings(StationChecks::check(now, FTables));
+}
+
+void StationChecksPanel::showChecks()
+{
+    FEditor.commitPendingEdits();
+    FAskedFor = true;
+    checkEditor();
+    show();
+    raise();
 }
 
 void StationChecksPanel::setFindings(const QList<StationFinding>& findings)
@@ -81,11 +109,11 @@ void StationChecksPanel::setFindings(const QList<StationFinding>& findings)
         item->setToolTip(QStringLiteral("Щелчок - показать поле в редакторе"));
         errors += finding.isError() ? 1 : 0;
     }
-    // Nothing to list takes no room from the editor: the panel shows only with findings.
-    setVisible(!findings.isEmpty());
+    // Nothing to list takes no room from the editor, unless the user asked for the checks.
+    setVisible(!findings.isEmpty() || FAskedFor);
     const int warnings = int(findings.size()) - errors;
     lblSummary->setText(findings.isEmpty()
-                            ? QStringLiteral("Замечаний нет")
+                            ? QStringLiteral("Нет замечаний")
                             : QStringLiteral("Ошибок: %1, предупреждений: %2").arg(errors).arg(warnings));
 }
 

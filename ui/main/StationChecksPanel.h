@@ -1,12 +1,14 @@
 #pragma once
-// The station checks under the editor, shown while they find something: errors and warnings
-// one line each; a click on one shows its field in the editor. "Проверить" checks what the
-// editor holds now.
+// The station checks under the editor: errors and warnings one line each; a click on one shows
+// its field in the editor. What the editor holds is checked again after each edit, so that a
+// mistake shows at once; the panel shows while there are findings, or from "Проверить" (F7)
+// until the user closes it, then with "Нет замечаний" when there is nothing.
 
 #include "config/StationChecks.h"
 
 #include <QDockWidget>
 
+class QAction;
 class QLabel;
 class QListWidget;
 class ConfigEditor;
@@ -24,12 +26,15 @@ public:
     void setFindings(const QList<StationFinding>& findings);
     const QList<StationFinding>& findings() const { return FFindings; }
     QListWidget* list() const { return FList; }
+    // "Проверить": checks what the editor holds now and shows the panel, findings or none.
+    QAction* checkAction() const { return FCheckAction; }
 
     // Shows the finding's page, row and field in the editor, with the focus there.
     static void showInEditor(ConfigEditor& editor, const StationFinding& finding);
 
 private:
     void checkEditor();
+    void showChecks();
 
     ConfigEditor& FEditor;
     TTerminalConfig& FConfig;
@@ -37,4 +42,7 @@ private:
     QList<StationFinding> FFindings;
     QLabel* lblSummary;
     QListWidget* FList;
+    QAction* FCheckAction;
+    // Shown by the user's asking: stays until he closes it, findings or none.
+    bool FAskedFor = false;
 };

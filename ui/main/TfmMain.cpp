@@ -31,6 +31,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTabWidget>
 
 namespace {
@@ -93,19 +94,29 @@ TfmMain::~TfmMain()
 void TfmMain::connectActions()
 {
     const MainActions& actions = *FActions;
-    connect(actions.acLoadFromFile(), &QAction::triggered, this, &TfmMain::acLoadFromFileExecute);
-    connect(actions.acWriteToFile(), &QAction::triggered, this, &TfmMain::acWriteToFileExecute);
-    connect(actions.acSaveAs(), &QAction::triggered, this, &TfmMain::acSaveAsExecute);
-    connect(actions.acPrint(), &QAction::triggered, this, &TfmMain::acPrintExecute);
-    connect(actions.acExportPdf(), &QAction::triggered, this, &TfmMain::acExportPdfExecute);
-    connect(actions.acQuit(), &QAction::triggered, this, &TfmMain::acQuitExecute);
-    connect(actions.acIcRead(), &QAction::triggered, this, &TfmMain::acIcReadExecute);
-    connect(actions.acIcWrite(), &QAction::triggered, this, &TfmMain::acIcWriteExecute);
-    connect(actions.acConfig(), &QAction::triggered, this, &TfmMain::acConfigExecute);
-    connect(actions.acHistory(), &QAction::triggered, this, &TfmMain::acHistoryExecute);
+    // A value still being typed into a cell counts: it is read, saved, written or asked about.
+    const auto onTriggered = [this](QAction* action, void (TfmMain::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] {
+            tsConfig->commitPendingEdits();
+            (this->*handler)();
+        });
+    };
+    onTriggered(actions.acLoadFromFile(), &TfmMain::acLoadFromFileExecute);
+    onTriggered(actions.acWriteToFile(), &TfmMain::acWriteToFileExecute);
+    onTriggered(actions.acSaveAs(), &TfmMain::acSaveAsExecute);
+    onTriggered(actions.acPrint(), &TfmMain::acPrintExecute);
+    onTriggered(actions.acExportPdf(), &TfmMain::acExportPdfExecute);
+    onTriggered(actions.acQuit(), &TfmMain::acQuitExecute);
+    onTriggered(actions.acIcRead(), &TfmMain::acIcReadExecute);
+    onTriggered(actions.acIcWrite(), &TfmMain::acIcWriteExecute);
+    onTriggered(actions.acConfig(), &TfmMain::acConfigExecute);
+    onTriggered(actions.acHistory(), &TfmMain::acHistoryExecute);
     if (actions.acDemoReset())
-        connect(actions.acDemoReset(), &QAction::triggered, this, &TfmMain::acDemoResetExecute);
-    connect(FActions, &MainActions::recentFileChosen, this, &TfmMain::openRecentFile);
+        onTriggered(actions.acDemoReset(), &TfmMain::acDemoResetExecute);
+    connect(FActions, &MainActions::recentFileChosen, this, [this](const QString& fileName) {
+        tsConfig->commitPendingEdits();
+        openRecentFile(fileName);
+    });
 }
 
 void TfmMain::FormCreate(const Options& options)
@@ -138,6 +149,10 @@ void TfmMain::FormCreate(const Options& options)
     connect(tsConfig, &ConfigEditor::edited, FSession.get(), &StationSession::markEdited);
     FChecks = new StationChecksPanel(*tsConfig, FSession->config(), FSession->tables(), this);
     addDockWidget(Qt::BottomDockWidgetArea, FChecks);
+    // Window-wide, and in the menu of the controller beside the write it prepares.
+    addAction(FChecks->checkAction());
+    if (auto* menu = findChild<QMenu*>(QStringLiteral("mmController")))
+        menu->insertAction(menu->actions().value(1), FChecks->checkAction());
     pc->addTab(tsConfig, QStringLiteral("Конфигурация"));
     pc->addTab(tsTerminal, QStringLiteral("Терминал"));
     connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
@@ -228,6 +243,7 @@ void TfmMain::UpdateActions()
 
 void TfmMain::pcChange()
 {
+    tsConfig->commitPendingEdits();
     UpdateActions();
 }
 
@@ -255,6 +271,7 @@ void TfmMain::closeEvent(QCloseEvent* event)
         return;
     }
     FCloseRequested = false;
+    tsConfig->commitPendingEdits();
     const Prompts::SaveChoice choice =
         FSession->edited() ? FPrompts.askToSave(kUnsavedWork) : Prompts::SaveChoice::Discard;
     if (choice == Prompts::SaveChoice::Cancel || (choice == Prompts::SaveChoice::Save && !FFiles->save())) {

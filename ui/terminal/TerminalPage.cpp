@@ -36,12 +36,16 @@ constexpr int kShowIntervalMs = 40;
 // A console left open for days stays small; the oldest lines go first.
 constexpr int kLogLineLimit = 100000;
 
-QString askForLogFile(QWidget* parent)
+// The encoding is the kind of file chosen in the dialog, which names it; the system's own first.
+TerminalPage::LogFileChoice askForLogFile(QWidget* parent)
 {
     const QString suggested = QDir::home().filePath(
         QStringLiteral("terminal-%1.txt").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить журнал терминала"), suggested,
-                                        QStringLiteral("Текстовые файлы (*.txt *.log);;Все файлы (*)"));
+    const QStringList filters = logFileFilters();
+    QString chosen = filters.at(int(NativeLogEncoding));
+    const QString name = QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить журнал терминала"), suggested,
+                                                      filters.join(QStringLiteral(";;")), &chosen);
+    return {name, logEncodingOfFilter(chosen)};
 }
 } // namespace
 
@@ -213,9 +217,9 @@ void TerminalPage::insertPieces(const QStringList& pieces)
             cursor.insertBlock();
         if (pieces.at(i).isEmpty())
             continue;
-        // A line's time is when its first character arrived.
-        if (cursor.block().userState() < 0)
-            cursor.block().setUserState(QTime::currentTime().msecsSinceStartOfDay());
+        // A line's time is when its last text was sent or received: a prompt's line takes the
+        // time of the command typed after it, not of the prompt.
+        cursor.block().setUserState(FClock().msecsSinceStartOfDay());
         cursor.insertText(pieces.at(i));
     }
     cursor.endEditBlock();
@@ -260,12 +264,12 @@ void TerminalPage::acLogClearExecute()
 
 void TerminalPage::acLogSaveExecute()
 {
-    const QString path = FChooseFileName();
-    if (path.isEmpty())
+    const LogFileChoice choice = FChooseFileName();
+    if (choice.name.isEmpty())
         return;
     showPending();
     try {
-        writeLogFile(path, logFileBytes(logLines()));
+        writeLogFile(choice.name, logFileBytes(logLines(), choice.encoding));
     } catch (const Failure& failure) {
         FShowFailure(failure.message());
     }

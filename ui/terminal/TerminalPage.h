@@ -5,9 +5,11 @@
 
 #include "console/CommandHistory.h"
 #include "console/ExchangeDigest.h"
+#include "console/LogFile.h"
 #include "console/ReceivedLines.h"
 
 #include <QStringEncoder>
+#include <QTime>
 #include <QWidget>
 
 #include <functional>
@@ -25,8 +27,20 @@ public:
     // Sends the bytes of one typed line; raises Failure, which the page tells in its log.
     using SendFunction = std::function<void(const QByteArray& data)>;
 
-    // The name to save the log under; empty when the engineer cancelled.
-    using FileNameChooser = std::function<QString()>;
+    // The name to save the log under (empty when the engineer cancelled) and its encoding;
+    // a name alone keeps the log as it always was, Windows-1251 with CR LF.
+    struct LogFileChoice {
+        LogFileChoice(QString name, LogEncoding encoding = LogEncoding::Windows1251)
+            : name(std::move(name))
+            , encoding(encoding)
+        {
+        }
+        QString name;
+        LogEncoding encoding;
+    };
+    using FileNameChooser = std::function<LogFileChoice()>;
+    // The time of day a line is stamped with; tests set their own.
+    using Clock = std::function<QTime()>;
     using FailureDisplay = std::function<void(const QString& message)>;
 
     explicit TerminalPage(QWidget* parent = nullptr);
@@ -45,6 +59,7 @@ public:
     QString waitingNote() const;
     // Tests show each chunk at the next turn of the event loop.
     void setShowIntervalMs(int ms);
+    void setClock(Clock clock) { FClock = std::move(clock); }
 
     QStringList history() const { return FHistory.entries(); }
 
@@ -106,4 +121,5 @@ private:
     QList<QByteArray> FWaitingLines;
     FileNameChooser FChooseFileName;
     FailureDisplay FShowFailure;
+    Clock FClock = &QTime::currentTime;
 };

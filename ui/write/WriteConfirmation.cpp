@@ -1,6 +1,7 @@
 #include "ui/write/WriteConfirmation.h"
 
 #include "config/ConfigDiff.h"
+#include "ui/screen/ScreenFit.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr QSize kSize(560, 360);
+const QString ErrorColour = QStringLiteral("#800000");
+const QString WarningColour = QStringLiteral("#7a5200");
 
 } // namespace
 
@@ -30,15 +33,16 @@ WriteConfirmation::WriteConfirmation(const ConfigDifferences& differences, QWidg
         layout->addWidget(warning);
     }
     if (!differences.checks.isEmpty()) {
-        auto* checks = new QLabel(StationChecks::lines(differences.checks).join(QLatin1Char('\n')), this);
+        // Each line in its kind's colour: a warning among errors must not read as one.
+        QStringList lines;
+        for (const StationFinding& finding : differences.checks)
+            lines << QStringLiteral("<span style=\"color:%1\">%2</span>")
+                         .arg(finding.isError() ? ErrorColour : WarningColour,
+                              StationChecks::lines({finding}).constFirst().toHtmlEscaped());
+        auto* checks = new QLabel(lines.join(QStringLiteral("<br>")), this);
         checks->setObjectName(QStringLiteral("lblChecks"));
-        checks->setTextFormat(Qt::PlainText);
+        checks->setTextFormat(Qt::RichText);
         checks->setWordWrap(true);
-        if (StationChecks::hasErrors(differences.checks)) {
-            QPalette palette = checks->palette();
-            palette.setColor(QPalette::WindowText, QColor(128, 0, 0));
-            checks->setPalette(palette);
-        }
         layout->addWidget(checks);
     }
     auto* intro = new QLabel(differences.none() ? QStringLiteral("Запись ничего не изменит в контроллере:")
@@ -71,7 +75,7 @@ WriteConfirmation::WriteConfirmation(const ConfigDifferences& differences, QWidg
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     cancel->setFocus();
-    resize(kSize);
+    ScreenFit::resizeWithin(this, kSize);
 }
 
 bool WriteConfirmation::ask(const ConfigDifferences& differences, QWidget* parent)

@@ -98,6 +98,9 @@ class TestTankCalibrationDialog : public QObject {
     Q_OBJECT
 
 private slots:
+    void cubicMetresGuessTheirFactor();
+    void factorGuess_data();
+    void factorGuess();
     void layoutAndCaption();
     void fillsOneRowPerLevel_data();
     void fillsOneRowPerLevel();
@@ -148,7 +151,7 @@ void TestTankCalibrationDialog::layoutAndCaption()
     CalibrationGrid* grid = gridOf(dialog);
     QVERIFY(QFontInfo(grid->font()).fixedPitch());
     QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Уровень, мм"));
-    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Объём"));
+    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Объём, л"));
     QVERIFY(!grid->accessibleName().isEmpty());
     // A screen reader reads the level and the volume from the cells themselves.
     QCOMPARE(grid->model()->index(10, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("100"));
@@ -321,6 +324,43 @@ void TestTankCalibrationDialog::certificatePastesThroughThePreview()
     QVERIFY(dialog.errors.isEmpty());
     QCOMPARE(table.Volumes[5], 120);
     QCOMPARE(table.Volumes[6], 164);
+}
+
+// m³ with decimals pasted and inserted as offered: the preview has guessed the factor and says so.
+void TestTankCalibrationDialog::cubicMetresGuessTheirFactor()
+{
+    TTankTable table = tableOf(200, {});
+    RecordingDialog dialog(table);
+    showAt(dialog, 0);
+    QApplication::clipboard()->setText(QStringLiteral("0\t0,000\n100\t0,3400\n200\t0,9000\n"));
+    QString factor;
+    QString said;
+    UserInput::whenModal<ImportPreview>(this, [&factor, &said](ImportPreview* preview) {
+        factor = preview->findChild<QComboBox*>(QStringLiteral("cbFactor"))->currentText();
+        said = preview->findChild<QLabel*>(QStringLiteral("lblFactorGuess"))->text();
+        UserInput::click(preview->findChild<QPushButton*>(QStringLiteral("btnInsert")));
+    });
+    press(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(factor, QStringLiteral("1000"));
+    QVERIFY2(said.contains(QStringLiteral("м³")), qPrintable(said));
+    QCOMPARE(volumesOf(dialog).at(10), QStringLiteral("340"));
+    QCOMPARE(volumesOf(dialog).at(20), QStringLiteral("900"));
+}
+
+void TestTankCalibrationDialog::factorGuess_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("factor");
+    QTest::newRow("m³ with decimals") << QStringLiteral("0,5\n1,25\n") << QStringLiteral("1000");
+    QTest::newRow("litres") << QStringLiteral("81,5\n92\n103\n") << QStringLiteral("1");
+    QTest::newRow("whole small numbers") << QStringLiteral("1\n2\n3\n") << QStringLiteral("1");
+}
+
+void TestTankCalibrationDialog::factorGuess()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, factor);
+    QCOMPARE(ImportPreview::guessedFactor(TableImport::parse(text)), factor);
 }
 
 void TestTankCalibrationDialog::oneColumnPastesFromTheCurrentLevel()

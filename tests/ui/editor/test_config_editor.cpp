@@ -289,6 +289,15 @@ void TestConfigEditor::treeAndGridTitlesAreSpoken()
         QVERIFY2(spoken.size() >= g.titles.size(), qPrintable(spoken.join(QLatin1Char('|'))));
         QCOMPARE(spoken.mid(0, g.titles.size()), g.titles);
     }
+    // The tank grid's "..." is painted in its cell; a screen reader hears it from the cell.
+    fill();
+    QVERIFY(FEditor->selectTopic(QStringLiteral("Резервуары")));
+    QAccessibleInterface* tanks = QAccessible::queryAccessibleInterface(FEditor->tankGrid());
+    QVERIFY(tanks && tanks->tableInterface());
+    QAccessibleInterface* cell = tanks->tableInterface()->cellAt(0, EditorTables::TankCalibrationColumn);
+    QVERIFY(cell);
+    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("<таблица>, кнопка «...»"));
+    QVERIFY(cell->text(QAccessible::Description).contains(QStringLiteral("градуировочную таблицу")));
 }
 
 void TestConfigEditor::gridsShowTheRecordWithTwoLevelTitles()
@@ -379,7 +388,7 @@ void TestConfigEditor::unknownKeysAreKeptAndWrittenBack()
     FConfig->printer.baudrate = 4800;
     FConfig->host.port = 0;
     FConfig->modem.active = 7;
-    FConfig->pumps[0].P1 = 9; // an inactive tank: not among the nozzle keys
+    FConfig->pumps[0].P1 = 9; // an inactive tank: named, but not among the nozzle keys
     FConfig->tanks[0].adapter_comport_no = 0;
     fill();
 
@@ -395,7 +404,8 @@ void TestConfigEditor::unknownKeysAreKeptAndWrittenBack()
     QCOMPARE(box->currentIndex(), -1);
     QTest::keyClick(box, Qt::Key_Tab);
     RowTableModel* pumps = FEditor->pumpTable();
-    QCOMPARE(pumps->index(0, pumps->columnOfField(QStringLiteral("P1"))).data().toString(), QStringLiteral("9"));
+    QCOMPARE(pumps->index(0, pumps->columnOfField(QStringLiteral("P1"))).data().toString(),
+             QStringLiteral("Р#10 (выключен)"));
 
     FEditor->ControlsToConfig();
     QCOMPARE(int(FConfig->printer.baudrate), 4800);
@@ -527,13 +537,16 @@ void TestConfigEditor::switchingAFuelOffChangesTheLists()
     tanks->setValue(3, QStringLiteral("fuel_idx"), 12);
     QVERIFY(FEditor->selectTopic(QStringLiteral("ТРК")));
     const QStringList expectedKeys = {"-1", "0", "1", "3"};
-    const QStringList expectedTexts = {"-", "1 [АИ-92]", "2 [АИ-95]", "4 []"};
+    const QStringList expectedTexts = {"-", "Р#1 [АИ-92]", "Р#2 [АИ-95]", "Р#4 []"};
     for (int n = 0; n < 5; ++n) {
         QCOMPARE(pumps->column(nozzleColumn + n).choices->keys(), expectedKeys);
         QCOMPARE(pumps->column(nozzleColumn + n).choices->texts(), expectedTexts);
     }
     // Column 0 of pump 1 draws from tank index 0; its text follows the list.
-    QCOMPARE(pumps->index(0, nozzleColumn).data().toString(), QStringLiteral("1 [АИ-92]"));
+    QCOMPARE(pumps->index(0, nozzleColumn).data().toString(), QStringLiteral("Р#1 [АИ-92]"));
+    // A nozzle on the tank switched off names it by its number, never by its index.
+    pumps->setValue(0, QStringLiteral("P2"), 2);
+    QCOMPARE(pumps->index(0, nozzleColumn + 1).data().toString(), QStringLiteral("Р#3 (выключен)"));
 
     // The fuel list is rebuilt each time its page comes back.
     QVERIFY(fuels->setData(fuels->index(1, 1), Qt::Checked, Qt::CheckStateRole));

@@ -104,7 +104,7 @@ void TestConfigEditorWrite::editedConfigurationReachesTheController()
     // Pump 1, nozzle 3: tank 3 -> none; pump 6 switched on with nozzle 1 on tank 4.
     QVERIFY(editor.selectTopic(QStringLiteral("ТРК")));
     chooseInCell(editor.pumpGrid(), 0, QStringLiteral("P3"), QStringLiteral("-"));
-    chooseInCell(editor.pumpGrid(), 5, QStringLiteral("P1"), QStringLiteral("4 [АИ-80]"));
+    chooseInCell(editor.pumpGrid(), 5, QStringLiteral("P1"), QStringLiteral("Р#4 [АИ-80]"));
     RowTableModel* pumps = editor.pumpTable();
     QVERIFY(pumps->setData(pumps->index(5, 1), Qt::Checked, Qt::CheckStateRole));
     expected[526 + 0 + 4 + 2] = char(0xFF);

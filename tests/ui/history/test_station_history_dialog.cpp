@@ -122,8 +122,13 @@ private slots:
                  qPrintable(differences->toPlainText()));
         auto* compare = child<QPushButton>(dialog.get(), "btnCompareEditor");
         QVERIFY(!compare->isEnabled());
+        // Which of the two would go to the editor or the controller? Neither, until one is chosen.
+        QVERIFY(!child<QPushButton>(dialog.get(), "btnOpen")->isEnabled());
+        QVERIFY(!child<QPushButton>(dialog.get(), "btnWrite")->isEnabled());
 
         clickVersion(dialog.get(), 0);
+        QVERIFY(child<QPushButton>(dialog.get(), "btnOpen")->isEnabled());
+        QVERIFY(child<QPushButton>(dialog.get(), "btnWrite")->isEnabled());
         FEditor.config.tanks[0].hmin = 150;
         UserInput::click(compare);
         QVERIFY2(differences->toPlainText().contains(QStringLiteral("Hmax: 2600 → 2500")),

@@ -272,7 +272,7 @@ private slots:
     // as on every page but "Конфигурация".
     void keysReachTheirActionsFromEveryField_data()
     {
-        const QStringList always {"acConfig", "acKeys", "acManual", "acQuit"};
+        const QStringList always {"acCheck", "acConfig", "acKeys", "acManual", "acQuit"};
         const QStringList data {"acExportPdf",    "acHistory", "acIcRead", "acIcWrite",
                                 "acLoadFromFile", "acPrint",   "acSaveAs", "acWriteToFile"};
         QTest::addColumn<QString>("place");

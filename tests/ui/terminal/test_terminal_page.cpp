@@ -525,6 +525,39 @@ private slots:
         QCOMPARE(lines.at(2).mid(12), QByteArray("  b\r"));
     }
 
+    // The prompt arrives at 10:00, the command is typed at 10:05: its line says 10:05, as do the
+    // lines of the reply received then.
+    void aCommandLineTakesTheTimeItWasSent()
+    {
+        Fixture f;
+        QTime now(10, 0);
+        f.page.setClock([&now] { return now; });
+        f.receive("\r\n>");
+        now = QTime(10, 5);
+        f.type(QStringLiteral("ver"));
+        f.pressEnter();
+        f.receive("ver\r\n1.0\r\n>");
+        UserInput::trigger(&f.page, QStringLiteral("Сохранить в файл…"));
+        QFile file(f.saveAs);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        QVERIFY2(saved.contains("10:05:00.000  >ver\r\n"), saved.constData());
+        QVERIFY2(saved.contains("10:05:00.000  1.0\r\n"), saved.constData());
+        QVERIFY2(!saved.contains("10:00:00.000  >ver"), saved.constData());
+    }
+
+    // Saved as the dialog's kind of file says: UTF-8 with LF, or Windows-1251 with CR LF.
+    void savedInTheEncodingChosen()
+    {
+        Fixture f;
+        f.page.setFileNameChooser([&f] { return TerminalPage::LogFileChoice(f.saveAs, LogEncoding::Utf8); });
+        f.receive("\xe2\xe5\xf0\xf1\xe8\xff\r\n");
+        UserInput::trigger(&f.page, QStringLiteral("Сохранить в файл…"));
+        QFile file(f.saveAs);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().endsWith("  \xd0\xb2\xd0\xb5\xd1\x80\xd1\x81\xd0\xb8\xd1\x8f\n"));
+    }
+
     void consoleAndCommandLineAreNamed()
     {
         Fixture f;

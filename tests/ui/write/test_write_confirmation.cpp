@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 class TestWriteConfirmation : public QObject {
     Q_OBJECT
@@ -80,7 +81,10 @@ void TestWriteConfirmation::checkErrorsAskAgain()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
 
-    QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("lblChecks"))->text().endsWith(finding.text));
+    // Shown as rich text, each line in its kind's colour: dark red for errors only.
+    const QString shown = dialog.findChild<QLabel*>(QStringLiteral("lblChecks"))->text();
+    QVERIFY(QTextDocumentFragment::fromHtml(shown).toPlainText().endsWith(finding.text));
+    QCOMPARE(shown.contains(QLatin1String("#800000")), asked);
     auto* question = dialog.findChild<QLabel*>(QStringLiteral("lblQuestion"));
     QCOMPARE(question != nullptr, asked);
     if (question)
