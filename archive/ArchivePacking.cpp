@@ -1,6 +1,7 @@
 #include "archive/ArchivePacking.h"
 
 #include "archive/ArchiveCommits.h"
+#include "archive/GitHandles.h"
 
 #include <QDir>
 #include <QFile>

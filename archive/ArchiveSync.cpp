@@ -208,7 +208,7 @@ int unsentVersions(const StationArchive& archive, const QString& remote)
 {
     if (remote.isEmpty())
         return 0;
-    const Git::Repository repo = archive.openRepository();
+    const Git::Repository repo = Git::open(archive.folder());
     const std::optional<git_oid> head = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
     if (!head)
         return 0;
@@ -223,14 +223,14 @@ int unsentVersions(const StationArchive& archive, const QString& remote)
 
 void pull(const StationArchive& archive, const QString& remote)
 {
-    const Git::Repository repo = archive.openRepository();
+    const Git::Repository repo = Git::open(archive.folder());
     fetch(repo.get(), remote);
     merge(archive, repo.get());
 }
 
 void sync(const StationArchive& archive, const QString& remote)
 {
-    const Git::Repository repo = archive.openRepository();
+    const Git::Repository repo = Git::open(archive.folder());
     for (int attempt = 0; attempt < kPushAttempts; ++attempt) {
         fetch(repo.get(), remote);
         merge(archive, repo.get());

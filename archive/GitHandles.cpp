@@ -1,5 +1,7 @@
 #include "archive/GitHandles.h"
 
+#include <QDir>
+
 namespace {
 
 struct Library {
@@ -14,6 +16,16 @@ namespace Git {
 void ensureInitialised()
 {
     static const Library library;
+}
+
+Repository open(const QString& folder)
+{
+    ensureInitialised();
+    git_repository* repo = nullptr;
+    const int code = git_repository_open_ext(&repo, folder.toUtf8().constData(),
+                                             GIT_REPOSITORY_OPEN_NO_SEARCH | GIT_REPOSITORY_OPEN_BARE, nullptr);
+    check(code, QStringLiteral("%1 не читается").arg(QDir::toNativeSeparators(folder)));
+    return Repository(repo);
 }
 
 QString lastError(int code)

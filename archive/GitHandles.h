@@ -1,19 +1,13 @@
 #pragma once
 // libgit2 objects owned the C++ way, and its error codes turned into the archive's failures.
+// Private to archive/: only its .cpp files include this header, so that <git2.h> stays here.
 
-#include "base/Failure.h"
+#include "archive/ArchiveFailure.h"
 
 #include <QString>
 
 #include <git2.h>
 #include <memory>
-
-// A failure of the archive itself (a damaged repository, a full disk, a refusing remote),
-// as opposed to one of the station's data.
-class ArchiveFailure : public Failure {
-public:
-    using Failure::Failure;
-};
 
 namespace Git {
 
@@ -39,6 +33,10 @@ using Object = Owned<git_object, git_object_free>;
 
 // libgit2 stays initialised for the whole program, from the first use on.
 void ensureInitialised();
+
+// The archive's repository in folder, opened for one call; raises ArchiveFailure when it
+// cannot be read.
+Repository open(const QString& folder);
 
 // The last libgit2 error's text, or the code when it left none.
 QString lastError(int code);

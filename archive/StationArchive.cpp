@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveCommits.h"
 #include "archive/ArchivePacking.h"
+#include "archive/GitHandles.h"
 #include "base/WindowsText.h"
 #include "record/ConfigImage.h"
 
@@ -122,7 +123,7 @@ StationArchive::StationArchive(QString folder, ArchiveAuthor author)
     Git::ensureInitialised();
     const QDir dir(FFolder);
     if (dir.exists() && !dir.isEmpty()) {
-        const Git::Repository repo = openRepository();
+        const Git::Repository repo = Git::open(FFolder);
         // A damaged branch shows now, not in the middle of a write.
         ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
         return;
@@ -136,20 +137,11 @@ StationArchive::StationArchive(QString folder, ArchiveAuthor author)
     git_repository_free(repo);
 }
 
-Git::Repository StationArchive::openRepository() const
-{
-    git_repository* repo = nullptr;
-    const int code = git_repository_open_ext(&repo, utf8(FFolder).constData(),
-                                             GIT_REPOSITORY_OPEN_NO_SEARCH | GIT_REPOSITORY_OPEN_BARE, nullptr);
-    Git::check(code, QStringLiteral("%1 не читается").arg(QDir::toNativeSeparators(FFolder)));
-    return Git::Repository(repo);
-}
-
 StationArchive::Recorded StationArchive::record(const TTerminalConfig& config, const TankTables& tables,
                                                 const QString& title, const QStringList& differences,
                                                 const QDateTime& when) const
 {
-    const Git::Repository repo = openRepository();
+    const Git::Repository repo = Git::open(FFolder);
     Recorded result;
     result.folder = VersionFiles::folderFor(TTerminalConfig::GetShortString(config.azsinfo.name));
     const git_oid station = folderTree(repo.get(), VersionFiles::fromStation(config, tables));
@@ -180,12 +172,12 @@ StationArchive::Recorded StationArchive::record(const TTerminalConfig& config, c
 
 void StationArchive::pack() const
 {
-    ArchivePacking::packIfDue(openRepository().get());
+    ArchivePacking::packIfDue(Git::open(FFolder).get());
 }
 
 QList<ArchivedStation> StationArchive::stations() const
 {
-    const Git::Repository repo = openRepository();
+    const Git::Repository repo = Git::open(FFolder);
     const std::optional<git_oid> head = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
     if (!head)
         return {};
@@ -219,7 +211,7 @@ QList<ArchivedStation> StationArchive::stations() const
 
 QString StationArchive::findStation(const QString& nameOrFolder) const
 {
-    const Git::Repository repo = openRepository();
+    const Git::Repository repo = Git::open(FFolder);
     const std::optional<git_oid> head = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
     if (!head)
         return {};
@@ -233,7 +225,7 @@ QString StationArchive::findStation(const QString& nameOrFolder) const
 
 QList<StationVersion> StationArchive::history(const QString& folder) const
 {
-    const Git::Repository repo = openRepository();
+    const Git::Repository repo = Git::open(FFolder);
     const std::optional<git_oid> head = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
     QList<StationVersion> versions;
     if (head) {
@@ -247,7 +239,7 @@ QList<StationVersion> StationArchive::history(const QString& folder) const
 
 StationVersion StationArchive::version(const QString& folder, const QString& id) const
 {
-    const Git::Repository repo = openRepository();
+    const Git::Repository repo = Git::open(FFolder);
     StationVersion found;
     const std::optional<git_oid> head = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
     if (head && id.isEmpty()) {
@@ -278,7 +270,7 @@ StationVersion StationArchive::version(const QString& folder, const QString& id)
 
 StationData StationArchive::content(const QString& folder, const QString& id) const
 {
-    const Git::Repository repo = openRepository();
+    const Git::Repository repo = Git::open(FFolder);
     std::optional<git_oid> commitId = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
     QString name = QStringLiteral("%1@").arg(folder);
     if (!id.isEmpty()) {

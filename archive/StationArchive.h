@@ -10,7 +10,7 @@
 // and a ref that another program holds locked is tried again.
 // Raises ArchiveFailure when the repository is damaged or cannot be written.
 
-#include "archive/GitHandles.h"
+#include "archive/ArchiveFailure.h"
 #include "archive/VersionFiles.h"
 
 #include <QDateTime>
@@ -84,9 +84,6 @@ public:
     // The version with this id or an unambiguous start of it ("" = the newest).
     StationVersion version(const QString& folder, const QString& id) const;
     StationData content(const QString& folder, const QString& id) const;
-
-    // The repository, opened for one call; raises ArchiveFailure when it cannot be read.
-    Git::Repository openRepository() const;
 
 private:
     QString FFolder;

@@ -1,5 +1,8 @@
 // The archive around reads and writes: what each version says, and a broken archive that
 // costs neither the write nor the copy of what the controller held.
+#include "archive/ArchiveSync.h"
+#include "archive/BackgroundSync.h"
+#include "archive/BackupMigration.h"
 #include "archive/StationRecorder.h"
 #include "config/BackupStore.h"
 #include "tests/support/DemoStation.h"
@@ -8,6 +11,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+// The front ends include these headers; libgit2 must not come with them.
+#ifdef LIBGIT2_VERSION
+#error "<git2.h> reaches the archive's users"
+#endif
 
 class TestStationRecorder : public QObject {
     Q_OBJECT
