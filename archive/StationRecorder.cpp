@@ -38,8 +38,7 @@ std::optional<StationData> StationRecorder::newest(const TTerminalConfig& config
     if (!FArchive)
         return std::nullopt;
     try {
-        const QString folder =
-            FArchive->findStation(VersionFiles::folderFor(TTerminalConfig::GetShortString(config.azsinfo.name)));
+        const QString folder = FArchive->folderOf(config);
         if (!folder.isEmpty())
             return FArchive->content(folder, {});
     } catch (const Failure&) {

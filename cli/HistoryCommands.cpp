@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveSync.h"
 #include "archive/StationRecorder.h"
+#include "base/WindowsText.h"
 #include "cli/CliArguments.h"
 #include "cli/CliOutput.h"
 #include "settings/SettingsFile.h"
@@ -48,9 +49,9 @@ void pullQuietly(const StationArchive& archive, const QString& remote)
 int listStations(const StationArchive& archive)
 {
     for (const ArchivedStation& station : archive.stations()) {
-        printTo(stdout, QStringLiteral("%1\t%2\t%3\t%4\n")
-                            .arg(station.folder, station.name, QStringLiteral("версий: %1").arg(station.versions),
-                                 dateText(station.lastChange)));
+        printTo(stdout, QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+                            .arg(station.folder, station.name, station.organization,
+                                 QStringLiteral("версий: %1").arg(station.versions), dateText(station.lastChange)));
     }
     return Success;
 }
@@ -121,7 +122,15 @@ StationData load(const QString& version, const SettingsFile& settings)
     const qsizetype at = version.lastIndexOf(QLatin1Char('@'));
     const StationRecorder recorder(ArchiveSettings::from(settings));
     const StationArchive& archive = archiveOf(recorder);
-    return archive.content(stationFolder(archive, version.left(at)), version.mid(at + 1));
+    const QString folder = stationFolder(archive, version.left(at));
+    StationData station = archive.content(folder, version.mid(at + 1));
+    // The folder alone does not say whose station it is; a version to be written must.
+    printTo(stderr,
+            QStringLiteral("%1: %2@%3: станция \"%4\", %5\n")
+                .arg(QLatin1String(CliOutput::ProgramName), folder, version.mid(at + 1),
+                     fromWindows1251(TTerminalConfig::GetShortString(station.config.azsinfo.name)).trimmed(),
+                     fromWindows1251(TTerminalConfig::GetShortString(station.config.azsinfo.organization)).trimmed()));
+    return station;
 }
 
 } // namespace HistoryCommands

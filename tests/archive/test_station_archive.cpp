@@ -12,6 +12,8 @@
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
@@ -125,6 +127,75 @@ private slots:
     }
 
     void symbolNamesKeepTwoFolders() { QVERIFY(VersionFiles::folderFor("***") != VersionFiles::folderFor("???")); }
+
+    void stationsOfOneNameKeepTheirOwnHistories()
+    {
+        const StationArchive archive(folder(QStringLiteral("clash")), kAuthor);
+        const QStringList registrations {QStringLiteral("ООО Альфа|АЗС №12"), QStringLiteral("ООО Бета|АЗС 12"),
+                                         QStringLiteral("АО Дельта|АЗС №12")};
+        QStringList folders;
+        for (const QString& registration : registrations) {
+            DemoStation demo;
+            TTerminalConfig::SetShortString(toWindows1251(registration.section(QLatin1Char('|'), 0, 0)),
+                                            demo.config.azsinfo.organization);
+            setName(demo.config, registration.section(QLatin1Char('|'), 1));
+            folders.append(
+                archive.record(demo.config, demo.tables, QStringLiteral("Считано из контроллера"), {}).folder);
+            QCOMPARE(archive.folderOf(demo.config), folders.last());
+            // The same station again lands in its own folder, not in the first free one.
+            demo.config.tanks[0].hmin = 9;
+            QCOMPARE(
+                archive.record(demo.config, demo.tables, QStringLiteral("Запись в контроллер: 1 изменение"), {}).folder,
+                folders.last());
+        }
+        QCOMPARE(folders.first(), QStringLiteral("АЗС_12"));
+        QCOMPARE(QSet<QString>(folders.begin(), folders.end()).size(), 3);
+        for (int i = 0; i < folders.size(); ++i) {
+            QCOMPARE(archive.history(folders[i]).size(), 2);
+            const QString organization = fromWindows1251(
+                TTerminalConfig::GetShortString(archive.content(folders[i], {}).config.azsinfo.organization));
+            QCOMPARE(organization, registrations[i].section(QLatin1Char('|'), 0, 0));
+        }
+        QCOMPARE(archive.findStation(QStringLiteral("АЗС 12")), folders[1]);
+        try {
+            archive.findStation(QStringLiteral("АЗС №12"));
+            QFAIL("two stations of one name were taken for one");
+        } catch (const ArchiveFailure& failure) {
+            QVERIFY2(failure.message().contains(folders[0]) && failure.message().contains(folders[2])
+                         && failure.message().contains(QStringLiteral("АО Дельта")),
+                     qPrintable(failure.message()));
+        }
+    }
+
+    void foldersCheckOutOnEverySystem_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("device names") << QStringList {QStringLiteral("con"), QStringLiteral("NUL"),
+                                                      QStringLiteral("com1"), QStringLiteral("Lpt9")};
+        QTest::newRow("only case differs") << QStringList {QStringLiteral("GIT"), QStringLiteral("git")};
+    }
+
+    void foldersCheckOutOnEverySystem()
+    {
+        QFETCH(QStringList, names);
+        const StationArchive archive(folder(QStringLiteral("systems-%1").arg(QTest::currentDataTag())), kAuthor);
+        QStringList folders;
+        for (const QString& name : names) {
+            DemoStation demo;
+            setName(demo.config, name);
+            const QString recorded =
+                archive.record(demo.config, demo.tables, QStringLiteral("Считано из контроллера"), {}).folder;
+            QVERIFY2(!QRegularExpression(QStringLiteral("^(con|prn|aux|nul|com[0-9]|lpt[0-9])$"),
+                                         QRegularExpression::CaseInsensitiveOption)
+                          .match(recorded)
+                          .hasMatch(),
+                     qPrintable(recorded));
+            for (const QString& other : folders)
+                QVERIFY2(recorded.compare(other, Qt::CaseInsensitive) != 0, qPrintable(recorded));
+            folders.append(recorded);
+            QCOMPARE(archive.findStation(name), recorded);
+        }
+    }
 
     void stationsListTheirRegistration()
     {
