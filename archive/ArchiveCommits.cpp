@@ -2,6 +2,9 @@
 
 #include "archive/StationArchive.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QThread>
 
@@ -11,6 +14,9 @@ namespace {
 
 constexpr int kAttempts = 100;
 constexpr int kPauseMs = 20;
+// Longer than any step of the archive holds a lock: a lock this old was left by a program
+// that was killed or lost its power.
+constexpr qint64 kStaleLockSeconds = 10 * 60;
 
 const char* text(const QByteArray& bytes)
 {
@@ -80,19 +86,41 @@ bool advance(git_repository* repo, const git_oid& id, const std::optional<git_oi
     const int code = expected ? git_reference_create_matching(&ref, repo, Branch, &id, 1, &*expected, log.constData())
                               : git_reference_create(&ref, repo, Branch, &id, 0, log.constData());
     git_reference_free(ref);
+    if (code == GIT_ELOCKED)
+        removeStaleLock(repo, Branch);
     if (code == GIT_EMODIFIED || code == GIT_ELOCKED || code == GIT_EEXISTS)
         return false;
     Git::check(code, QStringLiteral("ветка"));
     return true;
 }
 
-void retried(const std::function<bool()>& attempt)
+QString lockFile(git_repository* repo, const char* ref)
+{
+    return QDir::cleanPath(QString::fromUtf8(git_repository_path(repo)) + QLatin1Char('/') + QLatin1String(ref)
+                           + QStringLiteral(".lock"));
+}
+
+bool removeStaleLock(git_repository* repo, const char* ref)
+{
+    const QFileInfo lock(lockFile(repo, ref));
+    if (!lock.exists() || lock.lastModified().secsTo(QDateTime::currentDateTime()) < kStaleLockSeconds)
+        return false;
+    return QFile::remove(lock.filePath());
+}
+
+void retried(git_repository* repo, const std::function<bool()>& attempt)
 {
     for (int i = 0; i < kAttempts; ++i) {
         if (attempt())
             return;
         QThread::msleep(kPauseMs);
     }
+    const QString lock = lockFile(repo, Branch);
+    if (QFileInfo::exists(lock))
+        throw ArchiveFailure(
+            QStringLiteral("Архив станций: ветка архива занята другой программой (файл блокировки %1); "
+                           "если ни одна программа с архивом не работает, удалите этот файл")
+                .arg(QDir::toNativeSeparators(lock)));
     throw ArchiveFailure(QStringLiteral("Архив станций: ветка архива занята другой программой"));
 }
 

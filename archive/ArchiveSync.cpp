@@ -105,6 +105,7 @@ Git::Remote originFor(git_repository* repo, const QString& remote)
 
 void fetch(git_repository* repo, const QString& remote)
 {
+    ArchiveCommits::removeStaleLock(repo, ArchiveCommits::RemoteBranch);
     const Git::Remote origin = originFor(repo, remote);
     Exchange exchange;
     git_fetch_options options = GIT_FETCH_OPTIONS_INIT;
@@ -160,7 +161,7 @@ void merge(const StationArchive& archive, git_repository* repo)
     const std::optional<git_oid> theirs = ArchiveCommits::tip(repo, ArchiveCommits::RemoteBranch);
     if (!theirs)
         return;
-    ArchiveCommits::retried([&] {
+    ArchiveCommits::retried(repo, [&] {
         const std::optional<git_oid> ours = ArchiveCommits::tip(repo, ArchiveCommits::Branch);
         if (!ours)
             return ArchiveCommits::advance(repo, *theirs, ours, QStringLiteral("fetch"));

@@ -217,7 +217,7 @@ StationArchive::Recorded StationArchive::record(const TTerminalConfig& config, c
     Recorded result;
     const Registration registration = Registration::of(config);
     const git_oid station = folderTree(repo.get(), VersionFiles::fromStation(config, tables));
-    ArchiveCommits::retried([&] {
+    ArchiveCommits::retried(repo.get(), [&] {
         const std::optional<git_oid> parent = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
         Git::Tree root;
         if (parent)

@@ -197,6 +197,46 @@ private slots:
         }
     }
 
+    void lockOfAKilledProgramIsRemoved_data()
+    {
+        QTest::addColumn<int>("ageMinutes");
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("left by a killed program") << 11 << true;
+        QTest::newRow("held now") << 0 << false;
+    }
+
+    void lockOfAKilledProgramIsRemoved()
+    {
+        QFETCH(int, ageMinutes);
+        QFETCH(bool, recorded);
+        const QString path = folder(QStringLiteral("lock-%1").arg(ageMinutes));
+        const StationArchive archive(path, kAuthor);
+        DemoStation demo;
+        archive.record(demo.config, demo.tables, QStringLiteral("Считано из контроллера"), {});
+        const QString lock = path + QStringLiteral("/refs/heads/main.lock");
+        writeFile(lock, "0123456789012345678901234567890123456789\n");
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60 * ageMinutes),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+
+        demo.config.tanks[0].hmin = 7;
+        QString failure;
+        try {
+            QVERIFY(
+                archive.record(demo.config, demo.tables, QStringLiteral("Запись в контроллер: 1 изменение"), {}).added);
+        } catch (const ArchiveFailure& error) {
+            failure = error.message();
+        }
+        QCOMPARE(failure.isEmpty(), recorded);
+        QCOMPARE(QFile::exists(lock), !recorded);
+        QCOMPARE(archive.history(QStringLiteral("АЗС_12")).size(), recorded ? 2 : 1);
+        if (!recorded)
+            QVERIFY2(failure.contains(QDir::toNativeSeparators(lock)) && failure.contains(QStringLiteral("удалите")),
+                     qPrintable(failure));
+    }
+
     void stationsListTheirRegistration()
     {
         const StationArchive archive(folder(QStringLiteral("list")), kAuthor);
