@@ -37,6 +37,7 @@ std::optional<git_oid> tip(git_repository* repo, const char* ref)
 
 Git::Commit commit(git_repository* repo, const git_oid& id)
 {
+    Git::ensureWhole(repo, id);
     git_commit* found = nullptr;
     Git::check(git_commit_lookup(&found, repo, &id), QStringLiteral("версия %1").arg(Git::toHex(id)));
     return Git::Commit(found);
@@ -44,6 +45,7 @@ Git::Commit commit(git_repository* repo, const git_oid& id)
 
 Git::Tree treeOf(git_commit* commit)
 {
+    Git::ensureWhole(git_commit_owner(commit), *git_commit_tree_id(commit));
     git_tree* tree = nullptr;
     Git::check(git_commit_tree(&tree, commit), QStringLiteral("версия %1").arg(Git::toHex(*git_commit_id(commit))));
     return Git::Tree(tree);
@@ -133,6 +135,7 @@ Git::RevWalk walk(git_repository* repo, const git_oid& start, const std::optiona
     Git::check(git_revwalk_new(&walker, repo), QStringLiteral("история"));
     Git::RevWalk owned(walker);
     git_revwalk_sorting(walker, byTime ? GIT_SORT_TIME : GIT_SORT_NONE);
+    Git::ensureWhole(repo, start);
     Git::check(git_revwalk_push(walker, &start), QStringLiteral("история"));
     if (hide)
         Git::check(git_revwalk_hide(walker, &*hide), QStringLiteral("история"));
@@ -144,6 +147,7 @@ Git::Tree parentTree(git_commit* child)
 {
     if (git_commit_parentcount(child) == 0)
         return {};
+    Git::ensureWhole(git_commit_owner(child), *git_commit_parent_id(child, 0));
     git_commit* parent = nullptr;
     Git::check(git_commit_parent(&parent, child, 0),
                QStringLiteral("версия %1").arg(Git::toHex(*git_commit_id(child))));
@@ -160,6 +164,9 @@ void forEachOfOneParent(git_repository* repo, const git_oid& start, const std::o
     git_oid id;
     while (git_revwalk_next(&id, walker.get()) == 0) {
         const Git::Commit current = commit(repo, id);
+        // The walk reads the parents next.
+        for (unsigned int i = 0; i < git_commit_parentcount(current.get()); ++i)
+            Git::ensureWhole(repo, *git_commit_parent_id(current.get(), i));
         if (git_commit_parentcount(current.get()) > 1)
             continue;
         const Git::Tree tree = treeOf(current.get());

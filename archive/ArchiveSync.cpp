@@ -165,6 +165,8 @@ void merge(const StationArchive& archive, git_repository* repo)
         const std::optional<git_oid> ours = ArchiveCommits::tip(repo, ArchiveCommits::Branch);
         if (!ours)
             return ArchiveCommits::advance(repo, *theirs, ours, QStringLiteral("fetch"));
+        Git::ensureWhole(repo, *ours);
+        Git::ensureWhole(repo, *theirs);
         git_oid base;
         const int code = git_merge_base(&base, repo, &*ours, &*theirs);
         if (code == GIT_ENOTFOUND)

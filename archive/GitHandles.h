@@ -46,4 +46,9 @@ void check(int code, const QString& context);
 
 QString toHex(const git_oid& id);
 
+// Raises ArchiveFailure "архив повреждён: ..." when the object is a loose file whose
+// compressed bytes end early: libgit2 1.5 reads such a file in an endless loop. A packed
+// object, or one that is not there, is left for libgit2 to judge.
+void ensureWhole(git_repository* repo, const git_oid& id);
+
 } // namespace Git

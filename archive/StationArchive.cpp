@@ -43,6 +43,7 @@ QByteArray blobBytes(git_repository* repo, const git_tree* folder, const QString
     const git_tree_entry* entry = git_tree_entry_byname(folder, utf8(name).constData());
     if (!entry)
         return {};
+    Git::ensureWhole(repo, *git_tree_entry_id(entry));
     git_blob* blob = nullptr;
     Git::check(git_blob_lookup(&blob, repo, git_tree_entry_id(entry)), QStringLiteral("файл %1").arg(name));
     const Git::Blob owned(blob);
@@ -51,6 +52,7 @@ QByteArray blobBytes(git_repository* repo, const git_tree* folder, const QString
 
 Git::Tree subtree(git_repository* repo, const git_oid& id)
 {
+    Git::ensureWhole(repo, id);
     git_tree* tree = nullptr;
     Git::check(git_tree_lookup(&tree, repo, &id), kContext);
     return Git::Tree(tree);
@@ -196,8 +198,9 @@ StationArchive::StationArchive(QString folder, ArchiveAuthor author)
     const QDir dir(FFolder);
     if (dir.exists() && !dir.isEmpty()) {
         const Git::Repository repo = Git::open(FFolder);
-        // A damaged branch shows now, not in the middle of a write.
-        ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
+        // A damaged branch or newest version shows now, not in the middle of a write.
+        if (const std::optional<git_oid> tip = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch))
+            ArchiveCommits::treeOf(ArchiveCommits::commit(repo.get(), *tip).get());
         return;
     }
     git_repository_init_options options = GIT_REPOSITORY_INIT_OPTIONS_INIT;
