@@ -1,6 +1,8 @@
 #include "archive/ArchiveSync.h"
 
 #include "archive/ArchiveCommits.h"
+#include "archive/GitHandles.h"
+#include "archive/NetworkGuard.h"
 #include "archive/RussianCount.h"
 
 #include <QDir>
@@ -24,6 +26,21 @@ struct Exchange {
     int credentialCalls = 0;
     bool rejected = false;
 };
+
+// Progress of a transfer counts as the remote answering.
+int transferred(const git_indexer_progress*, void*)
+{
+    if (NetworkGuard* guard = NetworkGuard::current())
+        guard->touch();
+    return 0;
+}
+
+int pushed(unsigned int, unsigned int, size_t, void*)
+{
+    if (NetworkGuard* guard = NetworkGuard::current())
+        guard->touch();
+    return 0;
+}
 
 int credentials(git_credential** out, const char* /*url*/, const char* userFromUrl, unsigned int allowed, void* payload)
 {
@@ -55,6 +72,8 @@ git_remote_callbacks callbacks(Exchange& exchange)
     git_remote_callbacks result = GIT_REMOTE_CALLBACKS_INIT;
     result.credentials = credentials;
     result.push_update_reference = pushStatus;
+    result.transfer_progress = transferred;
+    result.push_transfer_progress = pushed;
     result.payload = &exchange;
     return result;
 }
@@ -96,14 +115,23 @@ Git::Remote originFor(git_repository* repo, const QString& remote)
     return owned;
 }
 
-[[noreturn]] void failExchange(int code, const Exchange& exchange, const QString& remote)
+[[noreturn]] void failExchange(int code, const Exchange& exchange, const QString& remote,
+                               const std::optional<NetworkGuard>& guard = std::nullopt)
 {
-    throw ArchiveFailure(
-        QStringLiteral("Архив станций, %1: %2")
-            .arg(remoteContext(remote), exchange.message.isEmpty() ? Git::lastError(code) : exchange.message));
+    const QString why = guard && guard->timedOut()   ? guard->reason()
+                        : exchange.message.isEmpty() ? Git::lastError(code)
+                                                     : exchange.message;
+    throw ArchiveFailure(QStringLiteral("Архив станций, %1: %2").arg(remoteContext(remote), why));
 }
 
-void fetch(git_repository* repo, const QString& remote)
+// Only a remote across the network needs the watchdog.
+void guardFor(std::optional<NetworkGuard>& guard, const QString& remote, const NetworkTimeouts& timeouts)
+{
+    if (isUrl(remote))
+        guard.emplace(timeouts);
+}
+
+void fetch(git_repository* repo, const QString& remote, const NetworkTimeouts& timeouts)
 {
     ArchiveCommits::removeStaleLock(repo, ArchiveCommits::RemoteBranch);
     const Git::Remote origin = originFor(repo, remote);
@@ -112,9 +140,11 @@ void fetch(git_repository* repo, const QString& remote)
     options.callbacks = callbacks(exchange);
     char* specs[] = {const_cast<char*>(kFetchSpec)};
     const git_strarray refspecs = {specs, 1};
+    std::optional<NetworkGuard> guard;
+    guardFor(guard, remote, timeouts);
     const int code = git_remote_fetch(origin.get(), &refspecs, &options, "fetch");
     if (code < 0)
-        failExchange(code, exchange, remote);
+        failExchange(code, exchange, remote, guard);
 }
 
 // The author time of the version that gave the folder its files on the side from tip,
@@ -185,7 +215,7 @@ void merge(const StationArchive& archive, git_repository* repo)
 }
 
 // False when the remote refused because it moved on meanwhile.
-bool push(git_repository* repo, const QString& remote)
+bool push(git_repository* repo, const QString& remote, const NetworkTimeouts& timeouts)
 {
     const Git::Remote origin = originFor(repo, remote);
     Exchange exchange;
@@ -193,11 +223,13 @@ bool push(git_repository* repo, const QString& remote)
     options.callbacks = callbacks(exchange);
     char* specs[] = {const_cast<char*>(kPushSpec)};
     const git_strarray refspecs = {specs, 1};
+    std::optional<NetworkGuard> guard;
+    guardFor(guard, remote, timeouts);
     const int code = git_remote_push(origin.get(), &refspecs, &options);
     if (code == GIT_ENONFASTFORWARD)
         return false;
     if (code < 0)
-        failExchange(code, exchange, remote);
+        failExchange(code, exchange, remote, guard);
     if (exchange.rejected)
         failExchange(code, exchange, remote);
     return true;
@@ -224,24 +256,24 @@ int unsentVersions(const StationArchive& archive, const QString& remote)
     return count;
 }
 
-void pull(const StationArchive& archive, const QString& remote)
+void pull(const StationArchive& archive, const QString& remote, const NetworkTimeouts& timeouts)
 {
     const Git::Repository repo = Git::open(archive.folder());
-    fetch(repo.get(), remote);
+    fetch(repo.get(), remote, timeouts);
     merge(archive, repo.get());
 }
 
-void sync(const StationArchive& archive, const QString& remote)
+void sync(const StationArchive& archive, const QString& remote, const NetworkTimeouts& timeouts)
 {
     const Git::Repository repo = Git::open(archive.folder());
     for (int attempt = 0; attempt < kPushAttempts; ++attempt) {
-        fetch(repo.get(), remote);
+        fetch(repo.get(), remote, timeouts);
         merge(archive, repo.get());
         const std::optional<git_oid> ours = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
         const std::optional<git_oid> theirs = ArchiveCommits::tip(repo.get(), ArchiveCommits::RemoteBranch);
         if (!ours || (theirs && git_oid_equal(&*ours, &*theirs)))
             return;
-        if (push(repo.get(), remote))
+        if (push(repo.get(), remote, timeouts))
             return;
     }
     throw ArchiveFailure(QStringLiteral("Архив станций, %1: архив меняется другими быстрее, чем удаётся отправить")

@@ -8,6 +8,12 @@
 
 #include "archive/StationArchive.h"
 
+// How long a network exchange may wait; tests shorten them.
+struct NetworkTimeouts {
+    int connectMs = 10 * 1000; // to make the connection
+    int silenceMs = 30 * 1000; // without a byte moving either way
+};
+
 namespace ArchiveSync {
 
 // Versions recorded here and not yet on the remote (as of the last fetch or push); 0 when
@@ -15,12 +21,12 @@ namespace ArchiveSync {
 int unsentVersions(const StationArchive& archive, const QString& remote);
 
 // Fetches from remote and merges into the archive. Raises ArchiveFailure with the remote's
-// message when it cannot be reached.
-void pull(const StationArchive& archive, const QString& remote);
+// message when it cannot be reached, or when it stays silent past the time-outs.
+void pull(const StationArchive& archive, const QString& remote, const NetworkTimeouts& timeouts = {});
 
 // pull, then push, again when someone pushed in between. Raises ArchiveFailure with the
 // remote's message.
-void sync(const StationArchive& archive, const QString& remote);
+void sync(const StationArchive& archive, const QString& remote, const NetworkTimeouts& timeouts = {});
 
 // "Архив: 2 версии не отправлены"; empty when there are none.
 QString unsentText(int count);

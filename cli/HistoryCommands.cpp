@@ -34,18 +34,6 @@ QString stationFolder(const StationArchive& archive, const QString& station)
     return folder;
 }
 
-// Before history is shown, what the team recorded; a remote that is down only costs a note.
-void pullQuietly(const StationArchive& archive, const QString& remote)
-{
-    if (remote.isEmpty())
-        return;
-    try {
-        ArchiveSync::pull(archive, remote);
-    } catch (const Failure& failure) {
-        printTo(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(CliOutput::ProgramName), failure.message()));
-    }
-}
-
 int listStations(const StationArchive& archive)
 {
     for (const ArchivedStation& station : archive.stations()) {
@@ -104,8 +92,8 @@ int run(const CliArguments& arguments, const SettingsFile& settings)
         const StationRecorder recorder(ArchiveSettings::from(settings));
         if (arguments.command == CliArguments::Command::ArchiveSync)
             return sync(recorder);
+        // What the team recorded comes with archive sync: history never waits on the remote.
         const StationArchive& archive = archiveOf(recorder);
-        pullQuietly(archive, recorder.settings().remote);
         return arguments.station.isEmpty() ? listStations(archive) : listVersions(archive, arguments.station);
     } catch (const Failure& failure) {
         return CliOutput::fail(failure.message(), Failed);
@@ -161,10 +149,13 @@ void CliArchive::send()
     const StationArchive* archive = FRecorder.archive();
     if (!archive)
         return;
-    if (FRecorder.settings().remote.isEmpty()) {
-        archive->pack();
-        return;
+    archive->pack();
+    try {
+        const QString unsent =
+            ArchiveSync::unsentText(ArchiveSync::unsentVersions(*archive, FRecorder.settings().remote));
+        if (!unsent.isEmpty())
+            printTo(stderr, QStringLiteral("%1 (отправит tolv-conf-cli archive sync)\n").arg(unsent));
+    } catch (const Failure& failure) {
+        printTo(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(CliOutput::ProgramName), failure.message()));
     }
-    if (const QString failure = syncFailure(*archive, FRecorder.settings().remote); !failure.isEmpty())
-        CliOutput::fail(failure, Failed);
 }

@@ -23,8 +23,9 @@ StationData load(const QString& version, const SettingsFile& settings);
 
 // The archive's part in read and write: a version of what was read, of what the controller
 // held before a write and of what it holds after it, each told "Версия архива: ID" on
-// standard error; then they go to the team's remote. The archive never fails a read or a
-// write: its failures are told, no more.
+// standard error. They go to the team's remote with the next archive sync: a read or a
+// write never waits on the network. The archive never fails a read or a write: its failures
+// are told, no more.
 class CliArchive {
 public:
     explicit CliArchive(const SettingsFile& settings);
@@ -35,7 +36,7 @@ public:
     // After a verified write: what the controller held and what it holds now.
     void recordAfter(const TTerminalConfig& before, const TankTables& beforeTables, const TTerminalConfig& after,
                      const TankTables& afterTables);
-    // Pulls and pushes when the settings name a remote, then packs.
+    // Packs, and tells how many versions wait for archive sync. Never touches the remote.
     void send();
 
 private:

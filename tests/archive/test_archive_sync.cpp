@@ -7,6 +7,7 @@
 #include "tests/support/DemoStation.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -194,6 +195,42 @@ private slots:
         pulling.pull();
         QTRY_COMPARE(pulled.size(), 1);
         QCOMPARE(boris.history(kStation).size(), 1);
+    }
+
+    void silentRemoteFailsWithinItsTimeouts_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("git") << QStringLiteral("git");
+        QTest::newRow("http") << QStringLiteral("http");
+        QTest::newRow("ssh") << QStringLiteral("ssh");
+    }
+
+    void silentRemoteFailsWithinItsTimeouts()
+    {
+        QFETCH(QString, scheme);
+        // Takes every connection and never says a word.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const StationArchive anna = home(QStringLiteral("a"), kAnna);
+        DemoStation demo;
+        anna.record(demo.config, demo.tables, QStringLiteral("Считано из контроллера"), {});
+        const QString url = QStringLiteral("%1://127.0.0.1:%2/archive.git").arg(scheme).arg(server.serverPort());
+        const NetworkTimeouts shortened {1000, 1500};
+        QElapsedTimer clock;
+        clock.start();
+        QFuture<QString> message = QtConcurrent::run([&] {
+            try {
+                ArchiveSync::sync(anna, url, shortened);
+            } catch (const ArchiveFailure& failure) {
+                return failure.message();
+            }
+            return QString();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(message.isFinished(), 10000);
+        QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(message.result().contains(url) && message.result().contains(QStringLiteral("нет ответа")),
+                 qPrintable(message.result()));
+        QCOMPARE(ArchiveSync::unsentVersions(anna, url), 1);
     }
 
     void remoteAskingForAPasswordFailsWithoutAPrompt()
