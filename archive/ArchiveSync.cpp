@@ -6,7 +6,10 @@
 #include "archive/RussianCount.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
 
 namespace {
 
@@ -149,7 +152,7 @@ void fetch(git_repository* repo, const QString& remote, const NetworkTimeouts& t
 
 // The author time of the version that gave the folder its files on the side from tip,
 // looking no further back than base.
-qint64 versionTime(git_repository* repo, const git_oid& tip, const git_oid& base, const QString& folder,
+qint64 versionTime(git_repository* repo, const git_oid& tip, const std::optional<git_oid>& base, const QString& folder,
                    const git_oid& files)
 {
     const Git::Commit version = ArchiveCommits::versionWith(repo, tip, base, folder, files);
@@ -157,12 +160,13 @@ qint64 versionTime(git_repository* repo, const git_oid& tip, const git_oid& base
 }
 
 // Station by station: a folder changed on one side takes that side's files; one changed on
-// both takes the files of the newer version. The files of one version stay together.
-git_oid mergedTree(git_repository* repo, const git_oid& ours, const git_oid& theirs, const git_oid& base)
+// both takes the files of the newer version. The files of one version stay together. Two
+// archives that began apart (no base) merge as if from an empty one.
+git_oid mergedTree(git_repository* repo, const git_oid& ours, const git_oid& theirs, const std::optional<git_oid>& base)
 {
     const Git::Tree ourTree = ArchiveCommits::treeOf(ArchiveCommits::commit(repo, ours).get());
     const Git::Tree theirTree = ArchiveCommits::treeOf(ArchiveCommits::commit(repo, theirs).get());
-    const Git::Tree baseTree = ArchiveCommits::treeOf(ArchiveCommits::commit(repo, base).get());
+    const Git::Tree baseTree = base ? ArchiveCommits::treeOf(ArchiveCommits::commit(repo, *base).get()) : Git::Tree();
     git_treebuilder* builder = nullptr;
     Git::check(git_treebuilder_new(&builder, repo, ourTree.get()), QStringLiteral("слияние"));
     const Git::TreeBuilder owned(builder);
@@ -171,7 +175,7 @@ git_oid mergedTree(git_repository* repo, const git_oid& ours, const git_oid& the
         const QString folder = QString::fromUtf8(git_tree_entry_name(entry));
         const git_oid* theirFiles = git_tree_entry_id(entry);
         const git_oid* ourFiles = ArchiveCommits::folderIn(ourTree.get(), folder);
-        const git_oid* baseFiles = ArchiveCommits::folderIn(baseTree.get(), folder);
+        const git_oid* baseFiles = baseTree ? ArchiveCommits::folderIn(baseTree.get(), folder) : nullptr;
         if (ArchiveCommits::same(theirFiles, baseFiles) || ArchiveCommits::same(theirFiles, ourFiles))
             continue;
         const bool bothChanged = ourFiles && !ArchiveCommits::same(ourFiles, baseFiles);
@@ -197,14 +201,14 @@ void merge(const StationArchive& archive, git_repository* repo)
             return ArchiveCommits::advance(repo, *theirs, ours, QStringLiteral("fetch"));
         Git::ensureWhole(repo, *ours);
         Git::ensureWhole(repo, *theirs);
-        git_oid base;
-        const int code = git_merge_base(&base, repo, &*ours, &*theirs);
-        if (code == GIT_ENOTFOUND)
-            throw ArchiveFailure(QStringLiteral("Архив станций: у удалённого архива и этого нет общей истории"));
-        Git::check(code, QStringLiteral("слияние"));
-        if (git_oid_equal(&base, &*theirs))
+        git_oid found;
+        const int code = git_merge_base(&found, repo, &*ours, &*theirs);
+        if (code != GIT_ENOTFOUND)
+            Git::check(code, QStringLiteral("слияние"));
+        const std::optional<git_oid> base = code == GIT_ENOTFOUND ? std::nullopt : std::optional<git_oid>(found);
+        if (base && git_oid_equal(&*base, &*theirs))
             return true;
-        if (git_oid_equal(&base, &*ours))
+        if (base && git_oid_equal(&*base, &*ours))
             return ArchiveCommits::advance(repo, *theirs, ours, QStringLiteral("fetch"));
         const git_oid tree = mergedTree(repo, *ours, *theirs, base);
         const git_oid id =
@@ -214,9 +218,51 @@ void merge(const StationArchive& archive, git_repository* repo)
     });
 }
 
-// False when the remote refused because it moved on meanwhile.
-bool push(git_repository* repo, const QString& remote, const NetworkTimeouts& timeouts)
+// A folder's repository is moved on here rather than by libgit2's local transport, which
+// overwrites the branch with whatever it pushes: the objects go in as one pack, then the
+// branch moves only from the commit this archive fetched, under git's lock.
+bool pushToFolder(git_repository* repo, const QString& remote)
 {
+    const QString context = remoteContext(remote);
+    const Git::Repository target = Git::open(remoteUrl(remote));
+    const std::optional<git_oid> ours = ArchiveCommits::tip(repo, ArchiveCommits::Branch);
+    const std::optional<git_oid> fetched = ArchiveCommits::tip(repo, ArchiveCommits::RemoteBranch);
+    const std::optional<git_oid> theirs = ArchiveCommits::tip(target.get(), ArchiveCommits::Branch);
+    if (!ArchiveCommits::same(theirs ? &*theirs : nullptr, fetched ? &*fetched : nullptr))
+        return false;
+    using PackBuilder = Git::Owned<git_packbuilder, git_packbuilder_free>;
+    git_packbuilder* builder = nullptr;
+    Git::check(git_packbuilder_new(&builder, repo), context);
+    const PackBuilder ownedBuilder(builder);
+    git_revwalk* walker = nullptr;
+    Git::check(git_revwalk_new(&walker, repo), context);
+    const Git::RevWalk ownedWalker(walker);
+    Git::check(git_revwalk_push(walker, &*ours), context);
+    if (fetched)
+        Git::check(git_revwalk_hide(walker, &*fetched), context);
+    Git::check(git_packbuilder_insert_walk(builder, walker), context);
+    const QByteArray packs =
+        QFile::encodeName(QString::fromUtf8(git_repository_path(target.get())) + QStringLiteral("objects/pack"));
+    Git::check(git_packbuilder_write(builder, packs.constData(), 0, nullptr, nullptr), context);
+    git_reference* ref = nullptr;
+    const int code =
+        theirs ? git_reference_create_matching(&ref, target.get(), ArchiveCommits::Branch, &*ours, 1, &*theirs, "push")
+               : git_reference_create(&ref, target.get(), ArchiveCommits::Branch, &*ours, 0, "push");
+    git_reference_free(ref);
+    if (code == GIT_EMODIFIED || code == GIT_ELOCKED || code == GIT_EEXISTS)
+        return false;
+    Git::check(code, context);
+    Git::check(git_reference_create(&ref, repo, ArchiveCommits::RemoteBranch, &*ours, 1, "push"), context);
+    git_reference_free(ref);
+    return true;
+}
+
+// False when the remote refused, as it does when it moved on meanwhile; refusal then holds
+// what it said.
+bool push(git_repository* repo, const QString& remote, const NetworkTimeouts& timeouts, QString& refusal)
+{
+    if (!isUrl(remote))
+        return pushToFolder(repo, remote);
     const Git::Remote origin = originFor(repo, remote);
     Exchange exchange;
     git_push_options options = GIT_PUSH_OPTIONS_INIT;
@@ -230,8 +276,10 @@ bool push(git_repository* repo, const QString& remote, const NetworkTimeouts& ti
         return false;
     if (code < 0)
         failExchange(code, exchange, remote, guard);
-    if (exchange.rejected)
-        failExchange(code, exchange, remote);
+    if (exchange.rejected) {
+        refusal = exchange.message;
+        return false;
+    }
     return true;
 }
 
@@ -266,16 +314,22 @@ void pull(const StationArchive& archive, const QString& remote, const NetworkTim
 void sync(const StationArchive& archive, const QString& remote, const NetworkTimeouts& timeouts)
 {
     const Git::Repository repo = Git::open(archive.folder());
+    QString refusal;
     for (int attempt = 0; attempt < kPushAttempts; ++attempt) {
+        // Two archives that keep refusing each other in step fall out of it.
+        if (attempt > 0)
+            QThread::msleep(50 + QRandomGenerator::global()->bounded(200));
         fetch(repo.get(), remote, timeouts);
         merge(archive, repo.get());
         const std::optional<git_oid> ours = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
         const std::optional<git_oid> theirs = ArchiveCommits::tip(repo.get(), ArchiveCommits::RemoteBranch);
         if (!ours || (theirs && git_oid_equal(&*ours, &*theirs)))
             return;
-        if (push(repo.get(), remote, timeouts))
+        if (push(repo.get(), remote, timeouts, refusal))
             return;
     }
+    if (!refusal.isEmpty())
+        throw ArchiveFailure(QStringLiteral("Архив станций, %1: %2").arg(remoteContext(remote), refusal));
     throw ArchiveFailure(QStringLiteral("Архив станций, %1: архив меняется другими быстрее, чем удаётся отправить")
                              .arg(remoteContext(remote)));
 }
