@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace {
@@ -20,7 +21,19 @@ constexpr int kPushAttempts = 5;
 
 QString remoteContext(const QString& remote)
 {
-    return QStringLiteral("удалённый архив %1").arg(remote);
+    return QStringLiteral("удалённый архив %1").arg(ArchiveSync::maskedUrl(remote));
+}
+
+// The password of the remote's URL, wherever a message of libgit2 repeats it.
+QString withoutPassword(QString text, const QString& remote)
+{
+    static const QRegularExpression password(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://[^/@:]*:([^/@]*)@"));
+    const QRegularExpressionMatch match = password.match(remote);
+    if (match.hasMatch() && !match.captured(1).isEmpty()) {
+        text.replace(remote, ArchiveSync::maskedUrl(remote));
+        text.replace(match.captured(1), QStringLiteral("***"));
+    }
+    return text;
 }
 
 // What the remote said beside the transport's failure: a refused push, a missing password.
@@ -124,7 +137,8 @@ Git::Remote originFor(git_repository* repo, const QString& remote)
     const QString why = guard && guard->timedOut()   ? guard->reason()
                         : exchange.message.isEmpty() ? Git::lastError(code)
                                                      : exchange.message;
-    throw ArchiveFailure(QStringLiteral("Архив станций, %1: %2").arg(remoteContext(remote), why));
+    throw ArchiveFailure(
+        QStringLiteral("Архив станций, %1: %2").arg(remoteContext(remote), withoutPassword(why, remote)));
 }
 
 // Only a remote across the network needs the watchdog.
@@ -332,6 +346,13 @@ void sync(const StationArchive& archive, const QString& remote, const NetworkTim
         throw ArchiveFailure(QStringLiteral("Архив станций, %1: %2").arg(remoteContext(remote), refusal));
     throw ArchiveFailure(QStringLiteral("Архив станций, %1: архив меняется другими быстрее, чем удаётся отправить")
                              .arg(remoteContext(remote)));
+}
+
+QString maskedUrl(const QString& remote)
+{
+    static const QRegularExpression password(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/@:]*):[^/@]*@"));
+    QString masked = remote;
+    return masked.replace(password, QStringLiteral("\\1:***@"));
 }
 
 QString unsentText(int count)

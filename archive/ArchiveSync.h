@@ -4,7 +4,7 @@
 // versions in the history; the station's current files are those of the newer version.
 // The remote is named by its URL: ssh (user@host:path, ssh://), https, or a folder holding a
 // bare repository on a shared disk. A remote that asks for a password fails: nothing here
-// may wait for a person.
+// may wait for a person. No message carries a password of the URL.
 
 #include "archive/StationArchive.h"
 
@@ -27,6 +27,10 @@ void pull(const StationArchive& archive, const QString& remote, const NetworkTim
 // pull, then push, again when someone pushed in between. Raises ArchiveFailure with the
 // remote's message.
 void sync(const StationArchive& archive, const QString& remote, const NetworkTimeouts& timeouts = {});
+
+// The remote as messages show it: a password in the URL becomes ***
+// (http://engineer:***@host/...).
+QString maskedUrl(const QString& remote);
 
 // "Архив: 2 версии не отправлены"; empty when there are none.
 QString unsentText(int count);

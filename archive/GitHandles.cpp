@@ -3,9 +3,17 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <locale.h>
+#include <string.h>
 #include <zlib.h>
 
 namespace {
+
+// The archive the current call of this thread works on, for messages about its disk.
+thread_local QString tFolder;
 
 struct Library {
     Library() { git_libgit2_init(); }
@@ -21,9 +29,15 @@ void ensureInitialised()
     static const Library library;
 }
 
+void workOn(const QString& folder)
+{
+    tFolder = folder;
+}
+
 Repository open(const QString& folder)
 {
     ensureInitialised();
+    workOn(folder);
     git_repository* repo = nullptr;
     const int code = git_repository_open_ext(&repo, folder.toUtf8().constData(),
                                              GIT_REPOSITORY_OPEN_NO_SEARCH | GIT_REPOSITORY_OPEN_BARE, nullptr);
@@ -39,10 +53,61 @@ QString lastError(int code)
     return QStringLiteral("код %1").arg(code);
 }
 
+int systemError(int code)
+{
+    const int saved = errno;
+    const git_error* error = git_error_last();
+    if (error && error->klass == GIT_ERROR_OS && error->message) {
+        // libgit2 puts the system's text, in the C locale, after the last ": ".
+        const QByteArray message(error->message);
+        const QByteArray text = message.mid(message.lastIndexOf(": ") + 2).trimmed();
+        const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        int found = 0;
+        for (int number = 1; number < 200 && !found; ++number) {
+            if (text == strerror_l(number, c))
+                found = number;
+        }
+        freelocale(c);
+        if (found)
+            return found;
+    }
+    // No text left: the errno of the call that failed, when it is one of a disk's.
+    if (code < 0 && (!error || !error->message || !*error->message))
+        return saved == ENOSPC || saved == EDQUOT || saved == EACCES || saved == EPERM || saved == EROFS ? saved : 0;
+    return 0;
+}
+
+QString systemText(int number)
+{
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
 void check(int code, const QString& context)
 {
-    if (code < 0)
-        throw ArchiveFailure(QStringLiteral("Архив станций, %1: %2").arg(context, lastError(code)));
+    if (code >= 0)
+        return;
+    if (const int number = systemError(code)) {
+        const QString folder = QDir::toNativeSeparators(tFolder.isEmpty() ? QDir::currentPath() : tFolder);
+        QString what;
+        switch (number) {
+        case ENOSPC:
+        case EDQUOT:
+            what = QStringLiteral("диск заполнен, не записать в папку %1").arg(folder);
+            break;
+        case EACCES:
+        case EPERM:
+            what = QStringLiteral("нет прав на запись в папку %1").arg(folder);
+            break;
+        case EROFS:
+            what = QStringLiteral("папка %1 только для чтения").arg(folder);
+            break;
+        default:
+            what = QStringLiteral("ошибка диска в папке %1").arg(folder);
+            break;
+        }
+        throw ArchiveFailure(QStringLiteral("Архив станций, %1: %2 (%3)").arg(context, what, systemText(number)));
+    }
+    throw ArchiveFailure(QStringLiteral("Архив станций, %1: %2").arg(context, lastError(code)));
 }
 
 QString toHex(const git_oid& id)

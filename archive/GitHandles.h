@@ -37,11 +37,15 @@ void ensureInitialised();
 // The archive's repository in folder, opened for one call; raises ArchiveFailure when it
 // cannot be read.
 Repository open(const QString& folder);
+// The archive this thread works on now, named by messages about its disk; open() sets it.
+void workOn(const QString& folder);
 
 // The last libgit2 error's text, or the code when it left none.
 QString lastError(int code);
 
-// Raises ArchiveFailure "Архив станций, <context>: <libgit2's message>" when code is negative.
+// Raises ArchiveFailure "Архив станций, <context>: <libgit2's message>" when code is negative;
+// a failure of the system (a full disk, no rights) is told in Russian with the folder, and
+// the system's text in the user's language as the cause.
 void check(int code, const QString& context);
 
 QString toHex(const git_oid& id);

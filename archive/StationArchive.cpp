@@ -195,6 +195,7 @@ StationArchive::StationArchive(QString folder, ArchiveAuthor author)
     , FAuthor(std::move(author))
 {
     Git::ensureInitialised();
+    Git::workOn(FFolder);
     const QDir dir(FFolder);
     if (dir.exists() && !dir.isEmpty()) {
         const Git::Repository repo = Git::open(FFolder);

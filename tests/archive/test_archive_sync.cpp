@@ -295,6 +295,22 @@ private slots:
         QCOMPARE(ArchiveSync::unsentVersions(anna, url), 1);
     }
 
+    void passwordOfTheRemoteNeverShows()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        const StationArchive anna = home(QStringLiteral("a"), kAnna);
+        DemoStation demo;
+        anna.record(demo.config, demo.tables, QStringLiteral("Считано из контроллера"), {});
+        const QString url = QStringLiteral("http://engineer:s3cret-word@127.0.0.1:%1/archive.git").arg(port);
+        const QString message = syncFailure(anna, url);
+        QVERIFY2(message.contains(QStringLiteral("http://engineer:***@127.0.0.1:%1/archive.git").arg(port))
+                     && !message.contains(QStringLiteral("s3cret")),
+                 qPrintable(message));
+    }
+
     void remoteAskingForAPasswordFailsWithoutAPrompt()
     {
         QTcpServer server;

@@ -9,6 +9,8 @@
 #include "config/BackupStore.h"
 #include "config/ConfigDiff.h"
 #include "tests/support/DemoStation.h"
+#include "tests/support/FailureText.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -17,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -235,6 +240,25 @@ private slots:
         if (!recorded)
             QVERIFY2(failure.contains(QDir::toNativeSeparators(lock)) && failure.contains(QStringLiteral("удалите")),
                      qPrintable(failure));
+    }
+
+    void fullDiskSaysSoAndWhere()
+    {
+        SmallFileSystem disk(512);
+        if (!disk.valid())
+            QSKIP(qPrintable(disk.reason()));
+        const QString path = disk.filePath(QStringLiteral("archive"));
+        const StationArchive archive(path, kAuthor);
+        DemoStation demo;
+        archive.record(demo.config, demo.tables, QStringLiteral("Считано из контроллера"), {});
+        disk.fill();
+        demo.config.tanks[0].hmin = 7;
+        const QString message = failureText(
+            [&] { archive.record(demo.config, demo.tables, QStringLiteral("Запись в контроллер: 1 изменение"), {}); });
+        QVERIFY2(message.contains(QStringLiteral("диск заполнен")) && message.contains(QDir::toNativeSeparators(path))
+                     && message.contains(QString::fromLocal8Bit(strerror(ENOSPC))),
+                 qPrintable(message));
+        QCOMPARE(archive.history(QStringLiteral("АЗС_12")).size(), 1);
     }
 
     void stationsListTheirRegistration()
