@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveCommits.h"
 #include "archive/ArchivePacking.h"
+#include "archive/ArchivedPasswords.h"
 #include "archive/GitHandles.h"
 #include "base/WindowsText.h"
 #include "record/ConfigImage.h"
@@ -220,7 +221,9 @@ StationArchive::Recorded StationArchive::record(const TTerminalConfig& config, c
     const Git::Repository repo = Git::open(FFolder);
     Recorded result;
     const Registration registration = Registration::of(config);
-    const git_oid station = folderTree(repo.get(), VersionFiles::fromStation(config, tables));
+    const git_oid station = folderTree(
+        repo.get(),
+        VersionFiles::fromStation(FKeepPasswords ? config : ArchivedPasswords::withoutPasswords(config), tables));
     ArchiveCommits::retried(repo.get(), [&] {
         const std::optional<git_oid> parent = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
         Git::Tree root;

@@ -65,6 +65,10 @@ public:
 
     const QString& folder() const { return FFolder; }
     const ArchiveAuthor& author() const { return FAuthor; }
+    // Versions keep the passwords (settings "passwords=keep"); by default they hold
+    // ArchivedPasswords::Mark in their place.
+    void setKeepPasswords(bool keep) { FKeepPasswords = keep; }
+    bool keepsPasswords() const { return FKeepPasswords; }
 
     struct Recorded {
         QString id; // the station's newest version afterwards
@@ -98,4 +102,5 @@ public:
 private:
     QString FFolder;
     ArchiveAuthor FAuthor;
+    bool FKeepPasswords = false;
 };

@@ -1,5 +1,6 @@
 #include "archive/StationRecorder.h"
 
+#include "archive/ArchivedPasswords.h"
 #include "archive/BackupMigration.h"
 #include "archive/RussianCount.h"
 #include "config/ConfigDiff.h"
@@ -23,6 +24,7 @@ StationRecorder::StationRecorder(ArchiveSettings settings, QString backupFolder)
 {
     try {
         FArchive.emplace(FSettings.folder, FSettings.author);
+        FArchive->setKeepPasswords(FSettings.keepPasswords);
         const BackupMigration::Result migrated = BackupMigration::run(*FArchive, FBackupFolder);
         if (!migrated.problems.isEmpty())
             FProblem = QStringLiteral("Архив станций: не перенесены резервные копии: %1")
@@ -31,6 +33,12 @@ StationRecorder::StationRecorder(ArchiveSettings settings, QString backupFolder)
         FArchive.reset();
         FProblem = failure.message();
     }
+}
+
+TTerminalConfig StationRecorder::archived(const TTerminalConfig& config) const
+{
+    // A password left out of the files must not come back in the differences.
+    return FSettings.keepPasswords ? config : ArchivedPasswords::withoutPasswords(config);
 }
 
 std::optional<StationData> StationRecorder::newest(const TTerminalConfig& config) const
@@ -60,9 +68,10 @@ TankTables StationRecorder::withKnownTables(const TTerminalConfig& config, const
     return known;
 }
 
-StationRecorder::Outcome StationRecorder::recordRead(const TTerminalConfig& config, const TankTables& tables,
+StationRecorder::Outcome StationRecorder::recordRead(const TTerminalConfig& controller, const TankTables& tables,
                                                      bool beforeWrite)
 {
+    const TTerminalConfig config = archived(controller);
     const std::optional<StationData> last = newest(config);
     const TankTables known = withKnownTables(config, tables, last);
     const QStringList differences = last
@@ -73,9 +82,13 @@ StationRecorder::Outcome StationRecorder::recordRead(const TTerminalConfig& conf
     return record(config, known, kReadTitle, differences, beforeWrite);
 }
 
-StationRecorder::Outcome StationRecorder::recordWrite(const TTerminalConfig& before, const TankTables& beforeTables,
-                                                      const TTerminalConfig& after, const TankTables& afterTables)
+StationRecorder::Outcome StationRecorder::recordWrite(const TTerminalConfig& controllerBefore,
+                                                      const TankTables& beforeTables,
+                                                      const TTerminalConfig& controllerAfter,
+                                                      const TankTables& afterTables)
 {
+    const TTerminalConfig before = archived(controllerBefore);
+    const TTerminalConfig after = archived(controllerAfter);
     const QStringList differences =
         ConfigDiff::compare(before, beforeTables, after, afterTables,
                             {QStringLiteral("контроллере"), QStringLiteral("контроллере после записи")})

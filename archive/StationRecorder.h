@@ -41,6 +41,7 @@ public:
                         const TankTables& afterTables);
 
 private:
+    TTerminalConfig archived(const TTerminalConfig& config) const;
     std::optional<StationData> newest(const TTerminalConfig& config) const;
     static TankTables withKnownTables(const TTerminalConfig& config, const TankTables& tables,
                                       const std::optional<StationData>& newest);

@@ -114,8 +114,8 @@ StationData load(const QString& version, const SettingsFile& settings)
     StationData station = archive.content(folder, version.mid(at + 1));
     // The folder alone does not say whose station it is; a version to be written must.
     printTo(stderr,
-            QStringLiteral("%1: %2@%3: станция \"%4\", %5\n")
-                .arg(QLatin1String(CliOutput::ProgramName), folder, version.mid(at + 1),
+            QStringLiteral("Версия %1@%2: станция \"%3\", %4\n")
+                .arg(folder, version.mid(at + 1),
                      fromWindows1251(TTerminalConfig::GetShortString(station.config.azsinfo.name)).trimmed(),
                      fromWindows1251(TTerminalConfig::GetShortString(station.config.azsinfo.organization)).trimmed()));
     return station;

@@ -1,5 +1,6 @@
 #include "station/StationSession.h"
 
+#include "archive/ArchivedPasswords.h"
 #include "config/ConfigFields.h"
 #include "config/ConfigFile.h"
 #include "config/StationChecks.h"
@@ -65,6 +66,7 @@ void StationSession::readBaseline()
 StationWritePlan StationSession::prepareWrite(const Station::WriteOptions& options, const QString& recordSide)
 {
     readBaseline();
+    ArchivedPasswords::keepControllerPasswords(FConfig, FBaseline.config());
     StationWritePlan plan;
     plan.FOptions = options;
     plan.FBaselineGeneration = FBaseline.generation();

@@ -3,17 +3,20 @@
 
 #include "archive/ArchivePacking.h"
 #include "archive/ArchiveSync.h"
+#include "archive/ArchivedPasswords.h"
 #include "archive/BackupMigration.h"
 #include "archive/StationArchive.h"
 #include "base/WindowsText.h"
 #include "config/BackupStore.h"
 #include "config/ConfigDiff.h"
+#include "record/ConfigImage.h"
 #include "tests/support/DemoStation.h"
 #include "tests/support/FailureText.h"
 #include "tests/support/SmallFileSystem.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -52,7 +55,8 @@ private:
 private slots:
     void versionKeepsTheWholeStation()
     {
-        const StationArchive archive(folder(QStringLiteral("whole")), kAuthor);
+        StationArchive archive(folder(QStringLiteral("whole")), kAuthor);
+        archive.setKeepPasswords(true);
         DemoStation demo;
         // Points above Hmax and the data of a switched-off tank are not in a ".cfg" file.
         demo.tables[0].Volumes[399] = 987654;
@@ -259,6 +263,39 @@ private slots:
                      && message.contains(QString::fromLocal8Bit(strerror(ENOSPC))),
                  qPrintable(message));
         QCOMPARE(archive.history(QStringLiteral("АЗС_12")).size(), 1);
+    }
+
+    void passwordsStayOutOfVersionsUnlessKept_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("by default") << false;
+        QTest::newRow("passwords=keep") << true;
+    }
+
+    void passwordsStayOutOfVersionsUnlessKept()
+    {
+        QFETCH(bool, keep);
+        const QString path = folder(QStringLiteral("passwords-%1").arg(keep));
+        StationArchive archive(path, kAuthor);
+        archive.setKeepPasswords(keep);
+        DemoStation demo;
+        TTerminalConfig::SetShortString("4321", demo.config.users.admin_psw);
+        TTerminalConfig::SetShortString("370524", demo.config.users.oper_psw);
+        archive.record(demo.config, demo.tables, QStringLiteral("Считано из контроллера"), {});
+
+        // What a clone of the archive shows: the files themselves.
+        const QString clone = folder(QStringLiteral("passwords-clone-%1").arg(keep));
+        QCOMPARE(QProcess::execute(QStringLiteral("git"), {QStringLiteral("clone"), QStringLiteral("-q"), path, clone}),
+                 0);
+        const QByteArray cfg = readFile(clone + QStringLiteral("/АЗС_12/station.cfg"));
+        const QByteArray image = readFile(clone + QStringLiteral("/АЗС_12/config"));
+        QCOMPARE(image.size(), ConfigLayout::ImageSize);
+        QCOMPARE(cfg.contains("admin_psw=\"4321\""), keep);
+        QCOMPARE(cfg.contains("oper_psw=\"370524\""), keep);
+        QCOMPARE(image, ConfigImage::fromConfig(keep ? demo.config : ArchivedPasswords::withoutPasswords(demo.config)));
+        const TTerminalConfig restored = archive.content(QStringLiteral("АЗС_12"), {}).config;
+        QCOMPARE(ArchivedPasswords::hasMark(restored), !keep);
+        QCOMPARE(cfg.contains(ArchivedPasswords::Mark), !keep);
     }
 
     void stationsListTheirRegistration()

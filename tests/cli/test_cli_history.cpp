@@ -116,6 +116,7 @@ private slots:
         const CliRun toBoris = FBoris.onLine({"write", QStringLiteral("АЗС_12@") + version});
         QVERIFY2(toBoris.status == 0, qPrintable(toBoris.err));
         QCOMPARE(FBoris.controllerHmax(), 2400);
+        QCOMPARE(FBoris.cli({"archive", "sync"}).status, 0);
     }
 
     void versionWaitsForAnUnreachableRemote()
@@ -135,6 +136,37 @@ private slots:
         QCOMPARE(FBoris.cli({"archive", "sync"}).status, 0);
         const CliRun history = FBoris.cli({"history", "АЗС_12"});
         QVERIFY2(history.out.startsWith(lastVersion(write).toUtf8()), history.out.constData());
+    }
+
+    void versionWrittenKeepsTheControllersPasswords()
+    {
+        const auto passwords = [](Engineer& engineer) {
+            TTerminalConfig config;
+            ConfigImage::toConfig(engineer.line.simulator().file("config"), config);
+            return TTerminalConfig::GetShortString(config.users.admin_psw) + '/'
+                   + TTerminalConfig::GetShortString(config.users.oper_psw);
+        };
+        const auto setPasswords = [](Engineer& engineer, const QByteArray& admin, const QByteArray& operator_) {
+            TTerminalConfig config;
+            ConfigImage::toConfig(engineer.line.simulator().file("config"), config);
+            TTerminalConfig::SetShortString(admin, config.users.admin_psw);
+            TTerminalConfig::SetShortString(operator_, config.users.oper_psw);
+            engineer.line.simulator().setFile("config", ConfigImage::fromConfig(config));
+        };
+        const CliRun versions = FBoris.cli({"history", "АЗС_12"});
+        const QString version = QStringLiteral("АЗС_12@") + QString::fromUtf8(versions.out.left(8));
+        setPasswords(FBoris, "2468", "135790");
+        const CliRun write = FBoris.onLine({"write", version});
+        QVERIFY2(write.status == 0, qPrintable(write.err));
+        QCOMPARE(passwords(FBoris), QByteArray("2468/135790"));
+
+        // A controller that was reset holds no passwords to keep: nothing is sent.
+        setPasswords(FBoris, "", "");
+        const QByteArray before = FBoris.line.simulator().file("config");
+        const CliRun refused = FBoris.onLine({"write", version});
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("без паролей")), qPrintable(refused.err));
+        QCOMPARE(FBoris.line.simulator().file("config"), before);
     }
 
     void readAndHistoryNeverWaitOnTheRemote()
