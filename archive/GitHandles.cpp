@@ -61,19 +61,21 @@ int systemError(int code)
         // libgit2 puts the system's text, in the C locale, after the last ": ".
         const QByteArray message(error->message);
         const QByteArray text = message.mid(message.lastIndexOf(": ") + 2).trimmed();
-        const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
         int found = 0;
+#ifndef _WIN32
+        const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
         for (int number = 1; number < 200 && !found; ++number) {
             if (text == strerror_l(number, c))
                 found = number;
         }
         freelocale(c);
+#endif
         if (found)
             return found;
     }
     // No text left: the errno of the call that failed, when it is one of a disk's.
     if (code < 0 && (!error || !error->message || !*error->message))
-        return saved == ENOSPC || saved == EDQUOT || saved == EACCES || saved == EPERM || saved == EROFS ? saved : 0;
+        return saved == ENOSPC || saved == EACCES || saved == EPERM || saved == EROFS ? saved : 0;
     return 0;
 }
 
@@ -91,7 +93,9 @@ void check(int code, const QString& context)
         QString what;
         switch (number) {
         case ENOSPC:
+#ifdef EDQUOT
         case EDQUOT:
+#endif
             what = QStringLiteral("диск заполнен, не записать в папку %1").arg(folder);
             break;
         case EACCES:

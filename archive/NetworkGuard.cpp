@@ -4,13 +4,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <git2.h>
 #include <git2/sys/stream.h>
+// On Windows libgit2's own sockets stay, without the time-outs for now.
+#ifndef _WIN32
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -21,6 +24,7 @@ std::chrono::steady_clock::rep now()
     return std::chrono::steady_clock::now().time_since_epoch().count();
 }
 
+#ifndef _WIN32
 // The layout of libgit2 1.5's own socket stream: its ssh transport takes the socket from
 // the field s of whatever plain stream it is given.
 struct TimedStream {
@@ -189,6 +193,7 @@ int streamNew(git_stream** out, const char* host, const char* port)
     *out = &stream->parent;
     return 0;
 }
+#endif
 
 } // namespace
 
@@ -251,9 +256,11 @@ void NetworkGuard::watch()
         FWake.wait_for(lock, std::chrono::milliseconds(100));
         if (FDone || now() - FLastActivity < silence)
             continue;
-        // Reads and writes blocked on these sockets (ssh's among them) end at once.
+            // Reads and writes blocked on these sockets (ssh's among them) end at once.
+#ifndef _WIN32
         for (const int socket : FSockets)
             shutdown(socket, SHUT_RDWR);
+#endif
         if (!FSockets.empty())
             FTimedOut = true;
     }
@@ -263,6 +270,7 @@ namespace NetworkStreams {
 
 void install()
 {
+#ifndef _WIN32
     static const bool installed = [] {
         git_stream_registration registration {};
         registration.version = GIT_STREAM_VERSION;
@@ -270,6 +278,7 @@ void install()
         return git_stream_register(GIT_STREAM_STANDARD, &registration) == 0;
     }();
     (void)installed;
+#endif
 }
 
 } // namespace NetworkStreams
