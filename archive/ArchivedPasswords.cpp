@@ -45,4 +45,14 @@ void keepControllerPasswords(TTerminalConfig& record, const TTerminalConfig& con
         record.users.oper_psw = controller.users.oper_psw;
 }
 
+void matchForComparison(TTerminalConfig& one, TTerminalConfig& other)
+{
+    for (auto field : {&TUsersRec::admin_psw, &TUsersRec::oper_psw}) {
+        if (isMark(one.users.*field))
+            one.users.*field = other.users.*field;
+        else if (isMark(other.users.*field))
+            other.users.*field = one.users.*field;
+    }
+}
+
 } // namespace ArchivedPasswords

@@ -22,4 +22,8 @@ bool hasMark(const TTerminalConfig& record);
 // the controller holds none to keep (new or reset): the user must give them.
 void keepControllerPasswords(TTerminalConfig& record, const TTerminalConfig& controller);
 
+// For a comparison of a version with another configuration: each password of one side that
+// is Mark takes the other side's, so that what the archive left out is no difference.
+void matchForComparison(TTerminalConfig& one, TTerminalConfig& other);
+
 } // namespace ArchivedPasswords

@@ -1,5 +1,6 @@
 // tolv-conf-cli: read, write and show the controller's configuration without a window.
 
+#include "archive/ArchivedPasswords.h"
 #include "base/Failure.h"
 #include "cli/CliArguments.h"
 #include "cli/CliOutput.h"
@@ -133,6 +134,7 @@ int diffFiles(const CliArguments& arguments, const SettingsFile& settings)
     try {
         load(before, arguments.file, settings);
         load(after, arguments.secondFile, settings);
+        ArchivedPasswords::matchForComparison(before.config, after.config);
     } catch (const Failure& failure) {
         return fail(failure.message(), DiffFailed);
     }
@@ -218,7 +220,9 @@ int runOnController(const CliArguments& arguments, const SettingsFile& settings)
         if (diff) {
             session.readBaseline();
             progress.finish();
-            return printDifferences(ConfigDiff::compare(session.config(), session.tables(), session.baseline().config(),
+            TTerminalConfig controller = session.baseline().config();
+            ArchivedPasswords::matchForComparison(session.config(), controller);
+            return printDifferences(ConfigDiff::compare(session.config(), session.tables(), controller,
                                                         session.baseline().tables(),
                                                         {inFile(arguments.file), QStringLiteral("контроллере"), true}));
         }
