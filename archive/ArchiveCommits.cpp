@@ -2,6 +2,9 @@
 
 #include "archive/StationArchive.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QThread>
 
@@ -11,6 +14,9 @@ namespace {
 
 constexpr int kAttempts = 100;
 constexpr int kPauseMs = 20;
+// Longer than any step of the archive holds a lock: a lock this old was left by a program
+// that was killed or lost its power.
+constexpr qint64 kStaleLockSeconds = 10 * 60;
 
 const char* text(const QByteArray& bytes)
 {
@@ -31,6 +37,7 @@ std::optional<git_oid> tip(git_repository* repo, const char* ref)
 
 Git::Commit commit(git_repository* repo, const git_oid& id)
 {
+    Git::ensureWhole(repo, id);
     git_commit* found = nullptr;
     Git::check(git_commit_lookup(&found, repo, &id), QStringLiteral("версия %1").arg(Git::toHex(id)));
     return Git::Commit(found);
@@ -38,6 +45,7 @@ Git::Commit commit(git_repository* repo, const git_oid& id)
 
 Git::Tree treeOf(git_commit* commit)
 {
+    Git::ensureWhole(git_commit_owner(commit), *git_commit_tree_id(commit));
     git_tree* tree = nullptr;
     Git::check(git_commit_tree(&tree, commit), QStringLiteral("версия %1").arg(Git::toHex(*git_commit_id(commit))));
     return Git::Tree(tree);
@@ -80,19 +88,41 @@ bool advance(git_repository* repo, const git_oid& id, const std::optional<git_oi
     const int code = expected ? git_reference_create_matching(&ref, repo, Branch, &id, 1, &*expected, log.constData())
                               : git_reference_create(&ref, repo, Branch, &id, 0, log.constData());
     git_reference_free(ref);
+    if (code == GIT_ELOCKED)
+        removeStaleLock(repo, Branch);
     if (code == GIT_EMODIFIED || code == GIT_ELOCKED || code == GIT_EEXISTS)
         return false;
     Git::check(code, QStringLiteral("ветка"));
     return true;
 }
 
-void retried(const std::function<bool()>& attempt)
+QString lockFile(git_repository* repo, const char* ref)
+{
+    return QDir::cleanPath(QString::fromUtf8(git_repository_path(repo)) + QLatin1Char('/') + QLatin1String(ref)
+                           + QStringLiteral(".lock"));
+}
+
+bool removeStaleLock(git_repository* repo, const char* ref)
+{
+    const QFileInfo lock(lockFile(repo, ref));
+    if (!lock.exists() || lock.lastModified().secsTo(QDateTime::currentDateTime()) < kStaleLockSeconds)
+        return false;
+    return QFile::remove(lock.filePath());
+}
+
+void retried(git_repository* repo, const std::function<bool()>& attempt)
 {
     for (int i = 0; i < kAttempts; ++i) {
         if (attempt())
             return;
         QThread::msleep(kPauseMs);
     }
+    const QString lock = lockFile(repo, Branch);
+    if (QFileInfo::exists(lock))
+        throw ArchiveFailure(
+            QStringLiteral("Архив станций: ветка архива занята другой программой (файл блокировки %1); "
+                           "если ни одна программа с архивом не работает, удалите этот файл")
+                .arg(QDir::toNativeSeparators(lock)));
     throw ArchiveFailure(QStringLiteral("Архив станций: ветка архива занята другой программой"));
 }
 
@@ -105,6 +135,7 @@ Git::RevWalk walk(git_repository* repo, const git_oid& start, const std::optiona
     Git::check(git_revwalk_new(&walker, repo), QStringLiteral("история"));
     Git::RevWalk owned(walker);
     git_revwalk_sorting(walker, byTime ? GIT_SORT_TIME : GIT_SORT_NONE);
+    Git::ensureWhole(repo, start);
     Git::check(git_revwalk_push(walker, &start), QStringLiteral("история"));
     if (hide)
         Git::check(git_revwalk_hide(walker, &*hide), QStringLiteral("история"));
@@ -116,6 +147,7 @@ Git::Tree parentTree(git_commit* child)
 {
     if (git_commit_parentcount(child) == 0)
         return {};
+    Git::ensureWhole(git_commit_owner(child), *git_commit_parent_id(child, 0));
     git_commit* parent = nullptr;
     Git::check(git_commit_parent(&parent, child, 0),
                QStringLiteral("версия %1").arg(Git::toHex(*git_commit_id(child))));
@@ -132,6 +164,9 @@ void forEachOfOneParent(git_repository* repo, const git_oid& start, const std::o
     git_oid id;
     while (git_revwalk_next(&id, walker.get()) == 0) {
         const Git::Commit current = commit(repo, id);
+        // The walk reads the parents next.
+        for (unsigned int i = 0; i < git_commit_parentcount(current.get()); ++i)
+            Git::ensureWhole(repo, *git_commit_parent_id(current.get(), i));
         if (git_commit_parentcount(current.get()) > 1)
             continue;
         const Git::Tree tree = treeOf(current.get());

@@ -27,12 +27,19 @@ git_oid write(git_repository* repo, const git_oid& tree, const QList<git_oid>& p
               const ArchiveAuthor& author, const QDateTime& when);
 
 // Moves the branch from expected (nullopt: the branch does not exist) to id; false when
-// another program moved it first or holds its lock, so the caller starts over.
+// another program moved it first or holds its lock, so the caller starts over. A stale lock
+// is removed on the way.
 bool advance(git_repository* repo, const git_oid& id, const std::optional<git_oid>& expected, const QString& why);
 
+// The file git locks a ref with while it moves it.
+QString lockFile(git_repository* repo, const char* ref);
+// Removes the ref's lock when it is older than any step of the archive takes (its program
+// was killed); true when it did.
+bool removeStaleLock(git_repository* repo, const char* ref);
+
 // Runs attempt until it returns true, waiting a little between tries; raises ArchiveFailure
-// when the branch stays busy.
-void retried(const std::function<bool()>& attempt);
+// naming the lock file when the branch stays busy.
+void retried(git_repository* repo, const std::function<bool()>& attempt);
 
 // Both null, or both the same id.
 bool same(const git_oid* a, const git_oid* b);

@@ -1,6 +1,7 @@
 #include "archive/ArchivePacking.h"
 
 #include "archive/ArchiveCommits.h"
+#include "archive/GitHandles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@ Git::RevWalk since(git_repository* repo, const git_oid& tip, const std::optional
     git_revwalk* walker = nullptr;
     Git::check(git_revwalk_new(&walker, repo), QStringLiteral("упаковка"));
     Git::RevWalk owned(walker);
+    Git::ensureWhole(repo, tip);
     Git::check(git_revwalk_push(walker, &tip), QStringLiteral("упаковка"));
     if (packed)
         Git::check(git_revwalk_hide(walker, &*packed), QStringLiteral("упаковка"));

@@ -3,7 +3,7 @@
 // one file with deltas between versions (as `git gc` would), which keeps a station's hundred
 // versions small on disk and its history quick to read.
 
-#include "archive/GitHandles.h"
+struct git_repository;
 
 namespace ArchivePacking {
 

@@ -29,5 +29,6 @@ ArchiveSettings ArchiveSettings::from(const SettingsFile& settings, const QStrin
         result.author.name = name;
     if (const QString email = text(settings, "email"); !email.isEmpty())
         result.author.email = email;
+    result.keepPasswords = text(settings, "passwords").compare(QLatin1String("keep"), Qt::CaseInsensitive) == 0;
     return result;
 }

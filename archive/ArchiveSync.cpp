@@ -1,10 +1,16 @@
 #include "archive/ArchiveSync.h"
 
 #include "archive/ArchiveCommits.h"
+#include "archive/GitHandles.h"
+#include "archive/NetworkGuard.h"
 #include "archive/RussianCount.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
@@ -15,7 +21,19 @@ constexpr int kPushAttempts = 5;
 
 QString remoteContext(const QString& remote)
 {
-    return QStringLiteral("удалённый архив %1").arg(remote);
+    return QStringLiteral("удалённый архив %1").arg(ArchiveSync::maskedUrl(remote));
+}
+
+// The password of the remote's URL, wherever a message of libgit2 repeats it.
+QString withoutPassword(QString text, const QString& remote)
+{
+    static const QRegularExpression password(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://[^/@:]*:([^/@]*)@"));
+    const QRegularExpressionMatch match = password.match(remote);
+    if (match.hasMatch() && !match.captured(1).isEmpty()) {
+        text.replace(remote, ArchiveSync::maskedUrl(remote));
+        text.replace(match.captured(1), QStringLiteral("***"));
+    }
+    return text;
 }
 
 // What the remote said beside the transport's failure: a refused push, a missing password.
@@ -24,6 +42,21 @@ struct Exchange {
     int credentialCalls = 0;
     bool rejected = false;
 };
+
+// Progress of a transfer counts as the remote answering.
+int transferred(const git_indexer_progress*, void*)
+{
+    if (NetworkGuard* guard = NetworkGuard::current())
+        guard->touch();
+    return 0;
+}
+
+int pushed(unsigned int, unsigned int, size_t, void*)
+{
+    if (NetworkGuard* guard = NetworkGuard::current())
+        guard->touch();
+    return 0;
+}
 
 int credentials(git_credential** out, const char* /*url*/, const char* userFromUrl, unsigned int allowed, void* payload)
 {
@@ -55,6 +88,8 @@ git_remote_callbacks callbacks(Exchange& exchange)
     git_remote_callbacks result = GIT_REMOTE_CALLBACKS_INIT;
     result.credentials = credentials;
     result.push_update_reference = pushStatus;
+    result.transfer_progress = transferred;
+    result.push_transfer_progress = pushed;
     result.payload = &exchange;
     return result;
 }
@@ -96,29 +131,42 @@ Git::Remote originFor(git_repository* repo, const QString& remote)
     return owned;
 }
 
-[[noreturn]] void failExchange(int code, const Exchange& exchange, const QString& remote)
+[[noreturn]] void failExchange(int code, const Exchange& exchange, const QString& remote,
+                               const std::optional<NetworkGuard>& guard = std::nullopt)
 {
+    const QString why = guard && guard->timedOut()   ? guard->reason()
+                        : exchange.message.isEmpty() ? Git::lastError(code)
+                                                     : exchange.message;
     throw ArchiveFailure(
-        QStringLiteral("Архив станций, %1: %2")
-            .arg(remoteContext(remote), exchange.message.isEmpty() ? Git::lastError(code) : exchange.message));
+        QStringLiteral("Архив станций, %1: %2").arg(remoteContext(remote), withoutPassword(why, remote)));
 }
 
-void fetch(git_repository* repo, const QString& remote)
+// Only a remote across the network needs the watchdog.
+void guardFor(std::optional<NetworkGuard>& guard, const QString& remote, const NetworkTimeouts& timeouts)
 {
+    if (isUrl(remote))
+        guard.emplace(timeouts);
+}
+
+void fetch(git_repository* repo, const QString& remote, const NetworkTimeouts& timeouts)
+{
+    ArchiveCommits::removeStaleLock(repo, ArchiveCommits::RemoteBranch);
     const Git::Remote origin = originFor(repo, remote);
     Exchange exchange;
     git_fetch_options options = GIT_FETCH_OPTIONS_INIT;
     options.callbacks = callbacks(exchange);
     char* specs[] = {const_cast<char*>(kFetchSpec)};
     const git_strarray refspecs = {specs, 1};
+    std::optional<NetworkGuard> guard;
+    guardFor(guard, remote, timeouts);
     const int code = git_remote_fetch(origin.get(), &refspecs, &options, "fetch");
     if (code < 0)
-        failExchange(code, exchange, remote);
+        failExchange(code, exchange, remote, guard);
 }
 
 // The author time of the version that gave the folder its files on the side from tip,
 // looking no further back than base.
-qint64 versionTime(git_repository* repo, const git_oid& tip, const git_oid& base, const QString& folder,
+qint64 versionTime(git_repository* repo, const git_oid& tip, const std::optional<git_oid>& base, const QString& folder,
                    const git_oid& files)
 {
     const Git::Commit version = ArchiveCommits::versionWith(repo, tip, base, folder, files);
@@ -126,12 +174,13 @@ qint64 versionTime(git_repository* repo, const git_oid& tip, const git_oid& base
 }
 
 // Station by station: a folder changed on one side takes that side's files; one changed on
-// both takes the files of the newer version. The files of one version stay together.
-git_oid mergedTree(git_repository* repo, const git_oid& ours, const git_oid& theirs, const git_oid& base)
+// both takes the files of the newer version. The files of one version stay together. Two
+// archives that began apart (no base) merge as if from an empty one.
+git_oid mergedTree(git_repository* repo, const git_oid& ours, const git_oid& theirs, const std::optional<git_oid>& base)
 {
     const Git::Tree ourTree = ArchiveCommits::treeOf(ArchiveCommits::commit(repo, ours).get());
     const Git::Tree theirTree = ArchiveCommits::treeOf(ArchiveCommits::commit(repo, theirs).get());
-    const Git::Tree baseTree = ArchiveCommits::treeOf(ArchiveCommits::commit(repo, base).get());
+    const Git::Tree baseTree = base ? ArchiveCommits::treeOf(ArchiveCommits::commit(repo, *base).get()) : Git::Tree();
     git_treebuilder* builder = nullptr;
     Git::check(git_treebuilder_new(&builder, repo, ourTree.get()), QStringLiteral("слияние"));
     const Git::TreeBuilder owned(builder);
@@ -140,7 +189,7 @@ git_oid mergedTree(git_repository* repo, const git_oid& ours, const git_oid& the
         const QString folder = QString::fromUtf8(git_tree_entry_name(entry));
         const git_oid* theirFiles = git_tree_entry_id(entry);
         const git_oid* ourFiles = ArchiveCommits::folderIn(ourTree.get(), folder);
-        const git_oid* baseFiles = ArchiveCommits::folderIn(baseTree.get(), folder);
+        const git_oid* baseFiles = baseTree ? ArchiveCommits::folderIn(baseTree.get(), folder) : nullptr;
         if (ArchiveCommits::same(theirFiles, baseFiles) || ArchiveCommits::same(theirFiles, ourFiles))
             continue;
         const bool bothChanged = ourFiles && !ArchiveCommits::same(ourFiles, baseFiles);
@@ -160,18 +209,20 @@ void merge(const StationArchive& archive, git_repository* repo)
     const std::optional<git_oid> theirs = ArchiveCommits::tip(repo, ArchiveCommits::RemoteBranch);
     if (!theirs)
         return;
-    ArchiveCommits::retried([&] {
+    ArchiveCommits::retried(repo, [&] {
         const std::optional<git_oid> ours = ArchiveCommits::tip(repo, ArchiveCommits::Branch);
         if (!ours)
             return ArchiveCommits::advance(repo, *theirs, ours, QStringLiteral("fetch"));
-        git_oid base;
-        const int code = git_merge_base(&base, repo, &*ours, &*theirs);
-        if (code == GIT_ENOTFOUND)
-            throw ArchiveFailure(QStringLiteral("Архив станций: у удалённого архива и этого нет общей истории"));
-        Git::check(code, QStringLiteral("слияние"));
-        if (git_oid_equal(&base, &*theirs))
+        Git::ensureWhole(repo, *ours);
+        Git::ensureWhole(repo, *theirs);
+        git_oid found;
+        const int code = git_merge_base(&found, repo, &*ours, &*theirs);
+        if (code != GIT_ENOTFOUND)
+            Git::check(code, QStringLiteral("слияние"));
+        const std::optional<git_oid> base = code == GIT_ENOTFOUND ? std::nullopt : std::optional<git_oid>(found);
+        if (base && git_oid_equal(&*base, &*theirs))
             return true;
-        if (git_oid_equal(&base, &*ours))
+        if (base && git_oid_equal(&*base, &*ours))
             return ArchiveCommits::advance(repo, *theirs, ours, QStringLiteral("fetch"));
         const git_oid tree = mergedTree(repo, *ours, *theirs, base);
         const git_oid id =
@@ -181,22 +232,68 @@ void merge(const StationArchive& archive, git_repository* repo)
     });
 }
 
-// False when the remote refused because it moved on meanwhile.
-bool push(git_repository* repo, const QString& remote)
+// A folder's repository is moved on here rather than by libgit2's local transport, which
+// overwrites the branch with whatever it pushes: the objects go in as one pack, then the
+// branch moves only from the commit this archive fetched, under git's lock.
+bool pushToFolder(git_repository* repo, const QString& remote)
 {
+    const QString context = remoteContext(remote);
+    const Git::Repository target = Git::open(remoteUrl(remote));
+    const std::optional<git_oid> ours = ArchiveCommits::tip(repo, ArchiveCommits::Branch);
+    const std::optional<git_oid> fetched = ArchiveCommits::tip(repo, ArchiveCommits::RemoteBranch);
+    const std::optional<git_oid> theirs = ArchiveCommits::tip(target.get(), ArchiveCommits::Branch);
+    if (!ArchiveCommits::same(theirs ? &*theirs : nullptr, fetched ? &*fetched : nullptr))
+        return false;
+    using PackBuilder = Git::Owned<git_packbuilder, git_packbuilder_free>;
+    git_packbuilder* builder = nullptr;
+    Git::check(git_packbuilder_new(&builder, repo), context);
+    const PackBuilder ownedBuilder(builder);
+    git_revwalk* walker = nullptr;
+    Git::check(git_revwalk_new(&walker, repo), context);
+    const Git::RevWalk ownedWalker(walker);
+    Git::check(git_revwalk_push(walker, &*ours), context);
+    if (fetched)
+        Git::check(git_revwalk_hide(walker, &*fetched), context);
+    Git::check(git_packbuilder_insert_walk(builder, walker), context);
+    const QByteArray packs =
+        QFile::encodeName(QString::fromUtf8(git_repository_path(target.get())) + QStringLiteral("objects/pack"));
+    Git::check(git_packbuilder_write(builder, packs.constData(), 0, nullptr, nullptr), context);
+    git_reference* ref = nullptr;
+    const int code =
+        theirs ? git_reference_create_matching(&ref, target.get(), ArchiveCommits::Branch, &*ours, 1, &*theirs, "push")
+               : git_reference_create(&ref, target.get(), ArchiveCommits::Branch, &*ours, 0, "push");
+    git_reference_free(ref);
+    if (code == GIT_EMODIFIED || code == GIT_ELOCKED || code == GIT_EEXISTS)
+        return false;
+    Git::check(code, context);
+    Git::check(git_reference_create(&ref, repo, ArchiveCommits::RemoteBranch, &*ours, 1, "push"), context);
+    git_reference_free(ref);
+    return true;
+}
+
+// False when the remote refused, as it does when it moved on meanwhile; refusal then holds
+// what it said.
+bool push(git_repository* repo, const QString& remote, const NetworkTimeouts& timeouts, QString& refusal)
+{
+    if (!isUrl(remote))
+        return pushToFolder(repo, remote);
     const Git::Remote origin = originFor(repo, remote);
     Exchange exchange;
     git_push_options options = GIT_PUSH_OPTIONS_INIT;
     options.callbacks = callbacks(exchange);
     char* specs[] = {const_cast<char*>(kPushSpec)};
     const git_strarray refspecs = {specs, 1};
+    std::optional<NetworkGuard> guard;
+    guardFor(guard, remote, timeouts);
     const int code = git_remote_push(origin.get(), &refspecs, &options);
     if (code == GIT_ENONFASTFORWARD)
         return false;
     if (code < 0)
-        failExchange(code, exchange, remote);
-    if (exchange.rejected)
-        failExchange(code, exchange, remote);
+        failExchange(code, exchange, remote, guard);
+    if (exchange.rejected) {
+        refusal = exchange.message;
+        return false;
+    }
     return true;
 }
 
@@ -208,7 +305,7 @@ int unsentVersions(const StationArchive& archive, const QString& remote)
 {
     if (remote.isEmpty())
         return 0;
-    const Git::Repository repo = archive.openRepository();
+    const Git::Repository repo = Git::open(archive.folder());
     const std::optional<git_oid> head = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
     if (!head)
         return 0;
@@ -221,28 +318,41 @@ int unsentVersions(const StationArchive& archive, const QString& remote)
     return count;
 }
 
-void pull(const StationArchive& archive, const QString& remote)
+void pull(const StationArchive& archive, const QString& remote, const NetworkTimeouts& timeouts)
 {
-    const Git::Repository repo = archive.openRepository();
-    fetch(repo.get(), remote);
+    const Git::Repository repo = Git::open(archive.folder());
+    fetch(repo.get(), remote, timeouts);
     merge(archive, repo.get());
 }
 
-void sync(const StationArchive& archive, const QString& remote)
+void sync(const StationArchive& archive, const QString& remote, const NetworkTimeouts& timeouts)
 {
-    const Git::Repository repo = archive.openRepository();
+    const Git::Repository repo = Git::open(archive.folder());
+    QString refusal;
     for (int attempt = 0; attempt < kPushAttempts; ++attempt) {
-        fetch(repo.get(), remote);
+        // Two archives that keep refusing each other in step fall out of it.
+        if (attempt > 0)
+            QThread::msleep(50 + QRandomGenerator::global()->bounded(200));
+        fetch(repo.get(), remote, timeouts);
         merge(archive, repo.get());
         const std::optional<git_oid> ours = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
         const std::optional<git_oid> theirs = ArchiveCommits::tip(repo.get(), ArchiveCommits::RemoteBranch);
         if (!ours || (theirs && git_oid_equal(&*ours, &*theirs)))
             return;
-        if (push(repo.get(), remote))
+        if (push(repo.get(), remote, timeouts, refusal))
             return;
     }
+    if (!refusal.isEmpty())
+        throw ArchiveFailure(QStringLiteral("Архив станций, %1: %2").arg(remoteContext(remote), refusal));
     throw ArchiveFailure(QStringLiteral("Архив станций, %1: архив меняется другими быстрее, чем удаётся отправить")
                              .arg(remoteContext(remote)));
+}
+
+QString maskedUrl(const QString& remote)
+{
+    static const QRegularExpression password(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/@:]*):[^/@]*@"));
+    QString masked = remote;
+    return masked.replace(password, QStringLiteral("\\1:***@"));
 }
 
 QString unsentText(int count)

@@ -1,5 +1,6 @@
 #include "archive/BackupMigration.h"
 
+#include "archive/GitHandles.h"
 #include "config/ConfigFile.h"
 
 #include <QDir>
@@ -44,7 +45,7 @@ QDateTime dateOf(const QString& fileName)
 
 Result run(const StationArchive& archive, const QString& backupFolder)
 {
-    const Git::Repository repo = archive.openRepository();
+    const Git::Repository repo = Git::open(archive.folder());
     Result result;
     if (done(repo.get()))
         return result;

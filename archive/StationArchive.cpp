@@ -2,6 +2,8 @@
 
 #include "archive/ArchiveCommits.h"
 #include "archive/ArchivePacking.h"
+#include "archive/ArchivedPasswords.h"
+#include "archive/GitHandles.h"
 #include "base/WindowsText.h"
 #include "record/ConfigImage.h"
 
@@ -41,6 +43,7 @@ QByteArray blobBytes(git_repository* repo, const git_tree* folder, const QString
     const git_tree_entry* entry = git_tree_entry_byname(folder, utf8(name).constData());
     if (!entry)
         return {};
+    Git::ensureWhole(repo, *git_tree_entry_id(entry));
     git_blob* blob = nullptr;
     Git::check(git_blob_lookup(&blob, repo, git_tree_entry_id(entry)), QStringLiteral("файл %1").arg(name));
     const Git::Blob owned(blob);
@@ -49,6 +52,7 @@ QByteArray blobBytes(git_repository* repo, const git_tree* folder, const QString
 
 Git::Tree subtree(git_repository* repo, const git_oid& id)
 {
+    Git::ensureWhole(repo, id);
     git_tree* tree = nullptr;
     Git::check(git_tree_lookup(&tree, repo, &id), kContext);
     return Git::Tree(tree);
@@ -90,6 +94,78 @@ git_oid withFolder(git_repository* repo, const git_tree* root, const QString& fo
     return id;
 }
 
+// Who a station is: its organization and name as the controller holds them. Two stations
+// with names that clean up to one folder are still two stations.
+struct Registration {
+    QByteArray organization;
+    QByteArray name;
+
+    static Registration of(const TTerminalConfig& config)
+    {
+        return {TTerminalConfig::GetShortString(config.azsinfo.organization).trimmed(),
+                TTerminalConfig::GetShortString(config.azsinfo.name).trimmed()};
+    }
+    bool operator==(const Registration& other) const
+    {
+        return organization == other.organization && name == other.name;
+    }
+};
+
+TTerminalConfig configIn(git_repository* repo, const git_oid& folder)
+{
+    TTerminalConfig config;
+    const QByteArray image = blobBytes(repo, subtree(repo, folder).get(), VersionFiles::ImageFile);
+    if (image.size() == ConfigLayout::ImageSize)
+        ConfigImage::toConfig(image, config);
+    return config;
+}
+
+// Folders of the root that git on Windows or macOS would take for this one.
+QStringList foldersLike(const git_tree* root, const QString& folder)
+{
+    QStringList found;
+    for (size_t i = 0; root && i < git_tree_entrycount(root); ++i) {
+        const QString name = QString::fromUtf8(git_tree_entry_name(git_tree_entry_byindex(root, i)));
+        if (name.compare(folder, Qt::CaseInsensitive) == 0)
+            found.append(name);
+    }
+    return found;
+}
+
+// The folders a station may have, in order: its cleaned-up name (the only one before two
+// stations could clash), then with its organization, then numbered.
+QStringList folderChoices(const Registration& station)
+{
+    const QString plain = VersionFiles::folderFor(station.name);
+    QStringList choices {plain};
+    const QString withOrganization = station.organization.isEmpty()
+                                         ? plain
+                                         : plain + QLatin1Char('_') + VersionFiles::folderFor(station.organization);
+    if (withOrganization != plain)
+        choices.append(withOrganization);
+    for (int i = 2; i <= 99; ++i)
+        choices.append(withOrganization + QLatin1Char('_') + QString::number(i));
+    return choices;
+}
+
+// The folder that holds this station's versions, or the first free one when none does.
+QString folderFor(git_repository* repo, const git_tree* root, const Registration& station, bool freeOneWhenNone)
+{
+    const QStringList choices = folderChoices(station);
+    for (const QString& choice : choices) {
+        const git_oid* id = root ? ArchiveCommits::folderIn(root, choice) : nullptr;
+        if (id && Registration::of(configIn(repo, *id)) == station)
+            return choice;
+    }
+    if (!freeOneWhenNone)
+        return {};
+    for (const QString& choice : choices) {
+        if (foldersLike(root, choice).isEmpty())
+            return choice;
+    }
+    throw ArchiveFailure(QStringLiteral("Архив станций: для станции %1 нет свободной папки").arg(choices.first()));
+}
+
 QString message(const QString& title, const QStringList& differences)
 {
     return differences.isEmpty()
@@ -113,11 +189,13 @@ StationArchive::StationArchive(QString folder, ArchiveAuthor author)
     , FAuthor(std::move(author))
 {
     Git::ensureInitialised();
+    Git::workOn(FFolder);
     const QDir dir(FFolder);
     if (dir.exists() && !dir.isEmpty()) {
-        const Git::Repository repo = openRepository();
-        // A damaged branch shows now, not in the middle of a write.
-        ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
+        const Git::Repository repo = Git::open(FFolder);
+        // A damaged branch or newest version shows now, not in the middle of a write.
+        if (const std::optional<git_oid> tip = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch))
+            ArchiveCommits::treeOf(ArchiveCommits::commit(repo.get(), *tip).get());
         return;
     }
     git_repository_init_options options = GIT_REPOSITORY_INIT_OPTIONS_INIT;
@@ -129,28 +207,22 @@ StationArchive::StationArchive(QString folder, ArchiveAuthor author)
     git_repository_free(repo);
 }
 
-Git::Repository StationArchive::openRepository() const
-{
-    git_repository* repo = nullptr;
-    const int code = git_repository_open_ext(&repo, utf8(FFolder).constData(),
-                                             GIT_REPOSITORY_OPEN_NO_SEARCH | GIT_REPOSITORY_OPEN_BARE, nullptr);
-    Git::check(code, QStringLiteral("%1 не читается").arg(QDir::toNativeSeparators(FFolder)));
-    return Git::Repository(repo);
-}
-
 StationArchive::Recorded StationArchive::record(const TTerminalConfig& config, const TankTables& tables,
                                                 const QString& title, const QStringList& differences,
                                                 const QDateTime& when) const
 {
-    const Git::Repository repo = openRepository();
+    const Git::Repository repo = Git::open(FFolder);
     Recorded result;
-    result.folder = VersionFiles::folderFor(TTerminalConfig::GetShortString(config.azsinfo.name));
-    const git_oid station = folderTree(repo.get(), VersionFiles::fromStation(config, tables));
-    ArchiveCommits::retried([&] {
+    const Registration registration = Registration::of(config);
+    const git_oid station = folderTree(
+        repo.get(),
+        VersionFiles::fromStation(FKeepPasswords ? config : ArchivedPasswords::withoutPasswords(config), tables));
+    ArchiveCommits::retried(repo.get(), [&] {
         const std::optional<git_oid> parent = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
         Git::Tree root;
         if (parent)
             root = ArchiveCommits::treeOf(ArchiveCommits::commit(repo.get(), *parent).get());
+        result.folder = folderFor(repo.get(), root.get(), registration, true);
         const git_oid* newest = root ? ArchiveCommits::folderIn(root.get(), result.folder) : nullptr;
         if (newest && git_oid_equal(newest, &station)) {
             if (const Git::Commit same =
@@ -173,12 +245,12 @@ StationArchive::Recorded StationArchive::record(const TTerminalConfig& config, c
 
 void StationArchive::pack() const
 {
-    ArchivePacking::packIfDue(openRepository().get());
+    ArchivePacking::packIfDue(Git::open(FFolder).get());
 }
 
 QList<ArchivedStation> StationArchive::stations() const
 {
-    const Git::Repository repo = openRepository();
+    const Git::Repository repo = Git::open(FFolder);
     const std::optional<git_oid> head = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
     if (!head)
         return {};
@@ -212,21 +284,52 @@ QList<ArchivedStation> StationArchive::stations() const
 
 QString StationArchive::findStation(const QString& nameOrFolder) const
 {
-    const Git::Repository repo = openRepository();
+    const Git::Repository repo = Git::open(FFolder);
     const std::optional<git_oid> head = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
     if (!head)
         return {};
     const Git::Tree root = ArchiveCommits::treeOf(ArchiveCommits::commit(repo.get(), *head).get());
-    for (const QString& folder : {nameOrFolder, VersionFiles::folderFor(toWindows1251(nameOrFolder))}) {
-        if (ArchiveCommits::folderIn(root.get(), folder))
-            return folder;
+    if (ArchiveCommits::folderIn(root.get(), nameOrFolder))
+        return nameOrFolder;
+    // By the name as read: each folder that may hold it, whose station has that name.
+    const QByteArray name = toWindows1251(nameOrFolder.trimmed());
+    const QString plain = VersionFiles::folderFor(name);
+    QStringList found;
+    QStringList described;
+    for (size_t i = 0; i < git_tree_entrycount(root.get()); ++i) {
+        const git_tree_entry* entry = git_tree_entry_byindex(root.get(), i);
+        const QString folder = QString::fromUtf8(git_tree_entry_name(entry));
+        if (git_tree_entry_type(entry) != GIT_OBJECT_TREE
+            || (folder != plain && !folder.startsWith(plain + QLatin1Char('_'))))
+            continue;
+        const Registration station = Registration::of(configIn(repo.get(), *git_tree_entry_id(entry)));
+        if (station.name == name) {
+            found.append(folder);
+            described.append(QStringLiteral("%1 (%2)").arg(folder, shortText(station.organization)));
+        }
     }
-    return {};
+    if (found.size() > 1)
+        throw ArchiveFailure(QStringLiteral("Архив станций: станций \"%1\" несколько: %2; укажите папку")
+                                 .arg(nameOrFolder.trimmed(), described.join(QStringLiteral(", "))));
+    if (found.size() == 1)
+        return found.first();
+    // A folder of an older archive whose newest version has another name.
+    return ArchiveCommits::folderIn(root.get(), plain) ? plain : QString();
+}
+
+QString StationArchive::folderOf(const TTerminalConfig& config) const
+{
+    const Git::Repository repo = Git::open(FFolder);
+    const std::optional<git_oid> head = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
+    if (!head)
+        return {};
+    const Git::Tree root = ArchiveCommits::treeOf(ArchiveCommits::commit(repo.get(), *head).get());
+    return folderFor(repo.get(), root.get(), Registration::of(config), false);
 }
 
 QList<StationVersion> StationArchive::history(const QString& folder) const
 {
-    const Git::Repository repo = openRepository();
+    const Git::Repository repo = Git::open(FFolder);
     const std::optional<git_oid> head = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
     QList<StationVersion> versions;
     if (head) {
@@ -240,7 +343,7 @@ QList<StationVersion> StationArchive::history(const QString& folder) const
 
 StationVersion StationArchive::version(const QString& folder, const QString& id) const
 {
-    const Git::Repository repo = openRepository();
+    const Git::Repository repo = Git::open(FFolder);
     StationVersion found;
     const std::optional<git_oid> head = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
     if (head && id.isEmpty()) {
@@ -271,7 +374,7 @@ StationVersion StationArchive::version(const QString& folder, const QString& id)
 
 StationData StationArchive::content(const QString& folder, const QString& id) const
 {
-    const Git::Repository repo = openRepository();
+    const Git::Repository repo = Git::open(FFolder);
     std::optional<git_oid> commitId = ArchiveCommits::tip(repo.get(), ArchiveCommits::Branch);
     QString name = QStringLiteral("%1@").arg(folder);
     if (!id.isEmpty()) {

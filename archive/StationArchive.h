@@ -5,12 +5,17 @@
 // out files): the program builds each commit from objects, so nothing on disk can drift from
 // the history, and `git clone` of the folder shows the files to anyone who wants them.
 //
+// A station is its registration, its organization and name: the first takes the folder of its
+// cleaned-up name, another whose name cleans up the same (or differs only in case, or is a
+// name Windows reserves) takes one with its organization added. Two stations never share a
+// folder, and so never a history.
+//
 // Every call opens the repository anew, so that the window's background sync, the window and
 // the command-line program may use one archive at once; git's own locks keep the branch whole
 // and a ref that another program holds locked is tried again.
 // Raises ArchiveFailure when the repository is damaged or cannot be written.
 
-#include "archive/GitHandles.h"
+#include "archive/ArchiveFailure.h"
 #include "archive/VersionFiles.h"
 
 #include <QDateTime>
@@ -57,6 +62,10 @@ public:
 
     const QString& folder() const { return FFolder; }
     const ArchiveAuthor& author() const { return FAuthor; }
+    // Versions keep the passwords (settings "passwords=keep"); by default they hold
+    // ArchivedPasswords::Mark in their place.
+    void setKeepPasswords(bool keep) { FKeepPasswords = keep; }
+    bool keepsPasswords() const { return FKeepPasswords; }
 
     struct Recorded {
         QString id; // the station's newest version afterwards
@@ -74,7 +83,12 @@ public:
     // Every station, by folder name.
     QList<ArchivedStation> stations() const;
     // The folder of a station given by its folder or its name as read; empty when none.
+    // Raises ArchiveFailure naming the folders when stations of several organizations have
+    // that name.
     QString findStation(const QString& nameOrFolder) const;
+    // The folder of the station this configuration registers (organization and name); empty
+    // when the archive has no version of it.
+    QString folderOf(const TTerminalConfig& config) const;
     // The station's versions, newest first: the commits that changed its folder (a merge
     // that only took one side's version adds none).
     QList<StationVersion> history(const QString& folder) const;
@@ -82,10 +96,8 @@ public:
     StationVersion version(const QString& folder, const QString& id) const;
     StationData content(const QString& folder, const QString& id) const;
 
-    // The repository, opened for one call; raises ArchiveFailure when it cannot be read.
-    Git::Repository openRepository() const;
-
 private:
     QString FFolder;
     ArchiveAuthor FAuthor;
+    bool FKeepPasswords = false;
 };

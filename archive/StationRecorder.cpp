@@ -1,5 +1,6 @@
 #include "archive/StationRecorder.h"
 
+#include "archive/ArchivedPasswords.h"
 #include "archive/BackupMigration.h"
 #include "archive/RussianCount.h"
 #include "config/ConfigDiff.h"
@@ -18,6 +19,7 @@ StationRecorder::StationRecorder(ArchiveSettings settings, QString backupFolder)
 {
     try {
         FArchive.emplace(FSettings.folder, FSettings.author);
+        FArchive->setKeepPasswords(FSettings.keepPasswords);
         const BackupMigration::Result migrated = BackupMigration::run(*FArchive, FBackupFolder);
         if (!migrated.problems.isEmpty())
             FProblem = QStringLiteral("Архив станций: не перенесены резервные копии: %1")
@@ -28,13 +30,18 @@ StationRecorder::StationRecorder(ArchiveSettings settings, QString backupFolder)
     }
 }
 
+TTerminalConfig StationRecorder::archived(const TTerminalConfig& config) const
+{
+    // A password left out of the files must not come back in the differences.
+    return FSettings.keepPasswords ? config : ArchivedPasswords::withoutPasswords(config);
+}
+
 std::optional<StationData> StationRecorder::newest(const TTerminalConfig& config) const
 {
     if (!FArchive)
         return std::nullopt;
     try {
-        const QString folder =
-            FArchive->findStation(VersionFiles::folderFor(TTerminalConfig::GetShortString(config.azsinfo.name)));
+        const QString folder = FArchive->folderOf(config);
         if (!folder.isEmpty())
             return FArchive->content(folder, {});
     } catch (const Failure&) {
@@ -66,9 +73,10 @@ StationRecorder::Outcome StationRecorder::recordBeforeWrite(const TTerminalConfi
     return recordRead(config, tables, true);
 }
 
-StationRecorder::Outcome StationRecorder::recordRead(const TTerminalConfig& config, const TankTables& tables,
+StationRecorder::Outcome StationRecorder::recordRead(const TTerminalConfig& controller, const TankTables& tables,
                                                      bool beforeWrite)
 {
+    const TTerminalConfig config = archived(controller);
     const std::optional<StationData> last = newest(config);
     const TankTables known = withKnownTables(config, tables, last);
     const QStringList differences = last
@@ -79,9 +87,13 @@ StationRecorder::Outcome StationRecorder::recordRead(const TTerminalConfig& conf
     return record(config, known, kReadTitle, differences, beforeWrite);
 }
 
-StationRecorder::Outcome StationRecorder::recordWrite(const TTerminalConfig& before, const TankTables& beforeTables,
-                                                      const TTerminalConfig& after, const TankTables& afterTables)
+StationRecorder::Outcome StationRecorder::recordWrite(const TTerminalConfig& controllerBefore,
+                                                      const TankTables& beforeTables,
+                                                      const TTerminalConfig& controllerAfter,
+                                                      const TankTables& afterTables)
 {
+    const TTerminalConfig before = archived(controllerBefore);
+    const TTerminalConfig after = archived(controllerAfter);
     const QStringList differences =
         ConfigDiff::compare(before, beforeTables, after, afterTables,
                             {QStringLiteral("контроллере"), QStringLiteral("контроллере после записи")})

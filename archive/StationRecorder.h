@@ -36,6 +36,7 @@ public:
                         const TankTables& afterTables) override;
 
 private:
+    TTerminalConfig archived(const TTerminalConfig& config) const;
     std::optional<StationData> newest(const TTerminalConfig& config) const;
     static TankTables withKnownTables(const TTerminalConfig& config, const TankTables& tables,
                                       const std::optional<StationData>& newest);

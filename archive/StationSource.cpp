@@ -1,6 +1,7 @@
 #include "archive/StationSource.h"
 
 #include "archive/StationRecorder.h"
+#include "base/WindowsText.h"
 #include "config/ConfigFile.h"
 #include "settings/SettingsFile.h"
 
@@ -37,7 +38,12 @@ Opened open(const QString& source, const SettingsFile& settings)
     const QString folder = archive.findStation(station);
     if (folder.isEmpty())
         throw Failure(QStringLiteral("в архиве нет станции \"%1\" (см. tolv-conf-cli history)").arg(station));
-    opened.station = archive.content(folder, source.mid(at + 1));
+    const QString id = source.mid(at + 1);
+    opened.station = archive.content(folder, id);
+    const auto text = [](const QByteArray& bytes) { return fromWindows1251(bytes).trimmed(); };
+    opened.whose = QStringLiteral("Версия %1@%2: станция \"%3\", %4")
+                       .arg(folder, id, text(TTerminalConfig::GetShortString(opened.station.config.azsinfo.name)),
+                            text(TTerminalConfig::GetShortString(opened.station.config.azsinfo.organization)));
     return opened;
 }
 

@@ -20,6 +20,9 @@ struct Opened {
     StationData station;
     // The values of a file that did not fit their fields (ConfigDocument::Apply).
     QStringList problems;
+    // A version's folder alone does not say whose station it is: "Версия F@ID: станция "…",
+    // organization", for a version to be shown or written; empty for a file.
+    QString whose;
 };
 // The file, read and checked whole, or the version of the archive the settings name.
 // Raises Failure when either cannot be read.

@@ -5,6 +5,7 @@
 #include "record/ConfigImage.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 
 namespace VersionFiles {
 
@@ -45,6 +46,11 @@ QString folderFor(const QByteArray& stationName)
         folder.remove(0, 1);
     while (folder.endsWith(QLatin1Char('_')))
         folder.chop(1);
+    // Names that Windows keeps for its devices.
+    static const QRegularExpression reserved(QStringLiteral("^(con|prn|aux|nul|com[0-9]|lpt[0-9])$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (reserved.match(folder).hasMatch())
+        return QStringLiteral("АЗС_") + folder;
     if (!folder.isEmpty())
         return folder;
     folder = QStringLiteral("АЗС");

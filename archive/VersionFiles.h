@@ -38,7 +38,8 @@ StationData toStation(const Files& files, const QString& sourceName);
 
 // The station's folder: its name as read (Windows-1251) with every character but letters,
 // digits and '-' made '_'. A name with nothing left gets "АЗС", followed, when the name was
-// not empty, by a short digest of its bytes, so that two such names keep two folders.
+// not empty, by a short digest of its bytes, so that two such names keep two folders. A name
+// Windows reserves for a device (con, nul, com1...) gets "АЗС_" in front.
 QString folderFor(const QByteArray& stationName);
 
 } // namespace VersionFiles

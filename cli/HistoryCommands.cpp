@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveSync.h"
 #include "archive/StationRecorder.h"
+#include "base/WindowsText.h"
 #include "cli/CliArguments.h"
 #include "cli/CliOutput.h"
 #include "settings/SettingsFile.h"
@@ -31,24 +32,12 @@ QString stationFolder(const StationArchive& archive, const QString& station)
     return folder;
 }
 
-// Before history is shown, what the team recorded; a remote that is down only costs a note.
-void pullQuietly(const StationArchive& archive, const QString& remote)
-{
-    if (remote.isEmpty())
-        return;
-    try {
-        ArchiveSync::pull(archive, remote);
-    } catch (const Failure& failure) {
-        printTo(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(CliOutput::ProgramName), failure.message()));
-    }
-}
-
 int listStations(const StationArchive& archive)
 {
     for (const ArchivedStation& station : archive.stations()) {
-        printTo(stdout, QStringLiteral("%1\t%2\t%3\t%4\n")
-                            .arg(station.folder, station.name, QStringLiteral("версий: %1").arg(station.versions),
-                                 dateText(station.lastChange)));
+        printTo(stdout, QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+                            .arg(station.folder, station.name, station.organization,
+                                 QStringLiteral("версий: %1").arg(station.versions), dateText(station.lastChange)));
     }
     return Success;
 }
@@ -94,8 +83,8 @@ int run(const CliArguments& arguments, const SettingsFile& settings)
         const StationRecorder recorder(ArchiveSettings::from(settings));
         if (arguments.command == CliArguments::Command::ArchiveSync)
             return sync(recorder);
+        // What the team recorded comes with archive sync: history never waits on the remote.
         const StationArchive& archive = archiveOf(recorder);
-        pullQuietly(archive, recorder.settings().remote);
         return arguments.station.isEmpty() ? listStations(archive) : listVersions(archive, arguments.station);
     } catch (const Failure& failure) {
         return CliOutput::fail(failure.message(), Failed);
@@ -133,10 +122,13 @@ void CliArchive::send()
     const StationArchive* archive = FRecorder ? FRecorder->archive() : nullptr;
     if (!archive)
         return;
-    if (FRecorder->settings().remote.isEmpty()) {
-        archive->pack();
-        return;
+    archive->pack();
+    try {
+        const QString unsent =
+            ArchiveSync::unsentText(ArchiveSync::unsentVersions(*archive, FRecorder->settings().remote));
+        if (!unsent.isEmpty())
+            printTo(stderr, QStringLiteral("%1 (отправит tolv-conf-cli archive sync)\n").arg(unsent));
+    } catch (const Failure& failure) {
+        printTo(stderr, QStringLiteral("%1: %2\n").arg(QLatin1String(CliOutput::ProgramName), failure.message()));
     }
-    if (const QString failure = syncFailure(*archive, FRecorder->settings().remote); !failure.isEmpty())
-        CliOutput::fail(failure, Failed);
 }

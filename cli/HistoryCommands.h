@@ -20,14 +20,16 @@ int run(const CliArguments& arguments, const SettingsFile& settings);
 
 // The archive's part in read and write: the station session's journal, opened when the
 // session first keeps a version; each step told on standard error ("Версия архива: ID", or
-// what was not kept); then the versions go to the team's remote. The settings must outlive it.
+// what was not kept). The versions go to the team's remote with the next archive sync: a read
+// or a write never waits on the network. The settings must outlive it.
 class CliArchive {
 public:
     explicit CliArchive(const SettingsFile& settings);
 
     StationJournal* journal();
     void tell(StationJournal::Step step, const StationJournal::Outcome& outcome);
-    // When the archive was opened: pulls and pushes when the settings name a remote, then packs.
+    // When the archive was opened: packs, and tells how many versions wait for archive sync.
+    // Never touches the remote.
     void send();
 
 private:

@@ -40,14 +40,6 @@ const TTankRec& activeTank(const TTerminalConfig& config, int number, const QStr
     return tank;
 }
 
-QString readText(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, file.errorString()));
-    return TableImport::decode(file.readAll());
-}
-
 void exportTable(const CliArguments& arguments, const TableCommands::Loader& load)
 {
     TTerminalConfig config;
@@ -74,7 +66,7 @@ void importTable(const CliArguments& arguments, const TableCommands::Loader& loa
     TableImport::Source source;
     TableImport::Result result;
     try {
-        source = TableImport::parse(readText(arguments.tableFile));
+        source = TableImport::parse(TableImport::readFile(arguments.tableFile));
         result = TableImport::resample(source, arguments.factor);
     } catch (const Failure& failure) {
         throw Failure(QStringLiteral("%1: %2").arg(csvName, failure.message()));

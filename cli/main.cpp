@@ -1,5 +1,6 @@
 // tolv-conf-cli: read, write and show the controller's configuration without a window.
 
+#include "archive/ArchivedPasswords.h"
 #include "archive/StationSource.h"
 #include "base/Failure.h"
 #include "cli/CliArguments.h"
@@ -107,6 +108,8 @@ QStringList tellProblems(const QString& fileName, const QStringList& problems)
 QStringList load(CfgContent& station, const QString& source, const SettingsFile& settings)
 {
     StationSource::Opened opened = StationSource::open(source, settings);
+    if (!opened.whose.isEmpty())
+        printTo(stderr, opened.whose + QLatin1Char('\n'));
     station.config = opened.station.config;
     station.tables = opened.station.tables;
     return tellProblems(source, opened.problems);
@@ -126,6 +129,7 @@ int diffFiles(const CliArguments& arguments, const SettingsFile& settings)
     try {
         load(before, arguments.file, settings);
         load(after, arguments.secondFile, settings);
+        ArchivedPasswords::matchForComparison(before.config, after.config);
     } catch (const Failure& failure) {
         return fail(failure.message(), DiffFailed);
     }
@@ -211,9 +215,11 @@ int runOnController(const CliArguments& arguments, const SettingsFile& settings)
         if (diff) {
             session.readBaseline();
             progress.finish();
-            return printDifferences(ConfigDiff::compare(
-                session.config(), session.tables(), session.baseline().config(), session.baseline().tables(),
-                {StationSource::inWords(arguments.file), QStringLiteral("контроллере"), true}));
+            TTerminalConfig controller = session.baseline().config();
+            ArchivedPasswords::matchForComparison(session.config(), controller);
+            return printDifferences(
+                ConfigDiff::compare(session.config(), session.tables(), controller, session.baseline().tables(),
+                                    {StationSource::inWords(arguments.file), QStringLiteral("контроллере"), true}));
         }
         Station::WriteOptions options;
         options.verify = arguments.verify;

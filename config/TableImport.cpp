@@ -3,6 +3,8 @@
 #include "base/Failure.h"
 #include "base/WindowsText.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
 #include <QStringList>
@@ -58,6 +60,36 @@ QString decode(const QByteArray& bytes)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
     return utf8.hasError() ? fromWindows1251(bytes) : text;
+}
+
+QString readFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, file.errorString()));
+    const QString name = QFileInfo(fileName).fileName();
+    QByteArray bytes;
+    for (int lineNumber = 1; !file.atEnd(); ++lineNumber) {
+        // One byte more than a line may hold tells a line that is too long.
+        const QByteArray line = file.readLine(MaxLineBytes + 2);
+        if (line.isEmpty() && file.error() != QFileDevice::NoError)
+            throw Failure(QStringLiteral("Не удалось прочитать файл \"%1\": %2").arg(fileName, file.errorString()));
+        if (line.contains('\0'))
+            throw Failure(QStringLiteral("%1, строка %2: двоичные данные - это не таблица градуировки")
+                              .arg(name)
+                              .arg(lineNumber));
+        if (line.size() > MaxLineBytes && !line.endsWith('\n'))
+            throw Failure(QStringLiteral("%1, строка %2: длиннее %3 знаков - это не таблица градуировки")
+                              .arg(name)
+                              .arg(lineNumber)
+                              .arg(MaxLineBytes));
+        bytes += line;
+        if (bytes.size() > MaxFileBytes)
+            throw Failure(QStringLiteral("%1: больше %2 МБ - таблица градуировки столько не занимает")
+                              .arg(name)
+                              .arg(MaxFileBytes / (1024 * 1024)));
+    }
+    return decode(bytes);
 }
 
 Source parse(const QString& text)

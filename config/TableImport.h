@@ -29,6 +29,16 @@ struct Source {
 // The text of a CSV file: spreadsheets save it as UTF-8 or in the Windows code page.
 QString decode(const QByteArray& bytes);
 
+// A table's source is small: 400 levels, or some thousands of lines at a finer level step.
+inline constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
+inline constexpr int MaxLineBytes = 256;
+
+// The text of the file at fileName, read a line at a time: stops with Failure at the first
+// line no table holds (longer than MaxLineBytes, or with a zero byte) and past MaxFileBytes,
+// so that a wrong file is told before it is read whole. Raises Failure when it cannot be
+// opened.
+QString readFile(const QString& fileName);
+
 // Columns split by tab, else semicolon, else comma; a comma is a decimal comma unless it
 // separates columns. Spaces and non-breaking spaces group thousands. Levels of two columns
 // must rise. Raises Failure "строка N: …" for a line that is no number, and for a text with

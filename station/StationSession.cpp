@@ -1,5 +1,6 @@
 #include "station/StationSession.h"
 
+#include "archive/ArchivedPasswords.h"
 #include "config/ConfigFields.h"
 #include "config/ConfigFile.h"
 #include "config/StationChecks.h"
@@ -134,6 +135,7 @@ StationWritePlan StationSession::prepareWrite(const Station::WriteOptions& optio
         throw StationFailure(failure.cause(), QStringLiteral("В контроллер ничего не записано."),
                              failure.interrupted());
     }
+    ArchivedPasswords::keepControllerPasswords(FConfig, FBaseline.config());
     StationWritePlan plan;
     plan.FOptions = options;
     plan.FBaselineGeneration = FBaseline.generation();

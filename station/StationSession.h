@@ -122,6 +122,8 @@ public:
     // readBaseline, then the differences and what the write would send; a failed read says
     // that nothing was written. recordSide names
     // where the record came from, as it reads after "в": "редакторе", "файле a.cfg".
+    // Passwords the archive left out of a version become the controller's; raises Failure
+    // when the controller holds none (ArchivedPasswords::keepControllerPasswords).
     StationWritePlan prepareWrite(const Station::WriteOptions& options = {},
                                   const QString& recordSide = QStringLiteral("редакторе"));
     // The verified write of the plan. On success the baseline is what was written; a failed

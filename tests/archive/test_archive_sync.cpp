@@ -7,6 +7,8 @@
 #include "tests/support/DemoStation.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -194,6 +196,119 @@ private slots:
         pulling.pull();
         QTRY_COMPARE(pulled.size(), 1);
         QCOMPARE(boris.history(kStation).size(), 1);
+    }
+
+    void syncsAtOnceOnlyMoveTheRemoteForward()
+    {
+        // The remote keeps a log of every move of its branch, as a server would.
+        {
+            git_libgit2_init();
+            git_repository* repo = nullptr;
+            git_config* config = nullptr;
+            QVERIFY(git_repository_open(&repo, FRemote.toUtf8().constData()) == 0);
+            QVERIFY(git_repository_config(&config, repo) == 0);
+            QVERIFY(git_config_set_bool(config, "core.logAllRefUpdates", 1) == 0);
+            git_config_free(config);
+            git_repository_free(repo);
+            git_libgit2_shutdown();
+        }
+        const StationArchive homes[] = {home(QStringLiteral("a"), kAnna), home(QStringLiteral("b"), kBoris)};
+        QSet<QString> recorded;
+        for (int round = 0; round < 6; ++round) {
+            for (int who = 0; who < 2; ++who) {
+                DemoStation demo;
+                TTerminalConfig::SetShortString(QByteArray("Station ") + QByteArray::number(who),
+                                                demo.config.azsinfo.name);
+                demo.config.tanks[0].hmin = qint16(round + 1);
+                recorded.insert(homes[who]
+                                    .record(demo.config, demo.tables, QStringLiteral("Запись в контроллер"), {},
+                                            kMorning.addSecs(60 * round + who))
+                                    .id);
+            }
+            QFuture<QString> anna = QtConcurrent::run([&] { return syncFailure(homes[0], FRemote); });
+            QFuture<QString> boris = QtConcurrent::run([&] { return syncFailure(homes[1], FRemote); });
+            QCOMPARE(anna.result(), QString());
+            QCOMPARE(boris.result(), QString());
+        }
+        ArchiveSync::sync(homes[0], FRemote);
+
+        git_libgit2_init();
+        git_repository* repo = nullptr;
+        QVERIFY(git_repository_open(&repo, FRemote.toUtf8().constData()) == 0);
+        git_reflog* log = nullptr;
+        QVERIFY(git_reflog_read(&log, repo, "refs/heads/main") == 0);
+        QVERIFY(git_reflog_entrycount(log) > 0);
+        for (size_t i = 0; i < git_reflog_entrycount(log); ++i) {
+            const git_reflog_entry* entry = git_reflog_entry_byindex(log, i);
+            const git_oid* before = git_reflog_entry_id_old(entry);
+            const git_oid* after = git_reflog_entry_id_new(entry);
+            QVERIFY2(git_oid_is_zero(before) || git_oid_equal(before, after)
+                         || git_graph_descendant_of(repo, after, before) == 1,
+                     "the remote's branch was moved to a commit that drops versions");
+        }
+        git_oid tip;
+        QVERIFY(git_reference_name_to_id(&tip, repo, "refs/heads/main") == 0);
+        for (const QString& id : recorded) {
+            git_oid version;
+            QVERIFY(git_oid_fromstr(&version, id.toLatin1().constData()) == 0);
+            QVERIFY2(git_oid_equal(&tip, &version) || git_graph_descendant_of(repo, &tip, &version) == 1,
+                     qPrintable(QStringLiteral("version %1 lost").arg(id)));
+        }
+        git_reflog_free(log);
+        git_repository_free(repo);
+        git_libgit2_shutdown();
+    }
+
+    void silentRemoteFailsWithinItsTimeouts_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("git") << QStringLiteral("git");
+        QTest::newRow("http") << QStringLiteral("http");
+        QTest::newRow("ssh") << QStringLiteral("ssh");
+    }
+
+    void silentRemoteFailsWithinItsTimeouts()
+    {
+        QFETCH(QString, scheme);
+        // Takes every connection and never says a word.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const StationArchive anna = home(QStringLiteral("a"), kAnna);
+        DemoStation demo;
+        anna.record(demo.config, demo.tables, QStringLiteral("Считано из контроллера"), {});
+        const QString url = QStringLiteral("%1://127.0.0.1:%2/archive.git").arg(scheme).arg(server.serverPort());
+        const NetworkTimeouts shortened {1000, 1500};
+        QElapsedTimer clock;
+        clock.start();
+        QFuture<QString> message = QtConcurrent::run([&] {
+            try {
+                ArchiveSync::sync(anna, url, shortened);
+            } catch (const ArchiveFailure& failure) {
+                return failure.message();
+            }
+            return QString();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(message.isFinished(), 10000);
+        QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(message.result().contains(url) && message.result().contains(QStringLiteral("нет ответа")),
+                 qPrintable(message.result()));
+        QCOMPARE(ArchiveSync::unsentVersions(anna, url), 1);
+    }
+
+    void passwordOfTheRemoteNeverShows()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        const StationArchive anna = home(QStringLiteral("a"), kAnna);
+        DemoStation demo;
+        anna.record(demo.config, demo.tables, QStringLiteral("Считано из контроллера"), {});
+        const QString url = QStringLiteral("http://engineer:s3cret-word@127.0.0.1:%1/archive.git").arg(port);
+        const QString message = syncFailure(anna, url);
+        QVERIFY2(message.contains(QStringLiteral("http://engineer:***@127.0.0.1:%1/archive.git").arg(port))
+                     && !message.contains(QStringLiteral("s3cret")),
+                 qPrintable(message));
     }
 
     void remoteAskingForAPasswordFailsWithoutAPrompt()

@@ -3,18 +3,28 @@
 
 #include "archive/ArchivePacking.h"
 #include "archive/ArchiveSync.h"
+#include "archive/ArchivedPasswords.h"
 #include "archive/BackupMigration.h"
 #include "archive/StationArchive.h"
 #include "base/WindowsText.h"
 #include "config/BackupStore.h"
 #include "config/ConfigDiff.h"
+#include "record/ConfigImage.h"
 #include "tests/support/DemoStation.h"
+#include "tests/support/FailureText.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -45,7 +55,8 @@ private:
 private slots:
     void versionKeepsTheWholeStation()
     {
-        const StationArchive archive(folder(QStringLiteral("whole")), kAuthor);
+        StationArchive archive(folder(QStringLiteral("whole")), kAuthor);
+        archive.setKeepPasswords(true);
         DemoStation demo;
         // Points above Hmax and the data of a switched-off tank are not in a ".cfg" file.
         demo.tables[0].Volumes[399] = 987654;
@@ -125,6 +136,167 @@ private slots:
     }
 
     void symbolNamesKeepTwoFolders() { QVERIFY(VersionFiles::folderFor("***") != VersionFiles::folderFor("???")); }
+
+    void stationsOfOneNameKeepTheirOwnHistories()
+    {
+        const StationArchive archive(folder(QStringLiteral("clash")), kAuthor);
+        const QStringList registrations {QStringLiteral("ООО Альфа|АЗС №12"), QStringLiteral("ООО Бета|АЗС 12"),
+                                         QStringLiteral("АО Дельта|АЗС №12")};
+        QStringList folders;
+        for (const QString& registration : registrations) {
+            DemoStation demo;
+            TTerminalConfig::SetShortString(toWindows1251(registration.section(QLatin1Char('|'), 0, 0)),
+                                            demo.config.azsinfo.organization);
+            setName(demo.config, registration.section(QLatin1Char('|'), 1));
+            folders.append(
+                archive.record(demo.config, demo.tables, QStringLiteral("Считано из контроллера"), {}).folder);
+            QCOMPARE(archive.folderOf(demo.config), folders.last());
+            // The same station again lands in its own folder, not in the first free one.
+            demo.config.tanks[0].hmin = 9;
+            QCOMPARE(
+                archive.record(demo.config, demo.tables, QStringLiteral("Запись в контроллер: 1 изменение"), {}).folder,
+                folders.last());
+        }
+        QCOMPARE(folders.first(), QStringLiteral("АЗС_12"));
+        QCOMPARE(QSet<QString>(folders.begin(), folders.end()).size(), 3);
+        for (int i = 0; i < folders.size(); ++i) {
+            QCOMPARE(archive.history(folders[i]).size(), 2);
+            const QString organization = fromWindows1251(
+                TTerminalConfig::GetShortString(archive.content(folders[i], {}).config.azsinfo.organization));
+            QCOMPARE(organization, registrations[i].section(QLatin1Char('|'), 0, 0));
+        }
+        QCOMPARE(archive.findStation(QStringLiteral("АЗС 12")), folders[1]);
+        try {
+            archive.findStation(QStringLiteral("АЗС №12"));
+            QFAIL("two stations of one name were taken for one");
+        } catch (const ArchiveFailure& failure) {
+            QVERIFY2(failure.message().contains(folders[0]) && failure.message().contains(folders[2])
+                         && failure.message().contains(QStringLiteral("АО Дельта")),
+                     qPrintable(failure.message()));
+        }
+    }
+
+    void foldersCheckOutOnEverySystem_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("device names") << QStringList {QStringLiteral("con"), QStringLiteral("NUL"),
+                                                      QStringLiteral("com1"), QStringLiteral("Lpt9")};
+        QTest::newRow("only case differs") << QStringList {QStringLiteral("GIT"), QStringLiteral("git")};
+    }
+
+    void foldersCheckOutOnEverySystem()
+    {
+        QFETCH(QStringList, names);
+        const StationArchive archive(folder(QStringLiteral("systems-%1").arg(QTest::currentDataTag())), kAuthor);
+        QStringList folders;
+        for (const QString& name : names) {
+            DemoStation demo;
+            setName(demo.config, name);
+            const QString recorded =
+                archive.record(demo.config, demo.tables, QStringLiteral("Считано из контроллера"), {}).folder;
+            QVERIFY2(!QRegularExpression(QStringLiteral("^(con|prn|aux|nul|com[0-9]|lpt[0-9])$"),
+                                         QRegularExpression::CaseInsensitiveOption)
+                          .match(recorded)
+                          .hasMatch(),
+                     qPrintable(recorded));
+            for (const QString& other : folders)
+                QVERIFY2(recorded.compare(other, Qt::CaseInsensitive) != 0, qPrintable(recorded));
+            folders.append(recorded);
+            QCOMPARE(archive.findStation(name), recorded);
+        }
+    }
+
+    void lockOfAKilledProgramIsRemoved_data()
+    {
+        QTest::addColumn<int>("ageMinutes");
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("left by a killed program") << 11 << true;
+        QTest::newRow("held now") << 0 << false;
+    }
+
+    void lockOfAKilledProgramIsRemoved()
+    {
+        QFETCH(int, ageMinutes);
+        QFETCH(bool, recorded);
+        const QString path = folder(QStringLiteral("lock-%1").arg(ageMinutes));
+        const StationArchive archive(path, kAuthor);
+        DemoStation demo;
+        archive.record(demo.config, demo.tables, QStringLiteral("Считано из контроллера"), {});
+        const QString lock = path + QStringLiteral("/refs/heads/main.lock");
+        writeFile(lock, "0123456789012345678901234567890123456789\n");
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60 * ageMinutes),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+
+        demo.config.tanks[0].hmin = 7;
+        QString failure;
+        try {
+            QVERIFY(
+                archive.record(demo.config, demo.tables, QStringLiteral("Запись в контроллер: 1 изменение"), {}).added);
+        } catch (const ArchiveFailure& error) {
+            failure = error.message();
+        }
+        QCOMPARE(failure.isEmpty(), recorded);
+        QCOMPARE(QFile::exists(lock), !recorded);
+        QCOMPARE(archive.history(QStringLiteral("АЗС_12")).size(), recorded ? 2 : 1);
+        if (!recorded)
+            QVERIFY2(failure.contains(QDir::toNativeSeparators(lock)) && failure.contains(QStringLiteral("удалите")),
+                     qPrintable(failure));
+    }
+
+    void fullDiskSaysSoAndWhere()
+    {
+        SmallFileSystem disk(512);
+        if (!disk.valid())
+            QSKIP(qPrintable(disk.reason()));
+        const QString path = disk.filePath(QStringLiteral("archive"));
+        const StationArchive archive(path, kAuthor);
+        DemoStation demo;
+        archive.record(demo.config, demo.tables, QStringLiteral("Считано из контроллера"), {});
+        disk.fill();
+        demo.config.tanks[0].hmin = 7;
+        const QString message = failureText(
+            [&] { archive.record(demo.config, demo.tables, QStringLiteral("Запись в контроллер: 1 изменение"), {}); });
+        QVERIFY2(message.contains(QStringLiteral("диск заполнен")) && message.contains(QDir::toNativeSeparators(path))
+                     && message.contains(QString::fromLocal8Bit(strerror(ENOSPC))),
+                 qPrintable(message));
+        QCOMPARE(archive.history(QStringLiteral("АЗС_12")).size(), 1);
+    }
+
+    void passwordsStayOutOfVersionsUnlessKept_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("by default") << false;
+        QTest::newRow("passwords=keep") << true;
+    }
+
+    void passwordsStayOutOfVersionsUnlessKept()
+    {
+        QFETCH(bool, keep);
+        const QString path = folder(QStringLiteral("passwords-%1").arg(keep));
+        StationArchive archive(path, kAuthor);
+        archive.setKeepPasswords(keep);
+        DemoStation demo;
+        TTerminalConfig::SetShortString("4321", demo.config.users.admin_psw);
+        TTerminalConfig::SetShortString("370524", demo.config.users.oper_psw);
+        archive.record(demo.config, demo.tables, QStringLiteral("Считано из контроллера"), {});
+
+        // What a clone of the archive shows: the files themselves.
+        const QString clone = folder(QStringLiteral("passwords-clone-%1").arg(keep));
+        QCOMPARE(QProcess::execute(QStringLiteral("git"), {QStringLiteral("clone"), QStringLiteral("-q"), path, clone}),
+                 0);
+        const QByteArray cfg = readFile(clone + QStringLiteral("/АЗС_12/station.cfg"));
+        const QByteArray image = readFile(clone + QStringLiteral("/АЗС_12/config"));
+        QCOMPARE(image.size(), ConfigLayout::ImageSize);
+        QCOMPARE(cfg.contains("admin_psw=\"4321\""), keep);
+        QCOMPARE(cfg.contains("oper_psw=\"370524\""), keep);
+        QCOMPARE(image, ConfigImage::fromConfig(keep ? demo.config : ArchivedPasswords::withoutPasswords(demo.config)));
+        const TTerminalConfig restored = archive.content(QStringLiteral("АЗС_12"), {}).config;
+        QCOMPARE(ArchivedPasswords::hasMark(restored), !keep);
+        QCOMPARE(cfg.contains(ArchivedPasswords::Mark), !keep);
+    }
 
     void stationsListTheirRegistration()
     {

@@ -8,6 +8,8 @@
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -95,6 +97,10 @@ private slots:
         QVERIFY2(write.status == 0, qPrintable(write.err));
         const QString version = lastVersion(write);
         QVERIFY(!version.isEmpty());
+        // The versions go out, and come in, with archive sync: reads and writes never wait on the remote.
+        QVERIFY2(write.err.contains(QStringLiteral("не отправлен")), qPrintable(write.err));
+        QCOMPARE(FAnna.cli({"archive", "sync"}).status, 0);
+        QCOMPARE(FBoris.cli({"archive", "sync"}).status, 0);
 
         const CliRun stations = FBoris.cli({"history"});
         QCOMPARE(stations.status, 0);
@@ -110,6 +116,7 @@ private slots:
         const CliRun toBoris = FBoris.onLine({"write", QStringLiteral("АЗС_12@") + version});
         QVERIFY2(toBoris.status == 0, qPrintable(toBoris.err));
         QCOMPARE(FBoris.controllerHmax(), 2400);
+        QCOMPARE(FBoris.cli({"archive", "sync"}).status, 0);
     }
 
     void versionWaitsForAnUnreachableRemote()
@@ -122,12 +129,63 @@ private slots:
         QVERIFY(QDir().rename(away, FRemote));
         QVERIFY2(write.status == 0, qPrintable(write.err));
         QCOMPARE(FAnna.controllerHmax(), 2300);
-        QVERIFY2(write.err.contains(QStringLiteral("Архив: 1 версия не отправлена")), qPrintable(write.err));
+        QVERIFY2(write.err.contains(QStringLiteral("не отправлен")), qPrintable(write.err));
 
         const CliRun sync = FAnna.cli({"archive", "sync"});
         QVERIFY2(sync.status == 0, qPrintable(sync.err));
+        QCOMPARE(FBoris.cli({"archive", "sync"}).status, 0);
         const CliRun history = FBoris.cli({"history", "АЗС_12"});
         QVERIFY2(history.out.startsWith(lastVersion(write).toUtf8()), history.out.constData());
+    }
+
+    void versionWrittenKeepsTheControllersPasswords()
+    {
+        const auto passwords = [](Engineer& engineer) {
+            TTerminalConfig config;
+            ConfigImage::toConfig(engineer.line.simulator().file("config"), config);
+            return TTerminalConfig::GetShortString(config.users.admin_psw) + '/'
+                   + TTerminalConfig::GetShortString(config.users.oper_psw);
+        };
+        const auto setPasswords = [](Engineer& engineer, const QByteArray& admin, const QByteArray& operator_) {
+            TTerminalConfig config;
+            ConfigImage::toConfig(engineer.line.simulator().file("config"), config);
+            TTerminalConfig::SetShortString(admin, config.users.admin_psw);
+            TTerminalConfig::SetShortString(operator_, config.users.oper_psw);
+            engineer.line.simulator().setFile("config", ConfigImage::fromConfig(config));
+        };
+        const CliRun versions = FBoris.cli({"history", "АЗС_12"});
+        const QString version = QStringLiteral("АЗС_12@") + QString::fromUtf8(versions.out.left(8));
+        setPasswords(FBoris, "2468", "135790");
+        const CliRun write = FBoris.onLine({"write", version});
+        QVERIFY2(write.status == 0, qPrintable(write.err));
+        QCOMPARE(passwords(FBoris), QByteArray("2468/135790"));
+
+        // A controller that was reset holds no passwords to keep: nothing is sent.
+        setPasswords(FBoris, "", "");
+        const QByteArray before = FBoris.line.simulator().file("config");
+        const CliRun refused = FBoris.onLine({"write", version});
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("без паролей")), qPrintable(refused.err));
+        QCOMPARE(FBoris.line.simulator().file("config"), before);
+    }
+
+    void readAndHistoryNeverWaitOnTheRemote()
+    {
+        // A remote that takes the connection and never answers.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        Engineer carl;
+        carl.home = FDir.filePath(QStringLiteral("Карл"));
+        QVERIFY(QDir().mkpath(carl.home + QStringLiteral("/.config/tolv-conf")));
+        writeFile(carl.home + QStringLiteral("/.config/tolv-conf/tolv_conf.ini"),
+                  QStringLiteral("[archive]\nremote=git://127.0.0.1:%1/team.git\n").arg(silent.serverPort()).toUtf8());
+        QElapsedTimer clock;
+        clock.start();
+        const CliRun read = carl.onLine({"read", "-o", FDir.filePath(QStringLiteral("carl.cfg"))});
+        QVERIFY2(read.status == 0 && !lastVersion(read).isEmpty(), qPrintable(read.err));
+        const CliRun history = carl.cli({"history", "АЗС_12"});
+        QVERIFY2(history.status == 0 && history.out.startsWith(lastVersion(read).toUtf8()), qPrintable(history.err));
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void syncSaysWhyTheRemoteFailed()

@@ -4,6 +4,9 @@
 #include "base/Failure.h"
 #include "config/TableImport.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace TableImport;
@@ -45,6 +48,8 @@ private slots:
     void badTextNamesItsLine_data();
     void badTextNamesItsLine();
     void csvUpToHmax();
+    void wrongFileStopsEarly_data();
+    void wrongFileStopsEarly();
 };
 
 void TestTableImport::numbersAsSpreadsheetsWrite_data()
@@ -160,6 +165,38 @@ void TestTableImport::csvUpToHmax()
     const Result back = resample(parse(QString::fromLatin1(toCsv(table, 3990))), 1);
     for (int j = 0; j < TankTable::Points; ++j)
         QCOMPARE(*back.volumes.at(j), table.Volumes[size_t(j)]);
+}
+
+void TestTableImport::wrongFileStopsEarly_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("message");
+    // The rest of the file is zeros, as a disk image or a database would have them.
+    QTest::newRow("200 MB, no text after the heading")
+        << QByteArray("Уровень;Объём\n") << qint64(200) * 1024 * 1024 << QStringLiteral("строка 2: двоичные");
+    QTest::newRow("one endless line") << QByteArray(100000, '1') << qint64(0) << QStringLiteral("строка 1: длиннее");
+    QTest::newRow("lines past a table's size")
+        << QByteArray("10;100\n").repeated(int(MaxFileBytes / 7) + 1) << qint64(0) << QStringLiteral("больше 4 МБ");
+}
+
+void TestTableImport::wrongFileStopsEarly()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(qint64, size);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("table.csv")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(start), start.size());
+    if (size > 0)
+        QVERIFY(file.resize(size)); // sparse: costs the disk nothing
+    file.close();
+    QElapsedTimer clock;
+    clock.start();
+    const QString text = failure([&] { readFile(file.fileName()); });
+    QVERIFY2(text.startsWith(QStringLiteral("table.csv")) && text.contains(message), qPrintable(text));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestTableImport)

@@ -206,12 +206,14 @@ void TfmTankCalibration::btnImportClick()
     const QString fileName = chooseImportFile();
     if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showInputError(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, file.errorString()));
+    QString text;
+    try {
+        text = TableImport::readFile(fileName);
+    } catch (const Failure& failure) {
+        showInputError(failure.message());
         return;
     }
-    importText(TableImport::decode(file.readAll()), 0);
+    importText(text, 0);
 }
 
 void TfmTankCalibration::pasted(const QString& text, int row)

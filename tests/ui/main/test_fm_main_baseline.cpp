@@ -1,6 +1,7 @@
 // Knowing what a write changes: the differences shown before it, the archive's version of
 // what the controller held, the baseline that lasts only while the port stays open, the "*" and the
 // questions that keep unsaved work, and working on without a controller.
+#include "archive/ArchivedPasswords.h"
 #include "archive/StationArchive.h"
 #include "config/ConfigDiff.h"
 #include "config/ConfigFile.h"
@@ -128,7 +129,7 @@ private slots:
         TTerminalConfig before;
         ConfigImage::toConfig(held, before);
         QCOMPARE(ConfigImage::fromConfig(archive.content(QStringLiteral("АЗС_12"), versions[1].id).config),
-                 ConfigImage::fromConfig(before));
+                 ConfigImage::fromConfig(ArchivedPasswords::withoutPasswords(before)));
 
         QVERIFY2(statusText().startsWith(QStringLiteral("Записано в контроллер и проверено, ")),
                  qPrintable(statusText()));
