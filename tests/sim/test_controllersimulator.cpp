@@ -149,8 +149,8 @@ private slots:
     {
         const QByteArray before = m_sim->file(Sim::ConfigFile);
         // A folder in the file's place: no write of the state folder can land (even for root).
-        QVERIFY(QFile::remove(m_state->filePath(Sim::ConfigFile)));
-        QVERIFY(QDir(m_state->path()).mkdir(Sim::ConfigFile));
+        QVERIFY(QFile::remove(m_state->filePath(QLatin1String(Sim::ConfigFile))));
+        QVERIFY(QDir(m_state->path()).mkdir(QLatin1String(Sim::ConfigFile)));
 
         m_port->send("wrfile config 40 03414243\r");
         QCOMPARE(m_port->readReply(), reply("wrfile config 40 03414243", {"ERROR: cannot store file"}));
@@ -170,7 +170,7 @@ private slots:
         m_port.reset();
         m_sim.reset();
 
-        QFile onDisk(m_state->filePath(Sim::ConfigFile));
+        QFile onDisk(m_state->filePath(QLatin1String(Sim::ConfigFile)));
         QVERIFY(onDisk.open(QIODevice::ReadOnly));
         QCOMPARE(onDisk.readAll(), written);
 
@@ -353,7 +353,7 @@ private slots:
 
     void hangUpThenRestartWithLink()
     {
-        const QString link = m_state->filePath("ttyCONTROLLER");
+        const QString link = m_state->filePath(QStringLiteral("ttyCONTROLLER"));
         ControllerSimulator sim(SimulatorOptions {m_state->path(), false, false, 1, link});
         const QString device = sim.start();
         QCOMPARE(QFileInfo(link).symLinkTarget(), device);

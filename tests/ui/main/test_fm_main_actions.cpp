@@ -79,7 +79,7 @@ private slots:
     {
         expectRows(0, 0, 0);
         window().acIcReadExecute();
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         expectRows(10, 16, 8);
         QStringDecoder decoder("windows-1251");
         const QByteArray image = simulator().file("config");
@@ -134,7 +134,7 @@ private slots:
 
         simulator().clearCommands();
         window().acIcWriteExecute();
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         const QList<QByteArray> commands = simulator().commands();
         // Each file is read back after it is written.
         QCOMPARE(commands.size(), 29 + 1 + 1 + 50 + 1);
@@ -219,14 +219,14 @@ private slots:
         simulator().clearCommands();
         prompts().chosenFile = FDir.filePath(QStringLiteral("station.cfg"));
         window().acWriteToFileExecute();
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         QVERIFY(QFile::exists(prompts().chosenFile));
         // The tables of the four active tanks come from the controller before the save.
         QCOMPARE(startingWith(simulator().commands(), "rdfile tanks.tbl ").size(), 4);
 
         simulator().setFaults(silentAfter(0));
         window().acLoadFromFileExecute();
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         expectRows(10, 16, 8);
         int modified = 0;
         for (int i = 0; i < TankTables::Count; ++i)
@@ -247,7 +247,7 @@ private slots:
             window().findChild<QAction*>(QStringLiteral("acSaveAs"))->trigger();
             saved.prepend(QDir::toNativeSeparators(prompts().chosenFile));
         }
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
 
         FWindow = std::make_unique<TestWindow>(FDir.filePath(QStringLiteral("tolv_conf.ini")));
         auto* menu = window().findChild<QMenu*>(QStringLiteral("pmRecent"));
@@ -274,7 +274,7 @@ private slots:
     {
         prompts().chosenFile = QStringLiteral(TOLV_CONFIG_FIXTURES "/legacy.cfg");
         window().acLoadFromFileExecute();
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         QCOMPARE(text("eAzsInfoOrg"), QStringLiteral("ООО Ромашка"));
         QCOMPARE(text("eModemAPN"), QStringLiteral("internet.mts.ru"));
         QCOMPARE(text("eWWWServer"), QStringLiteral("azs.example.ru"));

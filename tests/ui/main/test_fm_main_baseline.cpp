@@ -100,7 +100,7 @@ private slots:
     {
         const QByteArray held = simulator().file("config");
         window().acIcReadExecute();
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         QVERIFY(statusText().startsWith(QStringLiteral("Считано из контроллера COM7, ")));
         QCOMPARE(window().windowTitle(), kReadTitle);
 
@@ -110,7 +110,7 @@ private slots:
 
         simulator().clearCommands();
         window().acIcWriteExecute();
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         QCOMPARE(prompts().confirmations.size(), 1);
         QCOMPARE(prompts().confirmations.first().text(),
                  QStringList {QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2400")});
@@ -191,7 +191,7 @@ private slots:
         window().findChild<QAction*>(QStringLiteral("acWriteChangedOnly"))->trigger();
         simulator().clearCommands();
         window().acIcWriteExecute();
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         const QList<QByteArray> commands = simulator().commands();
         QCOMPARE(commands.size(), 3);
         QVERIFY(commands.at(0).startsWith("wrfile config 256 "));
@@ -351,7 +351,7 @@ private slots:
         QVERIFY(!window().unsaved());
 
         window().acLoadFromFileExecute();
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         for (int i = 0; i < TankTables::Count; ++i) {
             QVERIFY(!window().tankTables()[i].Loaded);
             QVERIFY(!window().tankTables()[i].Modified);

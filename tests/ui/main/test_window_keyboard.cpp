@@ -77,7 +77,7 @@ class TestWindowKeyboard : public QObject {
     {
         showPage(QStringLiteral("Конфигурация"));
         press(Qt::Key_R, Qt::ControlModifier);
-        QVERIFY2(FWindow->prompts().shown.isEmpty(), qPrintable(FWindow->prompts().shown.join('\n')));
+        QVERIFY2(FWindow->prompts().shown.isEmpty(), qPrintable(FWindow->prompts().shown.join(QLatin1Char('\n'))));
         QCOMPARE(editor().tankTable()->rowCount(), 16);
     }
 
@@ -136,7 +136,8 @@ private slots:
             press(key);
             seen << line->currentText();
         }
-        QCOMPARE(seen, (QStringList {"ver", "help", "help", "ver", ""}));
+        QCOMPARE(seen, (QStringList {QStringLiteral("ver"), QStringLiteral("help"), QStringLiteral("help"),
+                                     QStringLiteral("ver"), QStringLiteral("")}));
     }
 
     void arrowsAndWheelLeaveChoicesAlone()
@@ -272,9 +273,12 @@ private slots:
     // as on every page but "Конфигурация".
     void keysReachTheirActionsFromEveryField_data()
     {
-        const QStringList always {"acConfig", "acKeys", "acManual", "acQuit"};
-        const QStringList data {"acExportPdf",    "acHistory", "acIcRead", "acIcWrite",
-                                "acLoadFromFile", "acPrint",   "acSaveAs", "acWriteToFile"};
+        const QStringList always {QStringLiteral("acConfig"), QStringLiteral("acKeys"), QStringLiteral("acManual"),
+                                  QStringLiteral("acQuit")};
+        const QStringList data {QStringLiteral("acExportPdf"),    QStringLiteral("acHistory"),
+                                QStringLiteral("acIcRead"),       QStringLiteral("acIcWrite"),
+                                QStringLiteral("acLoadFromFile"), QStringLiteral("acPrint"),
+                                QStringLiteral("acSaveAs"),       QStringLiteral("acWriteToFile")};
         QTest::addColumn<QString>("place");
         QTest::addColumn<QStringList>("reached");
         QStringList all = always + data;
