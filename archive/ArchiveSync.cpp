@@ -85,7 +85,9 @@ int pushStatus(const char* ref, const char* status, void* payload)
 
 git_remote_callbacks callbacks(Exchange& exchange)
 {
-    git_remote_callbacks result = GIT_REMOTE_CALLBACKS_INIT;
+    // The init functions rather than libgit2's initializer macros, which leave fields unnamed.
+    git_remote_callbacks result;
+    git_remote_init_callbacks(&result, GIT_REMOTE_CALLBACKS_VERSION);
     result.credentials = credentials;
     result.push_update_reference = pushStatus;
     result.transfer_progress = transferred;
@@ -153,7 +155,8 @@ void fetch(git_repository* repo, const QString& remote, const NetworkTimeouts& t
     ArchiveCommits::removeStaleLock(repo, ArchiveCommits::RemoteBranch);
     const Git::Remote origin = originFor(repo, remote);
     Exchange exchange;
-    git_fetch_options options = GIT_FETCH_OPTIONS_INIT;
+    git_fetch_options options;
+    git_fetch_options_init(&options, GIT_FETCH_OPTIONS_VERSION);
     options.callbacks = callbacks(exchange);
     char* specs[] = {const_cast<char*>(kFetchSpec)};
     const git_strarray refspecs = {specs, 1};
@@ -279,7 +282,8 @@ bool push(git_repository* repo, const QString& remote, const NetworkTimeouts& ti
         return pushToFolder(repo, remote);
     const Git::Remote origin = originFor(repo, remote);
     Exchange exchange;
-    git_push_options options = GIT_PUSH_OPTIONS_INIT;
+    git_push_options options;
+    git_push_options_init(&options, GIT_PUSH_OPTIONS_VERSION);
     options.callbacks = callbacks(exchange);
     char* specs[] = {const_cast<char*>(kPushSpec)};
     const git_strarray refspecs = {specs, 1};

@@ -198,7 +198,8 @@ StationArchive::StationArchive(QString folder, ArchiveAuthor author)
             ArchiveCommits::treeOf(ArchiveCommits::commit(repo.get(), *tip).get());
         return;
     }
-    git_repository_init_options options = GIT_REPOSITORY_INIT_OPTIONS_INIT;
+    git_repository_init_options options;
+    git_repository_init_options_init(&options, GIT_REPOSITORY_INIT_OPTIONS_VERSION);
     options.flags = GIT_REPOSITORY_INIT_BARE | GIT_REPOSITORY_INIT_MKPATH;
     options.initial_head = "main";
     git_repository* repo = nullptr;

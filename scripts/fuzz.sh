@@ -3,7 +3,9 @@
 #   scripts/fuzz.sh [seconds per target] [target ...]      (FUZZ_FORK=0: stop at the first finding)
 # Seeds come from fuzz/corpus/<target>/ and what the run finds grows in build-fuzz/corpus/<target>/,
 # so the tree stays clean; crashes land in build-fuzz/crashes/<target>/; a summary line per
-# target goes to build-fuzz/fuzz-summary.txt.
+# target goes to build-fuzz/fuzz-summary.txt. BUILD_DIR names a build already configured with
+# -DTOLV_FUZZ=ON (as .ci/run's): the targets are built in it and used from there.
+# Fails when a target fails or leaves a new finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,9 +18,11 @@ scripts/setup.sh --packages-only
 # clang's libFuzzer and sanitizer runtimes are only recommended by clang, so named here.
 scripts/install-packages.sh clang ninja-build libclang-rt-14-dev
 
-build=build-fuzz
-cmake -S . -B "$build" -G Ninja -DTOLV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+build=${BUILD_DIR:-build-fuzz}
+if [ -z "${BUILD_DIR:-}" ]; then
+  cmake -S . -B "$build" -G Ninja -DTOLV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+fi
 cmake --build "$build" --target "${targets[@]}" -j"${JOBS:-2}"
 
 # Qt's own leaks at exit are no finding of ours.
@@ -29,6 +33,8 @@ for target in "${targets[@]}"; do
   corpus=$build/corpus/$target
   crashes=$build/crashes/$target
   mkdir -p "$corpus" "$crashes"
+  # Findings of earlier runs stay in the folder; only those of this run fail it.
+  touch "$build/$target.started"
   started=$(date +%s)
   set +e
   # One child at a time that is restarted after a crash, so one finding does not end the run;
@@ -46,9 +52,14 @@ for target in "${targets[@]}"; do
     [ -f "$input" ] && [ ! -f "$input.log" ] && { "$build/fuzz/$target" "$input" >"$input.log" 2>&1 || true; }
   done
   found=$(find "$crashes" -type f ! -name '*.log' | wc -l)
+  new=$(find "$crashes" -type f ! -name '*.log' -newer "$build/$target.started")
+  for input in $new; do
+    echo "$target found $input:" >&2
+    head -40 "$input.log" >&2
+  done
   runs=$(grep -o '^#[0-9]*' "$build/$target.log" | tail -1 | tr -d '#' || true)
   line="$(date -u +%FT%TZ) $target: $((ended - started)) s, ${runs:-0} runs, exit $rc, $found artifact(s) in $crashes"
   echo "$line" | tee -a "$build/fuzz-summary.txt"
-  [ "$rc" -ne 0 ] && status=1
+  [ "$rc" -ne 0 ] || [ -n "$new" ] && status=1
 done
 exit $status

@@ -34,7 +34,7 @@ struct SimulatorOptions {
     bool paced = false; // send bytes at the byte time of 9600 baud 8N1
     bool randomChunks = false; // cut every reply into random chunks with short gaps
     quint32 seed = 1; // for randomChunks
-    QString linkPath; // if set, a symlink to the slave device is made here
+    QString linkPath {}; // if set, a symlink to the slave device is made here
 };
 
 class ControllerSimulator {

@@ -151,60 +151,68 @@ int main(int argc, char* argv[])
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName("tolv-sim");
+    QCoreApplication::setApplicationName(QStringLiteral("tolv-sim"));
 
     QCommandLineParser parser;
     parser.addOptions({
-        {{"h", "help"}, "Show the manual page."},
-        {"state", "Folder with the controller files (created and seeded when missing).", "dir", "./.sim-state"},
-        {"link", "Make a symlink to the device here.", "path"},
-        {"paced", "Send at the speed of 9600 baud."},
-        {"chunks", "Cut replies into random chunks with short gaps."},
-        {"seed", "Seed for --chunks.", "n", "1"},
-        {"log", "Print every command received."},
-        {"no-echo", "Answer without echoing commands."},
-        {"silent-after", "Answer nothing after n commands.", "n"},
-        {"garble-read", "Garble one hex line of the n-th rdfile.", "n"},
-        {"drop-digit", "Drop one hex digit of one line of the n-th rdfile.", "n"},
-        {"half-read", "Answer the n-th rdfile with the first half of its bytes.", "n"},
-        {"error-at", "Answer the n-th command with an error line.", "n"},
-        {"hang-up-after", "Hang up after answering n commands.", "n"},
-        {"hang-up-after-bytes", "Hang up after sending n bytes.", "n"},
-        {"refuse-write", "Refuse the wrfile to \"FILE OFFSET\" with an error line, storing nothing.", "target"},
-        {"refuse-write-times", "Refuse it n times (0 = always; default 1).", "n"},
-        {"flood-at", "Answer the n-th command with endless hex lines and no prompt.", "n"},
-        {"flood-noise", "Make the flood endless bytes without line ends."},
+        {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show the manual page.")},
+        {QStringLiteral("state"), QStringLiteral("Folder with the controller files (created and seeded when missing)."),
+         QStringLiteral("dir"), QStringLiteral("./.sim-state")},
+        {QStringLiteral("link"), QStringLiteral("Make a symlink to the device here."), QStringLiteral("path")},
+        {QStringLiteral("paced"), QStringLiteral("Send at the speed of 9600 baud.")},
+        {QStringLiteral("chunks"), QStringLiteral("Cut replies into random chunks with short gaps.")},
+        {QStringLiteral("seed"), QStringLiteral("Seed for --chunks."), QStringLiteral("n"), QStringLiteral("1")},
+        {QStringLiteral("log"), QStringLiteral("Print every command received.")},
+        {QStringLiteral("no-echo"), QStringLiteral("Answer without echoing commands.")},
+        {QStringLiteral("silent-after"), QStringLiteral("Answer nothing after n commands."), QStringLiteral("n")},
+        {QStringLiteral("garble-read"), QStringLiteral("Garble one hex line of the n-th rdfile."), QStringLiteral("n")},
+        {QStringLiteral("drop-digit"), QStringLiteral("Drop one hex digit of one line of the n-th rdfile."),
+         QStringLiteral("n")},
+        {QStringLiteral("half-read"), QStringLiteral("Answer the n-th rdfile with the first half of its bytes."),
+         QStringLiteral("n")},
+        {QStringLiteral("error-at"), QStringLiteral("Answer the n-th command with an error line."),
+         QStringLiteral("n")},
+        {QStringLiteral("hang-up-after"), QStringLiteral("Hang up after answering n commands."), QStringLiteral("n")},
+        {QStringLiteral("hang-up-after-bytes"), QStringLiteral("Hang up after sending n bytes."), QStringLiteral("n")},
+        {QStringLiteral("refuse-write"),
+         QStringLiteral("Refuse the wrfile to \"FILE OFFSET\" with an error line, storing nothing."),
+         QStringLiteral("target")},
+        {QStringLiteral("refuse-write-times"), QStringLiteral("Refuse it n times (0 = always; default 1)."),
+         QStringLiteral("n")},
+        {QStringLiteral("flood-at"), QStringLiteral("Answer the n-th command with endless hex lines and no prompt."),
+         QStringLiteral("n")},
+        {QStringLiteral("flood-noise"), QStringLiteral("Make the flood endless bytes without line ends.")},
     });
     parser.process(app);
-    if (parser.isSet("help")) {
+    if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(kManual, stdout);
         return 0;
     }
 
     SimulatorOptions options;
-    options.stateDir = parser.value("state");
-    options.linkPath = parser.value("link");
-    options.paced = parser.isSet("paced");
-    options.randomChunks = parser.isSet("chunks");
-    options.seed = quint32(intOption(parser, "seed", 1));
+    options.stateDir = parser.value(QStringLiteral("state"));
+    options.linkPath = parser.value(QStringLiteral("link"));
+    options.paced = parser.isSet(QStringLiteral("paced"));
+    options.randomChunks = parser.isSet(QStringLiteral("chunks"));
+    options.seed = quint32(intOption(parser, QStringLiteral("seed"), 1));
 
     SimulatorFaults faults;
-    faults.noEcho = parser.isSet("no-echo");
-    faults.silentAfterCommands = intOption(parser, "silent-after", -1);
-    faults.garbleHexAtCommand = intOption(parser, "garble-read", -1);
-    faults.dropDigitAtRead = intOption(parser, "drop-digit", -1);
-    faults.halfReplyAtRead = intOption(parser, "half-read", -1);
-    faults.errorLineAtCommand = intOption(parser, "error-at", -1);
-    faults.hangUpAfterCommands = intOption(parser, "hang-up-after", -1);
-    faults.hangUpAfterBytes = intOption(parser, "hang-up-after-bytes", -1);
-    faults.refuseWrite = parser.value("refuse-write").toLatin1();
-    faults.refuseWriteTimes = intOption(parser, "refuse-write-times", 1);
-    faults.floodAtCommand = intOption(parser, "flood-at", -1);
-    faults.floodNoise = parser.isSet("flood-noise");
+    faults.noEcho = parser.isSet(QStringLiteral("no-echo"));
+    faults.silentAfterCommands = intOption(parser, QStringLiteral("silent-after"), -1);
+    faults.garbleHexAtCommand = intOption(parser, QStringLiteral("garble-read"), -1);
+    faults.dropDigitAtRead = intOption(parser, QStringLiteral("drop-digit"), -1);
+    faults.halfReplyAtRead = intOption(parser, QStringLiteral("half-read"), -1);
+    faults.errorLineAtCommand = intOption(parser, QStringLiteral("error-at"), -1);
+    faults.hangUpAfterCommands = intOption(parser, QStringLiteral("hang-up-after"), -1);
+    faults.hangUpAfterBytes = intOption(parser, QStringLiteral("hang-up-after-bytes"), -1);
+    faults.refuseWrite = parser.value(QStringLiteral("refuse-write")).toLatin1();
+    faults.refuseWriteTimes = intOption(parser, QStringLiteral("refuse-write-times"), 1);
+    faults.floodAtCommand = intOption(parser, QStringLiteral("flood-at"), -1);
+    faults.floodNoise = parser.isSet(QStringLiteral("flood-noise"));
 
     ControllerSimulator simulator(options);
     simulator.setFaults(faults);
-    if (parser.isSet("log")) {
+    if (parser.isSet(QStringLiteral("log"))) {
         simulator.setCommandObserver([](const QByteArray& command) {
             std::printf("%s\n", command.constData());
             std::fflush(stdout);

@@ -116,7 +116,7 @@ QList<int> modifiedTables(const TankTables& tables)
 
 WritePart wholeWrite(const TankTables& tables)
 {
-    return WritePart {chunksOf(ConfigLayout::ImageSize), modifiedTables(tables)};
+    return WritePart {chunksOf(ConfigLayout::ImageSize), modifiedTables(tables), {}};
 }
 
 QList<int> chunksOf(int bytes)

@@ -78,7 +78,7 @@ int main(int argc, char** argv)
         config.pumps[i].active = 1;
 
     QTemporaryDir dir;
-    const QString path = dir.filePath("bench.cfg");
+    const QString path = dir.filePath(QStringLiteral("bench.cfg"));
 
     QElapsedTimer cold;
     cold.start();

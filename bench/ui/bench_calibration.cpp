@@ -45,7 +45,8 @@ QString certificate()
     for (int level = 0; level < 4000; level += 10)
         text += QStringLiteral("%1\t%2\n")
                     .arg(level)
-                    .arg(QString::number(level * 12.5 / 1000 + level * level / 1e6, 'f', 4).replace('.', ','));
+                    .arg(QString::number(level * 12.5 / 1000 + level * level / 1e6, 'f', 4)
+                             .replace(QLatin1Char('.'), QLatin1Char(',')));
     return text;
 }
 

@@ -92,8 +92,8 @@ private slots:
     void oneWritesTheOtherSeesAndWritesIt()
     {
         const QString read = FDir.filePath(QStringLiteral("anna.cfg"));
-        QCOMPARE(FAnna.onLine({"read", "-o", read}).status, 0);
-        const CliRun write = FAnna.onLine({"write", edited(read, 2400)});
+        QCOMPARE(FAnna.onLine({QStringLiteral("read"), QStringLiteral("-o"), read}).status, 0);
+        const CliRun write = FAnna.onLine({QStringLiteral("write"), edited(read, 2400)});
         QVERIFY2(write.status == 0, qPrintable(write.err));
         const QString version = lastVersion(write);
         QVERIFY(!version.isEmpty());
@@ -102,18 +102,18 @@ private slots:
         QCOMPARE(FAnna.cli({"archive", "sync"}).status, 0);
         QCOMPARE(FBoris.cli({"archive", "sync"}).status, 0);
 
-        const CliRun stations = FBoris.cli({"history"});
+        const CliRun stations = FBoris.cli({QStringLiteral("history")});
         QCOMPARE(stations.status, 0);
         QVERIFY2(QString::fromUtf8(stations.out).startsWith(QStringLiteral("АЗС_12\tАЗС №12\t")),
                  stations.out.constData());
-        const CliRun history = FBoris.cli({"history", "АЗС №12"});
+        const CliRun history = FBoris.cli({QStringLiteral("history"), QStringLiteral("АЗС №12")});
         const QString newest = QString::fromUtf8(history.out).split(QLatin1Char('\n')).first();
         QVERIFY2(newest.startsWith(version + QLatin1Char(' ')) && newest.contains(QStringLiteral("Анна")),
                  qPrintable(newest));
 
-        const CliRun show = FBoris.cli({"show", QStringLiteral("АЗС_12@") + version});
+        const CliRun show = FBoris.cli({QStringLiteral("show"), QStringLiteral("АЗС_12@") + version});
         QVERIFY2(show.status == 0 && show.out.contains("АЗС №12"), qPrintable(show.err));
-        const CliRun toBoris = FBoris.onLine({"write", QStringLiteral("АЗС_12@") + version});
+        const CliRun toBoris = FBoris.onLine({QStringLiteral("write"), QStringLiteral("АЗС_12@") + version});
         QVERIFY2(toBoris.status == 0, qPrintable(toBoris.err));
         QCOMPARE(FBoris.controllerHmax(), 2400);
         QCOMPARE(FBoris.cli({"archive", "sync"}).status, 0);
@@ -122,16 +122,16 @@ private slots:
     void versionWaitsForAnUnreachableRemote()
     {
         const QString read = FDir.filePath(QStringLiteral("anna-2.cfg"));
-        QCOMPARE(FAnna.onLine({"read", "-o", read}).status, 0);
+        QCOMPARE(FAnna.onLine({QStringLiteral("read"), QStringLiteral("-o"), read}).status, 0);
         const QString away = FRemote + QStringLiteral(".away");
         QVERIFY(QDir().rename(FRemote, away));
-        const CliRun write = FAnna.onLine({"write", edited(read, 2300)});
+        const CliRun write = FAnna.onLine({QStringLiteral("write"), edited(read, 2300)});
         QVERIFY(QDir().rename(away, FRemote));
         QVERIFY2(write.status == 0, qPrintable(write.err));
         QCOMPARE(FAnna.controllerHmax(), 2300);
         QVERIFY2(write.err.contains(QStringLiteral("не отправлен")), qPrintable(write.err));
 
-        const CliRun sync = FAnna.cli({"archive", "sync"});
+        const CliRun sync = FAnna.cli({QStringLiteral("archive"), QStringLiteral("sync")});
         QVERIFY2(sync.status == 0, qPrintable(sync.err));
         QCOMPARE(FBoris.cli({"archive", "sync"}).status, 0);
         const CliRun history = FBoris.cli({"history", "АЗС_12"});
@@ -192,7 +192,7 @@ private slots:
     {
         const QString away = FRemote + QStringLiteral(".gone");
         QVERIFY(QDir().rename(FRemote, away));
-        const CliRun sync = FBoris.cli({"archive", "sync"});
+        const CliRun sync = FBoris.cli({QStringLiteral("archive"), QStringLiteral("sync")});
         QVERIFY(QDir().rename(away, FRemote));
         QCOMPARE(sync.status, 1);
         QVERIFY2(sync.failureLine().contains(FRemote), qPrintable(sync.err));

@@ -33,7 +33,7 @@ const QString kTimeout = QString::number(SimulatedLine::kTestTimeoutMs);
 // The versions of the demo station in the home's archive, newest first, one line each.
 QList<QByteArray> versions()
 {
-    QList<QByteArray> lines = CliRunner::run({"history", "АЗС_12"}).out.split('\n');
+    QList<QByteArray> lines = CliRunner::run({QStringLiteral("history"), QStringLiteral("АЗС_12")}).out.split('\n');
     lines.removeAll(QByteArray());
     return lines;
 }
@@ -175,9 +175,9 @@ void TestCliProgram::readThenWriteRoundTrip()
     QVERIFY(withUnusedZero(image) != image);
 
     const QString file = FDir.filePath(QStringLiteral("round-trip.cfg"));
-    const CliRun read = runOn(line, {"read", "-o", file});
+    const CliRun read = runOn(line, {QStringLiteral("read"), QStringLiteral("-o"), file});
     QVERIFY2(read.status == 0, qPrintable(read.err));
-    const CliRun write = runOn(line, {"write", file});
+    const CliRun write = runOn(line, {QStringLiteral("write"), file});
     QVERIFY2(write.status == 0, qPrintable(write.err));
 
     QCOMPARE(sim.file("config"), withUnusedZero(image));
@@ -240,13 +240,15 @@ void TestCliProgram::failures_data()
     QTest::newRow("silent while writing tables")
         << "write {edited} --device {dev}" << silentInTables << "запись в контроллер ({dev}): Таймаут" << 1;
     QTest::newRow("no such device") << "read --device {dir}/no-tty -o {dir}/a.cfg" << none
-                                    << "чтение из контроллера ({dir}/no-tty): " + SystemError::text(ENOENT) << 1;
+                                    << QStringLiteral("чтение из контроллера ({dir}/no-tty): ")
+                                           + SystemError::text(ENOENT)
+                                    << 1;
     QTest::newRow("file to write missing")
         << "write {dir}/missing.cfg --device {dev}" << none << "Не удалось открыть файл \"{dir}/missing.cfg\"" << 1;
     QTest::newRow("file to show not XML") << "show {dir}/broken.cfg" << none << "не является правильным XML" << 1;
     QTest::newRow("output on a full disk")
         << "read --device {dev} -o /dev/full" << none
-        << "Не удалось записать файл \"/dev/full\": " + SystemError::text(ENOSPC) << 1;
+        << QStringLiteral("Не удалось записать файл \"/dev/full\": ") + SystemError::text(ENOSPC) << 1;
     QTest::newRow("not a configuration") << "write {dir}/page.cfg --device {dev}" << none << "не файл конфигурации"
                                          << 1;
     QTest::newRow("output folder missing")
@@ -267,7 +269,10 @@ void TestCliProgram::failures()
     SimulatedLine line;
     QTemporaryDir dir;
     const QString cfg = dir.filePath(QStringLiteral("station.cfg"));
-    QVERIFY(CliRunner::run({"read", "--device", line.device(), "-o", cfg}).status == 0);
+    QVERIFY(
+        CliRunner::run({QStringLiteral("read"), QStringLiteral("--device"), line.device(), QStringLiteral("-o"), cfg})
+            .status
+        == 0);
     const QString edited = dir.filePath(QStringLiteral("edited.cfg"));
     raiseTopVolumes(cfg, edited, {0});
     QFile broken(dir.filePath(QStringLiteral("broken.cfg")));
@@ -289,7 +294,7 @@ void TestCliProgram::failures()
     QStringList arguments = expand(command).split(QLatin1Char(' '));
     // Only the commands that talk to the controller take a time-out.
     if (arguments.first() != QLatin1String("show") && arguments.first() != QLatin1String("report"))
-        arguments << "--timeout" << kTimeout;
+        arguments << QStringLiteral("--timeout") << kTimeout;
     const CliRun run = CliRunner::run(arguments);
 
     QCOMPARE(run.status, status);
@@ -305,12 +310,13 @@ void TestCliProgram::portFromSettingsBesideProgram_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("named");
 
-    QTest::newRow("mapped port") << "[ports]\nCOM7={dev}\n" << QStringList {"--port", "7"} << 0 << QString();
+    QTest::newRow("mapped port") << "[ports]\nCOM7={dev}\n"
+                                 << QStringList {QStringLiteral("--port"), QStringLiteral("7")} << 0 << QString();
     QTest::newRow("settings' port, mapped") << "[conn]\nport=7\n[ports]\nCOM7={dev}\n"
                                             << QStringList {} << 0 << QString();
-    QTest::newRow("unmapped port: default device")
-        << "[ports]\nCOM7={dev}\n"
-        << QStringList {"--port", "200"} << 1 << "(COM200 = нет устройства): COM200: ";
+    QTest::newRow("unmapped port: default device") << "[ports]\nCOM7={dev}\n"
+                                                   << QStringList {QStringLiteral("--port"), QStringLiteral("200")} << 1
+                                                   << QStringLiteral("(COM200 = нет устройства): COM200: ");
     QTest::newRow("no settings file: COM1") << QString() << QStringList {} << 1 << "(COM1 = /dev/ttyS0): ";
 }
 
@@ -330,8 +336,10 @@ void TestCliProgram::portFromSettingsBesideProgram()
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write(QString(settings).replace(QLatin1String("{dev}"), line.device()).toUtf8());
     }
-    const CliRun run = CliRunner::runProgram(
-        program, QStringList {"read", "-o", installed.filePath("a.cfg"), "--timeout", kTimeout} + portArguments);
+    const CliRun run = CliRunner::runProgram(program, QStringList {QStringLiteral("read"), QStringLiteral("-o"),
+                                                                   installed.filePath(QStringLiteral("a.cfg")),
+                                                                   QStringLiteral("--timeout"), kTimeout}
+                                                          + portArguments);
     QVERIFY2(run.status == status, qPrintable(run.err));
     if (!named.isEmpty())
         QVERIFY2(run.lastErrorLine().contains(named), qPrintable(run.err));
@@ -375,14 +383,17 @@ void TestCliProgram::failedWriteSaysWhatReachedTheController()
 
     SimulatedLine line;
     const QString held = FDir.filePath(QStringLiteral("hang-up-held.cfg"));
-    QVERIFY(CliRunner::run({"read", "--device", line.device(), "-o", held}).status == 0);
+    QVERIFY(
+        CliRunner::run({QStringLiteral("read"), QStringLiteral("--device"), line.device(), QStringLiteral("-o"), held})
+            .status
+        == 0);
     const QString file = FDir.filePath(QStringLiteral("hang-up.cfg"));
     raiseTopVolumes(held, file, {0, 2, 3});
     SimulatorFaults faults;
     faults.hangUpAfterCommands = hangUpAfter;
     line.simulator().setFaults(faults);
 
-    const CliRun write = runOn(line, {"write", file});
+    const CliRun write = runOn(line, {QStringLiteral("write"), file});
     QCOMPARE(write.status, 1);
     QVERIFY2(
         write.failureLine().startsWith(QStringLiteral("tolv-conf-cli: запись в контроллер (%1): ").arg(line.device())),
@@ -395,11 +406,14 @@ void TestCliProgram::noVerifySkipsTheReadBack()
     SimulatedLine line;
     ControllerSimulator& sim = line.simulator();
     const QString held = FDir.filePath(QStringLiteral("unverified-held.cfg"));
-    QVERIFY(CliRunner::run({"read", "--device", line.device(), "-o", held}).status == 0);
+    QVERIFY(
+        CliRunner::run({QStringLiteral("read"), QStringLiteral("--device"), line.device(), QStringLiteral("-o"), held})
+            .status
+        == 0);
     const QString file = FDir.filePath(QStringLiteral("unverified.cfg"));
     raiseTopVolumes(held, file, {0, 2, 3});
     sim.clearCommands();
-    const CliRun write = runOn(line, {"write", file, "--no-verify"});
+    const CliRun write = runOn(line, {QStringLiteral("write"), file, QStringLiteral("--no-verify")});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     const QList<QByteArray> commands = line.commandsSent();
     // Only the reads of what the write overwrites, before it.
@@ -425,7 +439,10 @@ void TestCliProgram::signalEndsTheWriteAtOnce()
 
     SimulatedLine source;
     const QString held = FDir.filePath(QStringLiteral("interrupted-held.cfg"));
-    QVERIFY(CliRunner::run({"read", "--device", source.device(), "-o", held}).status == 0);
+    QVERIFY(CliRunner::run(
+                {QStringLiteral("read"), QStringLiteral("--device"), source.device(), QStringLiteral("-o"), held})
+                .status
+            == 0);
     const QString file = FDir.filePath(QStringLiteral("interrupted.cfg"));
     raiseTopVolumes(held, file, {0, 2, 3});
 
@@ -437,7 +454,8 @@ void TestCliProgram::signalEndsTheWriteAtOnce()
     sim.setFaults(silentAfter(5 + 5));
     QProcess process;
     process.setProcessEnvironment(CliRunner::environment());
-    process.start(QStringLiteral(TOLV_CLI_PATH), {"write", file, "--device", line.device(), "--timeout", "20000"});
+    process.start(QStringLiteral(TOLV_CLI_PATH), {QStringLiteral("write"), file, QStringLiteral("--device"),
+                                                  line.device(), QStringLiteral("--timeout"), QStringLiteral("20000")});
     QVERIFY(process.waitForStarted());
     QDeadlineTimer deadline(10000);
     while (sim.commands().size() < 11 && !deadline.hasExpired())
@@ -467,7 +485,8 @@ void TestCliProgram::signalEndsTheWaitForAFifoReader()
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QProcess process;
     process.setProcessEnvironment(CliRunner::environment());
-    process.start(QStringLiteral(TOLV_CLI_PATH), {"read", "--device", line.device(), "-o", fifo});
+    process.start(QStringLiteral(TOLV_CLI_PATH),
+                  {QStringLiteral("read"), QStringLiteral("--device"), line.device(), QStringLiteral("-o"), fifo});
     QVERIFY(process.waitForStarted());
     // The configuration and the seed's four tables, then the save.
     QDeadlineTimer deadline(10000);
@@ -491,7 +510,7 @@ void TestCliProgram::valuesThatDoNotFitAreNotWritten()
     SimulatedLine line;
     ControllerSimulator& sim = line.simulator();
     const QString file = FDir.filePath(QStringLiteral("too-high.cfg"));
-    QVERIFY(runOn(line, {"read", "-o", file}).status == 0);
+    QVERIFY(runOn(line, {QStringLiteral("read"), QStringLiteral("-o"), file}).status == 0);
     static const QRegularExpression firstHmax(QStringLiteral("(<item index=\"(\\d+)\"[^>]* hmax=\")(-?\\d+)\""));
     QString xml = QString::fromLatin1(readFile(file));
     const QRegularExpressionMatch match = firstHmax.match(xml);
@@ -503,20 +522,20 @@ void TestCliProgram::valuesThatDoNotFitAreNotWritten()
                                 .arg(file)
                                 .arg(match.captured(2).toInt() + 1);
 
-    const CliRun show = CliRunner::run({"show", file});
+    const CliRun show = CliRunner::run({QStringLiteral("show"), file});
     QCOMPARE(show.status, 0);
     QVERIFY(!show.out.isEmpty());
     QVERIFY2(show.err.contains(problem), qPrintable(show.err));
 
     sim.clearCommands();
-    const CliRun refused = runOn(line, {"write", file});
+    const CliRun refused = runOn(line, {QStringLiteral("write"), file});
     QCOMPARE(refused.status, 1);
     QVERIFY2(refused.err.contains(problem), qPrintable(refused.err));
     QVERIFY2(refused.lastErrorLine().contains(QStringLiteral("в контроллер ничего не отправлено")),
              qPrintable(refused.err));
     QCOMPARE(sim.commands(), QList<QByteArray> {});
 
-    const CliRun forced = runOn(line, {"write", file, "--force"});
+    const CliRun forced = runOn(line, {QStringLiteral("write"), file, QStringLiteral("--force")});
     QVERIFY2(forced.status == 0, qPrintable(forced.err));
     QVERIFY(sim.commands().contains("reload"));
 }
@@ -528,7 +547,9 @@ void TestCliProgram::demoReadGivesTheSeededStation()
     QDir(state).removeRecursively();
 
     // Every active tank's table at 9600 baud: some 15 s.
-    const CliRun run = CliRunner::runProgram(QStringLiteral(TOLV_CLI_PATH), {"--demo", "read", "-o", file}, 60000);
+    const CliRun run =
+        CliRunner::runProgram(QStringLiteral(TOLV_CLI_PATH),
+                              {QStringLiteral("--demo"), QStringLiteral("read"), QStringLiteral("-o"), file}, 60000);
     QVERIFY2(run.status == 0, qPrintable(run.err));
     TTerminalConfig config;
     TankTables tables;
@@ -556,7 +577,7 @@ void TestCliProgram::helpNamesTheSettingsFile()
         QFile ini(beside);
         QVERIFY(ini.open(QIODevice::WriteOnly));
     }
-    const CliRun run = CliRunner::runProgram(program, {"--help"});
+    const CliRun run = CliRunner::runProgram(program, {QStringLiteral("--help")});
     QCOMPARE(run.status, 0);
     const QString named =
         besideProgram ? beside : CliRunner::home().filePath(QStringLiteral(".config/tolv-conf/tolv_conf.ini"));
@@ -568,7 +589,7 @@ void TestCliProgram::writeKeepsVersionsShowingTheOneChange()
 {
     SimulatedLine line;
     const QString held = FDir.filePath(QStringLiteral("held.cfg"));
-    const CliRun read = runOn(line, {"read", "-o", held});
+    const CliRun read = runOn(line, {QStringLiteral("read"), QStringLiteral("-o"), held});
     QVERIFY(read.status == 0);
     const QStringList readVersion = versionsNamedIn(read.err);
     QCOMPARE(readVersion.size(), 1);
@@ -576,7 +597,7 @@ void TestCliProgram::writeKeepsVersionsShowingTheOneChange()
     changeHmax(held, edited, 2600);
     const QString change = QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2600");
 
-    const CliRun write = runOn(line, {"write", edited});
+    const CliRun write = runOn(line, {QStringLiteral("write"), edited});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     QVERIFY2(write.err.split(QLatin1Char('\n')).contains(change), qPrintable(write.err));
     // What the controller held is the version the read left; what it holds now is a new one.
@@ -588,13 +609,13 @@ void TestCliProgram::writeKeepsVersionsShowingTheOneChange()
     QVERIFY2(history.value(0).startsWith(written[1].toUtf8()) && history.value(0).contains("Запись в контроллер: "),
              history.value(0).constData());
 
-    const CliRun same = CliRunner::run({"diff", held, QStringLiteral("АЗС_12@") + written[0]});
+    const CliRun same = CliRunner::run({QStringLiteral("diff"), held, QStringLiteral("АЗС_12@") + written[0]});
     QVERIFY2(same.status == 0, same.out.constData());
     QCOMPARE(same.out, QByteArray("нет различий\n"));
-    const CliRun now = runOn(line, {"diff", QStringLiteral("АЗС_12@") + written[1]});
+    const CliRun now = runOn(line, {QStringLiteral("diff"), QStringLiteral("АЗС_12@") + written[1]});
     QCOMPARE(now.status, 0);
-    const CliRun change2 =
-        CliRunner::run({"diff", QStringLiteral("АЗС_12@") + written[0], QStringLiteral("АЗС_12@") + written[1]});
+    const CliRun change2 = CliRunner::run(
+        {QStringLiteral("diff"), QStringLiteral("АЗС_12@") + written[0], QStringLiteral("АЗС_12@") + written[1]});
     QCOMPARE(change2.status, 1);
     QVERIFY2(change2.out.startsWith((change + QLatin1Char('\n')).toUtf8()), change2.out.constData());
 }
@@ -604,13 +625,13 @@ void TestCliProgram::dryRunSendsNoWrite()
     SimulatedLine line;
     ControllerSimulator& sim = line.simulator();
     const QString held = FDir.filePath(QStringLiteral("dry-held.cfg"));
-    QVERIFY(runOn(line, {"read", "-o", held}).status == 0);
+    QVERIFY(runOn(line, {QStringLiteral("read"), QStringLiteral("-o"), held}).status == 0);
     const QString edited = FDir.filePath(QStringLiteral("dry-edited.cfg"));
     changeHmax(held, edited, 2400);
     const QList<QByteArray> before = versions();
     sim.clearCommands();
 
-    const CliRun dry = runOn(line, {"write", edited, "--dry-run"});
+    const CliRun dry = runOn(line, {QStringLiteral("write"), edited, QStringLiteral("--dry-run")});
     QVERIFY2(dry.status == 0, qPrintable(dry.err));
     QVERIFY(dry.out.startsWith("Резервуары, Р#1, Hmax: 2500 → 2400\n"));
     QCOMPARE(countOf(sim.commands(), "wrfile"), 0);
@@ -623,8 +644,8 @@ void TestCliProgram::noBackup()
 {
     SimulatedLine line;
     const QString held = FDir.filePath(QStringLiteral("nb.cfg"));
-    QVERIFY(runOn(line, {"read", "-o", held}).status == 0);
-    const CliRun write = runOn(line, {"write", held, "--no-backup"});
+    QVERIFY(runOn(line, {QStringLiteral("read"), QStringLiteral("-o"), held}).status == 0);
+    const CliRun write = runOn(line, {QStringLiteral("write"), held, QStringLiteral("--no-backup")});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     // Only what the controller holds after the write.
     QCOMPARE(versionsNamedIn(write.err).size(), 1);
@@ -696,19 +717,19 @@ void TestCliProgram::changedOnlyWritesTheChangedChunk()
     SimulatedLine line;
     ControllerSimulator& sim = line.simulator();
     const QString held = FDir.filePath(QStringLiteral("co-held.cfg"));
-    QVERIFY(runOn(line, {"read", "-o", held}).status == 0);
+    QVERIFY(runOn(line, {QStringLiteral("read"), QStringLiteral("-o"), held}).status == 0);
     // A lower hmax leaves Р#1's table as the controller holds it up there: it is not written.
     const QString edited = FDir.filePath(QStringLiteral("co-edited.cfg"));
     changeHmax(held, edited, 2400);
     sim.clearCommands();
 
-    const CliRun write = runOn(line, {"write", edited, "--changed-only"});
+    const CliRun write = runOn(line, {QStringLiteral("write"), edited, QStringLiteral("--changed-only")});
     QVERIFY2(write.status == 0, qPrintable(write.err));
     const QList<QByteArray> commands = line.commandsSent();
     // Five reads of what the write overwrites; Р#1's hmax sits at byte 279.
     QCOMPARE(commands.mid(5), (QList<QByteArray> {commands.value(5), "rdfile config 0 0", "reload"}));
     QCOMPARE(writeOffsets(commands, "config"), QList<int> {256});
-    QCOMPARE(runOn(line, {"diff", edited}).status, 0);
+    QCOMPARE(runOn(line, {QStringLiteral("diff"), edited}).status, 0);
 }
 
 void TestCliProgram::diffExitStatus_data()
@@ -740,7 +761,7 @@ void TestCliProgram::diffExitStatus()
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.cfg"));
     const QString b = dir.filePath(QStringLiteral("b.cfg"));
-    QVERIFY(runOn(line, {"read", "-o", a}).status == 0);
+    QVERIFY(runOn(line, {QStringLiteral("read"), QStringLiteral("-o"), a}).status == 0);
     changeHmax(a, b, 1000);
     line.simulator().setFaults(faults);
 
@@ -751,7 +772,7 @@ void TestCliProgram::diffExitStatus()
                             .replace(QLatin1String("{dev}"), line.device())
                             .split(QLatin1Char(' '));
     if (words.contains(QLatin1String("--device")))
-        words << "--timeout" << kTimeout;
+        words << QStringLiteral("--timeout") << kTimeout;
     const CliRun run = CliRunner::run(words);
     QVERIFY2(run.status == status, qPrintable(run.err + QString::fromUtf8(run.out)));
     if (status == 0)
@@ -768,9 +789,9 @@ void TestCliProgram::reportWritesTheStationSheet()
     SimulatedLine line;
     const QString cfg = FDir.filePath(QStringLiteral("report.cfg"));
     const QString pdf = FDir.filePath(QStringLiteral("report.pdf"));
-    QCOMPARE(runOn(line, {"read", "-o", cfg}).status, 0);
+    QCOMPARE(runOn(line, {QStringLiteral("read"), QStringLiteral("-o"), cfg}).status, 0);
 
-    const CliRun run = CliRunner::run({"report", cfg, "-o", pdf});
+    const CliRun run = CliRunner::run({QStringLiteral("report"), cfg, QStringLiteral("-o"), pdf});
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.isEmpty());
     const QByteArray bytes = readFile(pdf);

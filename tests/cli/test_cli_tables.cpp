@@ -73,20 +73,27 @@ void TestCliTables::init()
 void TestCliTables::exportThenImportIsByteIdentical()
 {
     for (const QString& tank : {QStringLiteral("1"), QStringLiteral("2")}) {
-        const Run exported = run({"table", "export", path("station.cfg"), "--tank", tank});
+        const Run exported = run({QStringLiteral("table"), QStringLiteral("export"),
+                                  path(QStringLiteral("station.cfg")), QStringLiteral("--tank"), tank});
         QCOMPARE(exported.status, 0);
         QVERIFY(exported.out.startsWith("0;0\r\n10;"));
         // Tank 2 stands 3990 high: all 400 levels.
         QCOMPARE(exported.out.count('\n'), tank == QLatin1String("1") ? 251 : 400);
-        writeFile(path("t.csv"), exported.out);
+        writeFile(path(QStringLiteral("t.csv")), exported.out);
         const Run imported =
-            run({"table", "import", path("station.cfg"), "--tank", tank, path("t.csv"), "-o", path("out.cfg")});
+            run({QStringLiteral("table"), QStringLiteral("import"), path(QStringLiteral("station.cfg")),
+                 QStringLiteral("--tank"), tank, path(QStringLiteral("t.csv")), QStringLiteral("-o"),
+                 path(QStringLiteral("out.cfg"))});
         QCOMPARE(imported.status, 0);
-        QCOMPARE(readFile(path("out.cfg")), readFile(path("station.cfg")));
+        QCOMPARE(readFile(path(QStringLiteral("out.cfg"))), readFile(path(QStringLiteral("station.cfg"))));
     }
-    QCOMPARE(run({"table", "export", path("station.cfg"), "--tank", "3", "-o", path("t3.csv")}).status, 0);
-    QCOMPARE(readFile(path("t3.csv")).count('\n'), 124);
-    const Run off = run({"table", "export", path("station.cfg"), "--tank", "5"});
+    QCOMPARE(run({QStringLiteral("table"), QStringLiteral("export"), path(QStringLiteral("station.cfg")),
+                  QStringLiteral("--tank"), QStringLiteral("3"), QStringLiteral("-o"), path(QStringLiteral("t3.csv"))})
+                 .status,
+             0);
+    QCOMPARE(readFile(path(QStringLiteral("t3.csv"))).count('\n'), 124);
+    const Run off = run({QStringLiteral("table"), QStringLiteral("export"), path(QStringLiteral("station.cfg")),
+                         QStringLiteral("--tank"), QStringLiteral("5")});
     QCOMPARE(off.status, 1);
     QVERIFY2(off.err.contains(QStringLiteral("резервуар 5 выключен")), qPrintable(off.err));
 }
@@ -98,18 +105,21 @@ void TestCliTables::certificateComesIn()
     for (int level = 0; level <= 1250; level += 50)
         csv += QByteArray::number(level) + ";"
                + QByteArray::number(level * level / 1000.0 + level * 0.01, 'f', 4).replace('.', ',') + "\r\n";
-    writeFile(path("cert.csv"), csv);
-    const Run imported = run({"table", "import", path("station.cfg"), "--tank", "3", path("cert.csv"), "--factor",
-                              "1000", "-o", path("out.cfg")});
+    writeFile(path(QStringLiteral("cert.csv")), csv);
+    const Run imported = run({QStringLiteral("table"), QStringLiteral("import"), path(QStringLiteral("station.cfg")),
+                              QStringLiteral("--tank"), QStringLiteral("3"), path(QStringLiteral("cert.csv")),
+                              QStringLiteral("--factor"), QStringLiteral("1000"), QStringLiteral("-o"),
+                              path(QStringLiteral("out.cfg"))});
     QCOMPARE(imported.status, 0);
     QVERIFY2(imported.err.contains(QStringLiteral("пропущено строк заголовка: 1")), qPrintable(imported.err));
 
-    const Run exported = run({"table", "export", path("out.cfg"), "--tank", "3"});
+    const Run exported = run({QStringLiteral("table"), QStringLiteral("export"), path(QStringLiteral("out.cfg")),
+                              QStringLiteral("--tank"), QStringLiteral("3")});
     const QList<QByteArray> lines = exported.out.split('\n');
     QCOMPARE(lines.at(5), QByteArray("50;3000\r"));
     QCOMPARE(lines.at(7), QByteArray("70;6200\r")); // between 3000 at 50 and 11000 at 100
     QCOMPARE(lines.at(123), QByteArray("1230;1525800\r"));
-    const Run shown = run({"show", path("out.cfg")});
+    const Run shown = run({QStringLiteral("show"), path(QStringLiteral("out.cfg"))});
     QVERIFY2(shown.out.contains("замечаний нет"), shown.out.constData());
 }
 
@@ -128,31 +138,34 @@ void TestCliTables::tableThatFailsTheChecks()
 {
     QFETCH(QByteArray, csv);
     QFETCH(QString, reason);
-    writeFile(path("t.csv"), csv);
-    const Run imported =
-        run({"table", "import", path("station.cfg"), "--tank", "3", path("t.csv"), "-o", path("out.cfg")});
+    writeFile(path(QStringLiteral("t.csv")), csv);
+    const Run imported = run({QStringLiteral("table"), QStringLiteral("import"), path(QStringLiteral("station.cfg")),
+                              QStringLiteral("--tank"), QStringLiteral("3"), path(QStringLiteral("t.csv")),
+                              QStringLiteral("-o"), path(QStringLiteral("out.cfg"))});
     QCOMPARE(imported.status, 1);
     QCOMPARE(imported.err.trimmed(), QStringLiteral("tolv-conf-cli: ") + reason);
-    QVERIFY(!QFile::exists(path("out.cfg")));
+    QVERIFY(!QFile::exists(path(QStringLiteral("out.cfg"))));
 }
 
 void TestCliTables::stationWithErrorsIsNotWritten()
 {
-    QByteArray xml = readFile(path("station.cfg"));
+    QByteArray xml = readFile(path(QStringLiteral("station.cfg")));
     xml.replace("hmin=\"100\" hmax=\"2500\"", "hmin=\"5000\" hmax=\"2500\"");
-    writeFile(path("bad.cfg"), xml);
+    writeFile(path(QStringLiteral("bad.cfg")), xml);
 
-    const Run shown = run({"show", path("bad.cfg")});
+    const Run shown = run({QStringLiteral("show"), path(QStringLiteral("bad.cfg"))});
     QCOMPARE(shown.status, 0);
     QVERIFY2(shown.out.contains("Ошибка: Резервуары, Р#1, Hmin: 5000 мм не меньше Hmax 2500 мм"),
              shown.out.constData());
 
     // Refused before any line is opened: the port named does not exist.
-    const Run written = run({"write", path("bad.cfg"), "--device", path("no-such-line")});
+    const Run written = run({QStringLiteral("write"), path(QStringLiteral("bad.cfg")), QStringLiteral("--device"),
+                             path(QStringLiteral("no-such-line"))});
     QCOMPARE(written.status, 1);
     QVERIFY2(written.err.contains(QStringLiteral("проверка станции нашла ошибки")), qPrintable(written.err));
     QVERIFY2(!written.err.contains(QStringLiteral("no-such-line")), qPrintable(written.err));
-    const Run forced = run({"write", path("bad.cfg"), "--device", path("no-such-line"), "--force"});
+    const Run forced = run({QStringLiteral("write"), path(QStringLiteral("bad.cfg")), QStringLiteral("--device"),
+                            path(QStringLiteral("no-such-line")), QStringLiteral("--force")});
     QVERIFY2(forced.err.contains(QStringLiteral("no-such-line")), qPrintable(forced.err));
 }
 

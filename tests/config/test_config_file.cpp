@@ -116,7 +116,7 @@ void fillTables(TankTables& tables)
 QByteArray saveToBytes(const TTerminalConfig& config, const TankTables& tables)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("out.cfg");
+    const QString path = dir.filePath(QStringLiteral("out.cfg"));
     ConfigFile::WriteToFile(path, config, tables);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -651,7 +651,7 @@ void TestConfigFile::unreadableFileFails()
 void TestConfigFile::failedWriteLeavesTheOldFile()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("station.cfg");
+    const QString path = dir.filePath(QStringLiteral("station.cfg"));
     const QByteArray old = saveToBytes(TTerminalConfig(), *std::make_unique<TankTables>());
     writeFile(path, old);
     TTerminalConfig config = fullConfig();
@@ -670,13 +670,13 @@ void TestConfigFile::failedWriteLeavesTheOldFile()
 
     QVERIFY2(raised.contains(QDir::toNativeSeparators(path)), qPrintable(raised));
     QCOMPARE(readFile(path), old);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {"station.cfg"});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("station.cfg")});
 }
 
 void TestConfigFile::saveToAMissingFolderFails()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("missing/station.cfg");
+    const QString path = dir.filePath(QStringLiteral("missing/station.cfg"));
     TTerminalConfig config;
     TankTables tables;
     const QString raised = failureText([&] { ConfigFile::WriteToFile(path, config, tables); });

@@ -59,19 +59,28 @@ void TestTableImport::numbersAsSpreadsheetsWrite_data()
     QTest::addColumn<QStringList>("stored");
 
     const QString nbsp(QChar(0x00A0));
-    QTest::newRow("tab, decimal comma, m³") << "0\t0,0\n10\t0,0153\n20\t0,0441\n"
-                                            << 1000.0 << QStringList {"0=0", "10=15", "20=44"};
-    QTest::newRow("semicolon, decimal point") << "0;0.5\r\n10;15.5\r\n20;44\r\n"
-                                              << 1.0 << QStringList {"0=1", "10=16", "20=44"};
+    QTest::newRow("tab, decimal comma, m³")
+        << "0\t0,0\n10\t0,0153\n20\t0,0441\n"
+        << 1000.0 << QStringList {QStringLiteral("0=0"), QStringLiteral("10=15"), QStringLiteral("20=44")};
+    QTest::newRow("semicolon, decimal point")
+        << "0;0.5\r\n10;15.5\r\n20;44\r\n"
+        << 1.0 << QStringList {QStringLiteral("0=1"), QStringLiteral("10=16"), QStringLiteral("20=44")};
     QTest::newRow("comma between columns, points for decimals")
-        << "0,0.5\n10,15.25\n20,44.0" << 1.0 << QStringList {"0=1", "10=15", "20=44"};
-    QTest::newRow("thousands with spaces") << "0;1 000\n10;2" + nbsp + "500\n20;12" + QChar(0x202F) + "345,5" << 1.0
-                                           << QStringList {"0=1000", "10=2500", "20=12346"};
+        << "0,0.5\n10,15.25\n20,44.0" << 1.0
+        << QStringList {QStringLiteral("0=1"), QStringLiteral("10=15"), QStringLiteral("20=44")};
+    QTest::newRow("thousands with spaces")
+        << QStringLiteral("0;1 000\n10;2") + nbsp + QStringLiteral("500\n20;12") + QChar(0x202F)
+               + QStringLiteral("345,5")
+        << 1.0 << QStringList {QStringLiteral("0=1000"), QStringLiteral("10=2500"), QStringLiteral("20=12346")};
     QTest::newRow("heading skipped") << "Уровень, мм;Объём, м³\n0;0\n10;1\n20;2" << 1.0
-                                     << QStringList {"0=0", "10=1", "20=2"};
-    QTest::newRow("one column, decimal comma") << "0,5\n1,5\n2,5" << 10.0 << QStringList {"0=5", "10=15", "20=25"};
-    QTest::newRow("trailing separators and blank lines") << "0;1;\n10;2;\n\n20;3;\n\n"
-                                                         << 1.0 << QStringList {"0=1", "10=2", "20=3"};
+                                     << QStringList {QStringLiteral("0=0"), QStringLiteral("10=1"),
+                                                     QStringLiteral("20=2")};
+    QTest::newRow("one column, decimal comma")
+        << "0,5\n1,5\n2,5" << 10.0
+        << QStringList {QStringLiteral("0=5"), QStringLiteral("10=15"), QStringLiteral("20=25")};
+    QTest::newRow("trailing separators and blank lines")
+        << "0;1;\n10;2;\n\n20;3;\n\n"
+        << 1.0 << QStringList {QStringLiteral("0=1"), QStringLiteral("10=2"), QStringLiteral("20=3")};
 }
 
 void TestTableImport::numbersAsSpreadsheetsWrite()
@@ -89,21 +98,24 @@ void TestTableImport::twoColumnsInterpolateInsideOnly()
     const Result result = resample(source, 1000);
     QCOMPARE(result.firstRow, 3);
     QCOMPARE(result.lastRow, 17);
-    QCOMPARE(rows(result, 0, 3), (QStringList {"0=-", "10=-", "20=-", "30=1100"}));
-    QCOMPARE(rows(result, 7, 8), (QStringList {"70=1900", "80=2200"}));
-    QCOMPARE(rows(result, 12, 13), (QStringList {"120=3800", "130=4050"}));
-    QCOMPARE(rows(result, 17, 18), (QStringList {"170=4450", "180=-"}));
+    QCOMPARE(rows(result, 0, 3), (QStringList {QStringLiteral("0=-"), QStringLiteral("10=-"), QStringLiteral("20=-"),
+                                               QStringLiteral("30=1100")}));
+    QCOMPARE(rows(result, 7, 8), (QStringList {QStringLiteral("70=1900"), QStringLiteral("80=2200")}));
+    QCOMPARE(rows(result, 12, 13), (QStringList {QStringLiteral("120=3800"), QStringLiteral("130=4050")}));
+    QCOMPARE(rows(result, 17, 18), (QStringList {QStringLiteral("170=4450"), QStringLiteral("180=-")}));
     QCOMPARE(result.rounded, 0);
 
     // The source's own levels stored as given; levels past 3990 are not the table's.
     const Result exact = resample(parse(QStringLiteral("3980;7\n4000;9\n")), 1);
-    QCOMPARE(rows(exact, 398, 399), (QStringList {"3980=7", "3990=8"}));
+    QCOMPARE(rows(exact, 398, 399), (QStringList {QStringLiteral("3980=7"), QStringLiteral("3990=8")}));
 }
 
 void TestTableImport::oneColumnFromTheStartRow()
 {
     const Result result = resample(parse(QStringLiteral("5\n\n8\n")), 1, 123);
-    QCOMPARE(rows(result, 122, 126), (QStringList {"1220=-", "1230=5", "1240=-", "1250=8", "1260=-"}));
+    QCOMPARE(rows(result, 122, 126),
+             (QStringList {QStringLiteral("1220=-"), QStringLiteral("1230=5"), QStringLiteral("1240=-"),
+                           QStringLiteral("1250=8"), QStringLiteral("1260=-")}));
     QCOMPARE(result.firstRow, 123);
     QCOMPARE(result.lastRow, 125);
     QCOMPARE(failure([] { resample(parse(QStringLiteral("1\n2\n3")), 1, 398); }),
@@ -114,7 +126,8 @@ void TestTableImport::roundingIsReported()
 {
     const Source source = parse(QStringLiteral("0;0,0104\n10;0,0206\n20;0,0301"));
     const Result result = resample(source, 1000);
-    QCOMPARE(rows(result, 0, 2), (QStringList {"0=10", "10=21", "20=30"}));
+    QCOMPARE(rows(result, 0, 2),
+             (QStringList {QStringLiteral("0=10"), QStringLiteral("10=21"), QStringLiteral("20=30")}));
     QCOMPARE(result.rounded, 3);
     QVERIFY(qAbs(result.largestRounding - 0.4) < 1e-9);
     QCOMPARE(result.summary(source),

@@ -15,14 +15,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("pieces");
-        QTest::newRow("no break") << "abc" << QStringList {"abc"};
-        QTest::newRow("empty") << "" << QStringList {""};
-        QTest::newRow("cr lf ends a line") << "def\r\n" << QStringList {"def", ""};
-        QTest::newRow("lone lf") << "a\nb" << QStringList {"a", "b"};
-        QTest::newRow("lf cr ends one line") << "a\n\rb" << QStringList {"a", "b"};
-        QTest::newRow("two lf leave an empty line") << "\r\n\r\n" << QStringList {"", "", ""};
-        QTest::newRow("lone cr is dropped") << "12\r34" << QStringList {"1234"};
-        QTest::newRow("cr does not return to line start") << "abc\rX" << QStringList {"abcX"};
+        QTest::newRow("no break") << "abc" << QStringList {QStringLiteral("abc")};
+        QTest::newRow("empty") << "" << QStringList {QStringLiteral("")};
+        QTest::newRow("cr lf ends a line") << "def\r\n" << QStringList {QStringLiteral("def"), QStringLiteral("")};
+        QTest::newRow("lone lf") << "a\nb" << QStringList {QStringLiteral("a"), QStringLiteral("b")};
+        QTest::newRow("lf cr ends one line") << "a\n\rb" << QStringList {QStringLiteral("a"), QStringLiteral("b")};
+        QTest::newRow("two lf leave an empty line")
+            << "\r\n\r\n"
+            << QStringList {QStringLiteral(""), QStringLiteral(""), QStringLiteral("")};
+        QTest::newRow("lone cr is dropped") << "12\r34" << QStringList {QStringLiteral("1234")};
+        QTest::newRow("cr does not return to line start") << "abc\rX" << QStringList {QStringLiteral("abcX")};
         QTest::newRow("control bytes and prompt kept") << QString::fromLatin1("\x07\x1b[0m>\t\x00", 8)
                                                        << QStringList {QString::fromLatin1("\x07\x1b[0m>\t\x00", 8)};
     }
@@ -36,7 +38,8 @@ private slots:
     void chunksAreWindows1251()
     {
         ReceivedLines lines;
-        QCOMPARE(lines.pieces("\xcf\xf0\xe8\xe2\xe5\xf2\r\n> "), (QStringList {QStringLiteral("Привет"), "> "}));
+        QCOMPARE(lines.pieces("\xcf\xf0\xe8\xe2\xe5\xf2\r\n> "),
+                 (QStringList {QStringLiteral("Привет"), QStringLiteral("> ")}));
         QCOMPARE(lines.pieces("\xa8\xb8\x96"), QStringList {QStringLiteral("Ёё–")});
     }
 
@@ -44,12 +47,21 @@ private slots:
     {
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QStringList>("history");
-        QTest::newRow("newest first") << QStringList {"a", "b", "c"} << QStringList {"c", "b", "a"};
-        QTest::newRow("case-insensitive duplicate replaced") << QStringList {"HELP", "help"} << QStringList {"help"};
-        QTest::newRow("cyrillic case") << QStringList {"ТЕСТ", "x", "тест"} << QStringList {"тест", "x"};
-        QTest::newRow("middle entry moves to top") << QStringList {"a", "b", "c", "b"} << QStringList {"b", "c", "a"};
-        QTest::newRow("blanks make a different line") << QStringList {"a", "a ", " a"} << QStringList {" a", "a ", "a"};
-        QTest::newRow("same line twice") << QStringList {"x", "x"} << QStringList {"x"};
+        QTest::newRow("newest first") << QStringList {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}
+                                      << QStringList {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")};
+        QTest::newRow("case-insensitive duplicate replaced")
+            << QStringList {QStringLiteral("HELP"), QStringLiteral("help")} << QStringList {QStringLiteral("help")};
+        QTest::newRow("cyrillic case") << QStringList {QStringLiteral("ТЕСТ"), QStringLiteral("x"),
+                                                       QStringLiteral("тест")}
+                                       << QStringList {QStringLiteral("тест"), QStringLiteral("x")};
+        QTest::newRow("middle entry moves to top")
+            << QStringList {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("b")}
+            << QStringList {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")};
+        QTest::newRow("blanks make a different line")
+            << QStringList {QStringLiteral("a"), QStringLiteral("a "), QStringLiteral(" a")}
+            << QStringList {QStringLiteral(" a"), QStringLiteral("a "), QStringLiteral("a")};
+        QTest::newRow("same line twice") << QStringList {QStringLiteral("x"), QStringLiteral("x")}
+                                         << QStringList {QStringLiteral("x")};
     }
     void history()
     {
@@ -68,29 +80,39 @@ private slots:
     {
         QTest::addColumn<QByteArrayList>("chunks");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("read in one chunk") << QByteArrayList {"rdfile config 0 0\r\n0A0B0C0D\r\n0E0F\r\n>"}
-                                           << QStringList {"rdfile config 0 0: 6 байт", ">"};
-        QTest::newRow("read cut anywhere") << QByteArrayList {"rdf", "ile config 0 0\r", "\n0A0", "B\r\n", ">"}
-                                           << QStringList {"rdfile config 0 0: 2 байта", ">"};
+        QTest::newRow("read in one chunk")
+            << QByteArrayList {"rdfile config 0 0\r\n0A0B0C0D\r\n0E0F\r\n>"}
+            << QStringList {QStringLiteral("rdfile config 0 0: 6 байт"), QStringLiteral(">")};
+        QTest::newRow("read cut anywhere")
+            << QByteArrayList {"rdf", "ile config 0 0\r", "\n0A0", "B\r\n", ">"}
+            << QStringList {QStringLiteral("rdfile config 0 0: 2 байта"), QStringLiteral(">")};
         QTest::newRow("write carries its bytes")
-            << QByteArrayList {"wrfile config 32 0A0B0C\r\n>"} << QStringList {"wrfile config 32: 3 байта", ">"};
+            << QByteArrayList {"wrfile config 32 0A0B0C\r\n>"}
+            << QStringList {QStringLiteral("wrfile config 32: 3 байта"), QStringLiteral(">")};
         QTest::newRow("the controller's error is kept")
             << QByteArrayList {"rdfile tanks.tbl 0 1600\r\nERROR: no file\r\n>"}
-            << QStringList {"rdfile tanks.tbl 0 1600: 0 байт", "ERROR: no file", ">"};
+            << QStringList {QStringLiteral("rdfile tanks.tbl 0 1600: 0 байт"), QStringLiteral("ERROR: no file"),
+                            QStringLiteral(">")};
         QTest::newRow("two transfers, then other lines")
             << QByteArrayList {"rdfile config 0 0\r\n00\r\n>", "wrfile config 0 FF\r\n>", "reload\r\nok\r\n>"}
-            << QStringList {"rdfile config 0 0: 1 байт", ">wrfile config 0: 1 байт", ">reload", "ok", ">"};
-        QTest::newRow("other lines pass") << QByteArrayList {"ver\r\n1.0\r\n>"} << QStringList {"ver", "1.0", ">"};
+            << QStringList {QStringLiteral("rdfile config 0 0: 1 байт"), QStringLiteral(">wrfile config 0: 1 байт"),
+                            QStringLiteral(">reload"), QStringLiteral("ok"), QStringLiteral(">")};
+        QTest::newRow("other lines pass")
+            << QByteArrayList {"ver\r\n1.0\r\n>"}
+            << QStringList {QStringLiteral("ver"), QStringLiteral("1.0"), QStringLiteral(">")};
         QTest::newRow("a help text naming the commands")
             << QByteArrayList {"help\r\nrdfile NAME OFFSET LENGTH  print\r\nwrfile NAME OFFSET HEX  write\r\n>"}
-            << QStringList {"help", "rdfile NAME OFFSET LENGTH  print", "wrfile NAME OFFSET HEX  write", ">"};
-        QTest::newRow("a word like the verb") << QByteArrayList {"rd", "x 1\r\n>"} << QStringList {"rdx 1", ">"};
+            << QStringList {QStringLiteral("help"), QStringLiteral("rdfile NAME OFFSET LENGTH  print"),
+                            QStringLiteral("wrfile NAME OFFSET HEX  write"), QStringLiteral(">")};
+        QTest::newRow("a word like the verb")
+            << QByteArrayList {"rd", "x 1\r\n>"} << QStringList {QStringLiteral("rdx 1"), QStringLiteral(">")};
         QTest::newRow("typed in the console")
             << QByteArrayList {"typed:rdfile config 0 2", "rdfile config 0 2\r\n0A0B\r\n>"}
-            << QStringList {"rdfile config 0 2", "0A0B", ">"};
+            << QStringList {QStringLiteral("rdfile config 0 2"), QStringLiteral("0A0B"), QStringLiteral(">")};
         QTest::newRow("typing ends a transfer without reply")
             << QByteArrayList {"rdfile config 0 0\r\n0A0B\r\n", "typed:help", "help\r\n"}
-            << QStringList {"rdfile config 0 0: 2 байта, ответ не закончен", "help", ""};
+            << QStringList {QStringLiteral("rdfile config 0 0: 2 байта, ответ не закончен"), QStringLiteral("help"),
+                            QStringLiteral("")};
     }
     void transfersDigested()
     {
@@ -115,10 +137,12 @@ private slots:
     void heldTextShownOnFlush()
     {
         ExchangeDigest digest;
-        QCOMPARE(digest.digest({"rdfile config 0 0", "0A0B"}), QStringList {""});
-        QCOMPARE(digest.flush(), (QStringList {"rdfile config 0 0: 0 байт, ответ не закончен", "0A0B"}));
-        QCOMPARE(digest.digest({"wrf"}), QStringList {""});
-        QCOMPARE(digest.flush(), QStringList {"wrf"});
+        QCOMPARE(digest.digest({QStringLiteral("rdfile config 0 0"), QStringLiteral("0A0B")}),
+                 QStringList {QStringLiteral("")});
+        QCOMPARE(digest.flush(), (QStringList {QStringLiteral("rdfile config 0 0: 0 байт, ответ не закончен"),
+                                               QStringLiteral("0A0B")}));
+        QCOMPARE(digest.digest({QStringLiteral("wrf")}), QStringList {QStringLiteral("")});
+        QCOMPARE(digest.flush(), QStringList {QStringLiteral("wrf")});
     }
 
     void bytesInRussian_data()

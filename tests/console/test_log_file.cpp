@@ -16,12 +16,15 @@ private slots:
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("lines ended with cr lf") << QStringList {"abc", "def"} << QByteArray("abc\r\ndef\r\n");
-        QTest::newRow("open empty line left out") << QStringList {"abc", ""} << QByteArray("abc\r\n");
-        QTest::newRow("empty lines kept") << QStringList {"x", "", ""} << QByteArray("x\r\n\r\n");
-        QTest::newRow("empty log") << QStringList {""} << QByteArray();
+        QTest::newRow("lines ended with cr lf")
+            << QStringList {QStringLiteral("abc"), QStringLiteral("def")} << QByteArray("abc\r\ndef\r\n");
+        QTest::newRow("open empty line left out")
+            << QStringList {QStringLiteral("abc"), QStringLiteral("")} << QByteArray("abc\r\n");
+        QTest::newRow("empty lines kept")
+            << QStringList {QStringLiteral("x"), QStringLiteral(""), QStringLiteral("")} << QByteArray("x\r\n\r\n");
+        QTest::newRow("empty log") << QStringList {QStringLiteral("")} << QByteArray();
         QTest::newRow("no lines") << QStringList {} << QByteArray();
-        QTest::newRow("cyrillic") << QStringList {QStringLiteral("версия 1.0"), ">"}
+        QTest::newRow("cyrillic") << QStringList {QStringLiteral("версия 1.0"), QStringLiteral(">")}
                                   << QByteArray("\xe2\xe5\xf0\xf1\xe8\xff 1.0\r\n>\r\n");
         QTest::newRow("yo and numero") << QStringList {QStringLiteral("Ёё№")} << QByteArray("\xa8\xb8\xb9\r\n");
         QTest::newRow("control bytes and nbsp kept")
@@ -65,7 +68,7 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString path = dir.filePath("log.txt");
+        const QString path = dir.filePath(QStringLiteral("log.txt"));
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("a much longer earlier log\r\n");
@@ -81,7 +84,7 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString path = dir.filePath("missing/log.txt");
+        const QString path = dir.filePath(QStringLiteral("missing/log.txt"));
         try {
             writeLogFile(path, "ok\r\n");
             QFAIL("no failure raised");

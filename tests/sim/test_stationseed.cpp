@@ -72,7 +72,7 @@ private slots:
             for (int n = 0; n < 5; ++n) {
                 const quint8 tank = quint8(image[PumpOffset + PumpSlot * p + 4 + n]);
                 QVERIFY2(tank == 255 || (tank < Sim::TankCount && tankActive(image, tank)),
-                         qPrintable(QString("pump %1 nozzle %2").arg(p + 1).arg(n + 1)));
+                         qPrintable(QStringLiteral("pump %1 nozzle %2").arg(p + 1).arg(n + 1)));
             }
         }
     }
@@ -101,7 +101,7 @@ private slots:
             qint32 previous = -1;
             for (int j = 0; j < Sim::TableRows; ++j) {
                 const qint32 volume = qFromLittleEndian<qint32>(table.constData() + 4 * j);
-                QVERIFY2(volume > previous, qPrintable(QString("tank %1 row %2").arg(i + 1).arg(j)));
+                QVERIFY2(volume > previous, qPrintable(QStringLiteral("tank %1 row %2").arg(i + 1).arg(j)));
                 previous = volume;
             }
             // A full tank holds thousands of litres, not a rounding artefact.

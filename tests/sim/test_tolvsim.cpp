@@ -14,16 +14,17 @@ private slots:
     void servesUntilTerminated()
     {
         QTemporaryDir dir;
-        const QString link = dir.filePath("ttyAZS");
+        const QString link = dir.filePath(QStringLiteral("ttyAZS"));
         QProcess sim;
-        sim.start(TOLV_SIM_PROGRAM,
-                  {"--state", dir.filePath("state"), "--link", link, "--log", "--hang-up-after", "2"});
+        sim.start(QStringLiteral(TOLV_SIM_PROGRAM),
+                  {QStringLiteral("--state"), dir.filePath(QStringLiteral("state")), QStringLiteral("--link"), link,
+                   QStringLiteral("--log"), QStringLiteral("--hang-up-after"), QStringLiteral("2")});
         QVERIFY(sim.waitForStarted(2000));
         QVERIFY(sim.waitForReadyRead(2000));
         const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
-        QVERIFY(device.startsWith("/dev/"));
+        QVERIFY(device.startsWith(QStringLiteral("/dev/")));
         QCOMPARE(QFileInfo(link).symLinkTarget(), device);
-        QVERIFY(QFileInfo::exists(dir.filePath("state/config")));
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("state/config"))));
 
         SlavePort port(link);
         port.send("reload\r");
@@ -43,7 +44,8 @@ private slots:
     void rejectsBadNumbers()
     {
         QProcess sim;
-        sim.start(TOLV_SIM_PROGRAM, {"--state", "", "--silent-after", "many"});
+        sim.start(QStringLiteral(TOLV_SIM_PROGRAM), {QStringLiteral("--state"), QStringLiteral(""),
+                                                     QStringLiteral("--silent-after"), QStringLiteral("many")});
         QVERIFY(sim.waitForFinished(2000));
         QCOMPARE(sim.exitCode(), 2);
     }
@@ -52,7 +54,7 @@ private slots:
     void helpIsAManualPage()
     {
         QProcess sim;
-        sim.start(TOLV_SIM_PROGRAM, {"--help"});
+        sim.start(QStringLiteral(TOLV_SIM_PROGRAM), {QStringLiteral("--help")});
         QVERIFY(sim.waitForFinished(2000));
         QCOMPARE(sim.exitCode(), 0);
         const QByteArray page = sim.readAllStandardOutput();

@@ -44,16 +44,20 @@ private slots:
         QTest::newRow("ttyACM3") << "/dev/ttyACM3" << MappedDevices {} << std::optional(68);
         QTest::newRow("beyond the numbering") << "/dev/ttyS32" << MappedDevices {} << none;
         QTest::newRow("unknown kind") << "/dev/ttyXRUSB0" << MappedDevices {} << none;
-        QTest::newRow("pts mapped") << "/dev/pts/5" << MappedDevices {{7, "/dev/pts/5"}} << std::optional(7);
-        QTest::newRow("pts not mapped") << "/dev/pts/5" << MappedDevices {{7, "/dev/pts/6"}} << none;
+        QTest::newRow("pts mapped") << "/dev/pts/5" << MappedDevices {{7, QStringLiteral("/dev/pts/5")}}
+                                    << std::optional(7);
+        QTest::newRow("pts not mapped") << "/dev/pts/5" << MappedDevices {{7, QStringLiteral("/dev/pts/6")}} << none;
         QTest::newRow("mapping beats default")
-            << "/dev/ttyUSB0" << MappedDevices {{2, "/dev/ttyUSB0"}} << std::optional(2);
+            << "/dev/ttyUSB0" << MappedDevices {{2, QStringLiteral("/dev/ttyUSB0")}} << std::optional(2);
         QTest::newRow("lowest of two mappings")
-            << "/dev/pts/1" << MappedDevices {{9, "/dev/pts/1"}, {4, "/dev/pts/1"}} << std::optional(4);
-        QTest::newRow("default number sent elsewhere") << "/dev/ttyS0" << MappedDevices {{1, "/dev/ttyUSB0"}} << none;
-        QTest::newRow("default number mapped to nothing") << "/dev/ttyS4" << MappedDevices {{5, ""}} << none;
+            << "/dev/pts/1" << MappedDevices {{9, QStringLiteral("/dev/pts/1")}, {4, QStringLiteral("/dev/pts/1")}}
+            << std::optional(4);
+        QTest::newRow("default number sent elsewhere")
+            << "/dev/ttyS0" << MappedDevices {{1, QStringLiteral("/dev/ttyUSB0")}} << none;
+        QTest::newRow("default number mapped to nothing")
+            << "/dev/ttyS4" << MappedDevices {{5, QStringLiteral("")}} << none;
         QTest::newRow("other mappings leave the default")
-            << "/dev/ttyS4" << MappedDevices {{7, "/dev/pts/2"}} << std::optional(5);
+            << "/dev/ttyS4" << MappedDevices {{7, QStringLiteral("/dev/pts/2")}} << std::optional(5);
     }
     void numberOfDevice()
     {
@@ -68,10 +72,15 @@ private slots:
 
     void mappingFoundThroughTheResolver()
     {
-        const MappedDevices section {{7, "/dev/pts/5"}, {5, ""}, {1, "/dev/ttyS0"}, {200, "/dev/ttyUSB1"}};
+        const MappedDevices section {{7, QStringLiteral("/dev/pts/5")},
+                                     {5, QString()},
+                                     {1, QStringLiteral("/dev/ttyS0")},
+                                     {200, QStringLiteral("/dev/ttyUSB1")}};
         const MappedDevices found = mappedDevices([&](int number) { return resolve(section, number); });
         // A mapping that names the default device changes nothing and need not be found.
-        QCOMPARE(found, (MappedDevices {{7, "/dev/pts/5"}, {5, ""}, {200, "/dev/ttyUSB1"}}));
+        QCOMPARE(found, (MappedDevices {{7, QStringLiteral("/dev/pts/5")},
+                                        {5, QStringLiteral("")},
+                                        {200, QStringLiteral("/dev/ttyUSB1")}}));
         QVERIFY(mappedDevices({}).isEmpty());
     }
 
@@ -80,14 +89,15 @@ private slots:
         // The engineer maps a stable /dev/serial/by-id name; the system reports the device.
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString device = dir.filePath("ttyFTDI");
-        const QString link = dir.filePath("usb-FTDI_FT232R-if00-port0");
+        const QString device = dir.filePath(QStringLiteral("ttyFTDI"));
+        const QString link = dir.filePath(QStringLiteral("usb-FTDI_FT232R-if00-port0"));
         QFile file(device);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(QFile::link(device, link));
         const MappedDevices mapped {{5, link}};
 
-        const QList<PortEntry> entries = portEntries({{device, "FT232R USB UART"}, {link, ""}}, mapped);
+        const QList<PortEntry> entries =
+            portEntries({{device, QStringLiteral("FT232R USB UART")}, {link, QStringLiteral("")}}, mapped);
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().location, device);
         QCOMPARE(entries.first().comNumber, std::optional(5));
@@ -97,30 +107,32 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString present = dir.filePath("com7");
+        const QString present = dir.filePath(QStringLiteral("com7"));
         QFile file(present);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        const QList<PortDevice> devices = machinePorts({{7, present}, {8, dir.filePath("gone")}, {9, ""}});
+        const QList<PortDevice> devices =
+            machinePorts({{7, present}, {8, dir.filePath(QStringLiteral("gone"))}, {9, QString()}});
         QStringList locations;
         for (const PortDevice& device : devices)
             locations.append(device.location);
         QVERIFY(locations.contains(present));
-        QVERIFY(!locations.contains(dir.filePath("gone")));
+        QVERIFY(!locations.contains(dir.filePath(QStringLiteral("gone"))));
         QVERIFY(!locations.contains(QString()));
     }
 
     void entriesLabelledAndOrdered()
     {
-        const QList<PortEntry> entries = portEntries({{"/dev/ttyXR0", "XR21V1410 USB-UART"},
-                                                      {"/dev/ttyUSB0", "FT232R USB UART"},
-                                                      {"/dev/pts/5", ""},
-                                                      {"/dev/ttyS0", ""},
-                                                      {"/dev/ttyUSB0", "FT232R USB UART"}},
-                                                     {{7, "/dev/pts/5"}});
+        const QList<PortEntry> entries =
+            portEntries({{QStringLiteral("/dev/ttyXR0"), QStringLiteral("XR21V1410 USB-UART")},
+                         {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R USB UART")},
+                         {QStringLiteral("/dev/pts/5"), QStringLiteral("")},
+                         {QStringLiteral("/dev/ttyS0"), QStringLiteral("")},
+                         {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R USB UART")}},
+                        {{7, QStringLiteral("/dev/pts/5")}});
         QStringList labels;
         for (const PortEntry& entry : entries)
             labels.append(entry.label);
-        QCOMPARE(labels, (QStringList {"COM1: /dev/ttyS0", "COM7: /dev/pts/5",
+        QCOMPARE(labels, (QStringList {QStringLiteral("COM1: /dev/ttyS0"), QStringLiteral("COM7: /dev/pts/5"),
                                        QStringLiteral("COM33: /dev/ttyUSB0 — FT232R USB UART"),
                                        QStringLiteral("без номера: /dev/ttyXR0 — XR21V1410 USB-UART")}));
         QCOMPARE(entries.last().comNumber, std::nullopt);

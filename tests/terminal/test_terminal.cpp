@@ -20,9 +20,11 @@ struct EventLog {
     TTerminalLink link(const QString& name)
     {
         TTerminalLink link;
-        link.OnOpen = [this, name](TTerminal*) { entries << name + ":open"; };
-        link.OnClose = [this, name](TTerminal*) { entries << name + ":close"; };
-        link.OnError = [this, name](TTerminal*, const QString& text) { entries << name + ":error " + text; };
+        link.OnOpen = [this, name](TTerminal*) { entries << name + QStringLiteral(":open"); };
+        link.OnClose = [this, name](TTerminal*) { entries << name + QStringLiteral(":close"); };
+        link.OnError = [this, name](TTerminal*, const QString& text) {
+            entries << name + QStringLiteral(":error ") + text;
+        };
         return link;
     }
 
@@ -69,7 +71,7 @@ void TestTerminal::openAndCloseRaiseOneEventEach()
     line.terminal().Close();
     line.terminal().Close();
     QVERIFY(!line.terminal().Active());
-    QCOMPARE(log.entries, QStringList({"own:open", "own:close"}));
+    QCOMPARE(log.entries, QStringList({QStringLiteral("own:open"), QStringLiteral("own:close")}));
 }
 
 void TestTerminal::portWithoutDeviceFails_data()
@@ -150,7 +152,7 @@ void TestTerminal::sendOpensAClosedPort()
     SimulatedLine line;
     log.attachOwn(line.terminal());
     line.terminal().Send("reload\r");
-    QCOMPARE(log.entries, QStringList({"own:open"}));
+    QCOMPARE(log.entries, QStringList({QStringLiteral("own:open")}));
     QVERIFY(waitUntil([&] { return line.simulator().commands() == QList<QByteArray> {"reload"}; }));
 }
 
@@ -159,10 +161,10 @@ void TestTerminal::linksInRegistrationOrder()
     EventLog log; // outlives the terminal, whose destructor may still report
     SimulatedLine line;
     log.attachOwn(line.terminal());
-    TTerminalLink first = log.link("first");
-    TTerminalLink second = log.link("second");
+    TTerminalLink first = log.link(QStringLiteral("first"));
+    TTerminalLink second = log.link(QStringLiteral("second"));
     TTerminalLink silent; // no handlers: passed over
-    TTerminalLink removed = log.link("removed");
+    TTerminalLink removed = log.link(QStringLiteral("removed"));
     line.terminal().AddLink(&first);
     line.terminal().AddLink(&silent);
     line.terminal().AddLink(&second);
@@ -175,7 +177,8 @@ void TestTerminal::linksInRegistrationOrder()
     line.terminal().Open();
     line.terminal().Close();
     QCOMPARE(log.entries,
-             QStringList({"own:open", "first:open", "second:open", "own:close", "first:close", "second:close"}));
+             QStringList({QStringLiteral("own:open"), QStringLiteral("first:open"), QStringLiteral("second:open"),
+                          QStringLiteral("own:close"), QStringLiteral("first:close"), QStringLiteral("second:close")}));
 }
 
 // A command object that ends (unregisters and is deleted) inside another link's handler must
@@ -184,11 +187,11 @@ void TestTerminal::linkRemovedByAHandlerIsNotCalled()
 {
     EventLog log;
     SimulatedLine line;
-    auto second = std::make_unique<TTerminalLink>(log.link("second"));
-    TTerminalLink third = log.link("third");
-    TTerminalLink first = log.link("first");
+    auto second = std::make_unique<TTerminalLink>(log.link(QStringLiteral("second")));
+    TTerminalLink third = log.link(QStringLiteral("third"));
+    TTerminalLink first = log.link(QStringLiteral("first"));
     first.OnOpen = [&](TTerminal* terminal) {
-        log.entries << "first:open";
+        log.entries << QStringLiteral("first:open");
         terminal->RemoveLink(&first);
         terminal->RemoveLink(second.get());
         second.reset();
@@ -198,7 +201,7 @@ void TestTerminal::linkRemovedByAHandlerIsNotCalled()
     line.terminal().AddLink(&third);
 
     line.terminal().Open();
-    QCOMPARE(log.entries, QStringList({"first:open", "third:open"}));
+    QCOMPARE(log.entries, QStringList({QStringLiteral("first:open"), QStringLiteral("third:open")}));
     line.terminal().RemoveLink(&third);
 }
 
@@ -207,14 +210,15 @@ void TestTerminal::hangUpRaisesErrorThenClose()
     EventLog log; // outlives the terminal, whose destructor may still report
     SimulatedLine line;
     log.attachOwn(line.terminal());
-    TTerminalLink link = log.link("link");
+    TTerminalLink link = log.link(QStringLiteral("link"));
     line.terminal().AddLink(&link);
     line.terminal().Open();
     line.simulator().hangUp();
     QVERIFY(waitUntil([&] { return !line.terminal().Active(); }));
     const QString error = QStringLiteral(":error COM1: ") + SystemError::text(EIO);
     QCOMPARE(log.entries,
-             QStringList({"own:open", "link:open", "own" + error, "link" + error, "own:close", "link:close"}));
+             QStringList({QStringLiteral("own:open"), QStringLiteral("link:open"), QStringLiteral("own") + error,
+                          QStringLiteral("link") + error, QStringLiteral("own:close"), QStringLiteral("link:close")}));
 
     // The terminal never reopens by itself, and later failures of that period are not reported.
     QTest::qWait(100);
@@ -235,12 +239,12 @@ void TestTerminal::sendAfterHangUpFails()
             QTest::qWait(10);
         }
     } catch (const Failure& failure) {
-        QVERIFY2(failure.message().startsWith("COM1: "), qPrintable(failure.message()));
+        QVERIFY2(failure.message().startsWith(QStringLiteral("COM1: ")), qPrintable(failure.message()));
     }
     QVERIFY(!line.terminal().Active());
     // Whichever side noticed first, the error comes once and before the close.
     QCOMPARE(log.entries.size(), 3);
-    QVERIFY(log.entries.at(1).startsWith("own:error COM1: "));
+    QVERIFY(log.entries.at(1).startsWith(QStringLiteral("own:error COM1: ")));
     QCOMPARE(log.entries.at(2), QStringLiteral("own:close"));
 }
 

@@ -184,7 +184,7 @@ QWidget* ConfigEditor::buildCaptionStrip()
 
 void ConfigEditor::buildPages()
 {
-    auto gridPage = [this](const QString& name, GridView* grid) {
+    auto gridPage = [](const QString& name, GridView* grid) {
         auto* page = new QWidget;
         page->setObjectName(name);
         auto* layout = new QVBoxLayout(page);

@@ -89,7 +89,8 @@ void TestCalibrationCheck::groupedNumbers_data()
                                 << "1 000";
     QTest::newRow("1000 comma") << 1000 << ","
                                 << "1,000";
-    QTest::newRow("3990 no-break space") << 3990 << QString(Nbsp) << QString("3" + QString(Nbsp) + "990");
+    QTest::newRow("3990 no-break space") << 3990 << QString(Nbsp)
+                                         << QStringLiteral("3") + QString(Nbsp) + QStringLiteral("990");
     QTest::newRow("negative") << -123456 << " "
                               << "-123 456";
 }
@@ -125,41 +126,45 @@ void TestCalibrationCheck::checkRows_data()
         QTest::newRow(name) << lines << rows << row << QStringLiteral("#%1: %2").arg(row * 10).arg(reason) << values;
     };
 
-    fail("letters", {"abc"}, 1, 0, InputError, {});
-    fail("decimal point", {"12.5"}, 1, 0, InputError, {});
-    fail("decimal comma", {"12,5"}, 1, 0, InputError, {});
-    fail("minus one", {"-1"}, 1, 0, InputError, {});
-    fail("minus one spaced", {" - 1 "}, 1, 0, InputError, {});
-    fail("tab", {"1\t0"}, 1, 0, InputError, {});
-    fail("dollar hex", {"$10"}, 1, 0, InputError, {});
-    fail("0x hex", {"0x10"}, 1, 0, InputError, {});
-    fail("x hex", {"x10"}, 1, 0, InputError, {});
-    fail("sign alone", {"-"}, 1, 0, InputError, {});
-    fail("two signs", {"+-5"}, 1, 0, InputError, {});
-    fail("above int32", {"2147483648"}, 1, 0, InputError, {});
-    fail("below int32", {"-2147483649"}, 1, 0, InputError, {});
-    fail("far above int32", {"99999999999999999999"}, 1, 0, InputError, {});
-    fail("non-ASCII digits", {QString::fromUtf8("١٢")}, 1, 0, InputError, {});
-    pass("int32 bounds", {"-2147483648", "2147483647"}, 2, {INT_MIN, INT_MAX});
-    pass("plus sign", {"+7"}, 1, {7});
-    pass("leading zeros", {"007"}, 1, {7});
-    pass("thousands with space", {"1 000"}, 1, {1000});
-    pass("thousands with no-break space", {"1" + nbsp + "000"}, 1, {1000});
-    pass("spaces anywhere", {" " + nbsp + "1 2" + nbsp + "3  "}, 1, {123});
+    fail("letters", {QStringLiteral("abc")}, 1, 0, InputError, {});
+    fail("decimal point", {QStringLiteral("12.5")}, 1, 0, InputError, {});
+    fail("decimal comma", {QStringLiteral("12,5")}, 1, 0, InputError, {});
+    fail("minus one", {QStringLiteral("-1")}, 1, 0, InputError, {});
+    fail("minus one spaced", {QStringLiteral(" - 1 ")}, 1, 0, InputError, {});
+    fail("tab", {QStringLiteral("1\t0")}, 1, 0, InputError, {});
+    fail("dollar hex", {QStringLiteral("$10")}, 1, 0, InputError, {});
+    fail("0x hex", {QStringLiteral("0x10")}, 1, 0, InputError, {});
+    fail("x hex", {QStringLiteral("x10")}, 1, 0, InputError, {});
+    fail("sign alone", {QStringLiteral("-")}, 1, 0, InputError, {});
+    fail("two signs", {QStringLiteral("+-5")}, 1, 0, InputError, {});
+    fail("above int32", {QStringLiteral("2147483648")}, 1, 0, InputError, {});
+    fail("below int32", {QStringLiteral("-2147483649")}, 1, 0, InputError, {});
+    fail("far above int32", {QStringLiteral("99999999999999999999")}, 1, 0, InputError, {});
+    fail("non-ASCII digits", {QStringLiteral("١٢")}, 1, 0, InputError, {});
+    pass("int32 bounds", {QStringLiteral("-2147483648"), QStringLiteral("2147483647")}, 2, {INT_MIN, INT_MAX});
+    pass("plus sign", {QStringLiteral("+7")}, 1, {7});
+    pass("leading zeros", {QStringLiteral("007")}, 1, {7});
+    pass("thousands with space", {QStringLiteral("1 000")}, 1, {1000});
+    pass("thousands with no-break space", {QStringLiteral("1") + nbsp + QStringLiteral("000")}, 1, {1000});
+    pass("spaces anywhere", {QStringLiteral(" ") + nbsp + QStringLiteral("1 2") + nbsp + QStringLiteral("3  ")}, 1,
+         {123});
 
-    fail("equal rows", {"100", "100"}, 2, 1, NotIncreasing, {100});
-    fail("falling rows", {"100", "99"}, 2, 1, NotIncreasing, {100});
-    pass("negative rising", {"-50", "-20"}, 2, {-50, -20});
-    pass("row 0 never compared", {"-100"}, 1, {-100});
+    fail("equal rows", {QStringLiteral("100"), QStringLiteral("100")}, 2, 1, NotIncreasing, {100});
+    fail("falling rows", {QStringLiteral("100"), QStringLiteral("99")}, 2, 1, NotIncreasing, {100});
+    pass("negative rising", {QStringLiteral("-50"), QStringLiteral("-20")}, 2, {-50, -20});
+    pass("row 0 never compared", {QStringLiteral("-100")}, 1, {-100});
     // Every row is a level up to Hmax: an empty one is refused rather than stored as 0.
-    fail("empty row 0", {"", "0"}, 2, 0, NoValue, {});
-    fail("empty row between rising ones", {"5", "", "8"}, 3, 1, NoValue, {5});
-    fail("blank row", {"5", " " + nbsp, "8"}, 3, 1, NoValue, {5});
-    fail("zeros after a failed read", {"0", "0", "0"}, 3, 1, NotIncreasing, {0});
-    fail("missing last rows", {"5"}, 3, 1, NoValue, {5});
-    pass("lines beyond the rows ignored", {"1", "2", "abc", "1"}, 2, {1, 2});
-    pass("no rows", {"abc"}, 0, {});
-    pass("fewer than no rows", {"abc"}, -1, {});
+    fail("empty row 0", {QStringLiteral(""), QStringLiteral("0")}, 2, 0, NoValue, {});
+    fail("empty row between rising ones", {QStringLiteral("5"), QStringLiteral(""), QStringLiteral("8")}, 3, 1, NoValue,
+         {5});
+    fail("blank row", {QStringLiteral("5"), QStringLiteral(" ") + nbsp, QStringLiteral("8")}, 3, 1, NoValue, {5});
+    fail("zeros after a failed read", {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}, 3, 1,
+         NotIncreasing, {0});
+    fail("missing last rows", {QStringLiteral("5")}, 3, 1, NoValue, {5});
+    pass("lines beyond the rows ignored",
+         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("abc"), QStringLiteral("1")}, 2, {1, 2});
+    pass("no rows", {QStringLiteral("abc")}, 0, {});
+    pass("fewer than no rows", {QStringLiteral("abc")}, -1, {});
 }
 
 void TestCalibrationCheck::checkRows()
@@ -190,7 +195,9 @@ void TestCalibrationCheck::failureNamesLevelOfRow()
 
 void TestCalibrationCheck::curveFollowsLines()
 {
-    const CalibrationCurve curve = calibrationCurve({"10", "", "abc", "5", "20"}, 6);
+    const CalibrationCurve curve = calibrationCurve(
+        {QStringLiteral("10"), QStringLiteral(""), QStringLiteral("abc"), QStringLiteral("5"), QStringLiteral("20")},
+        6);
 
     QCOMPARE(curve.points.size(), 6);
     QVariantList volumes;
@@ -201,9 +208,9 @@ void TestCalibrationCheck::curveFollowsLines()
     QCOMPARE(volumes, (QVariantList {10, Skipped, Skipped, 5, 20, Skipped}));
     QCOMPARE(curve.failedRow, 1);
 
-    QCOMPARE(calibrationCurve({"10", "", "5"}, 3).failedRow, 1);
-    QCOMPARE(calibrationCurve({"10", "12", "15"}, 3).failedRow, -1);
-    QVERIFY(calibrationCurve({"10"}, 0).points.isEmpty());
+    QCOMPARE(calibrationCurve({QStringLiteral("10"), QStringLiteral(""), QStringLiteral("5")}, 3).failedRow, 1);
+    QCOMPARE(calibrationCurve({QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("15")}, 3).failedRow, -1);
+    QVERIFY(calibrationCurve({QStringLiteral("10")}, 0).points.isEmpty());
 }
 
 // A flat or nearly flat table once gave a step below 1 and labels such as "0 0 0 1 1 1".

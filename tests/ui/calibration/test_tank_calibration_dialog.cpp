@@ -163,9 +163,11 @@ void TestTankCalibrationDialog::fillsOneRowPerLevel_data()
     QTest::addColumn<qint32>("hMax");
     QTest::addColumn<QStringList>("volumes");
 
-    QTest::newRow("9: one row") << 9 << QStringList {"7"};
-    QTest::newRow("20: three rows") << 20 << QStringList {"7", "-8", "1234567"};
-    QTest::newRow("-5: one row") << -5 << QStringList {"7"};
+    QTest::newRow("9: one row") << 9 << QStringList {QStringLiteral("7")};
+    QTest::newRow("20: three rows") << 20
+                                    << QStringList {QStringLiteral("7"), QStringLiteral("-8"),
+                                                    QStringLiteral("1234567")};
+    QTest::newRow("-5: one row") << -5 << QStringList {QStringLiteral("7")};
     QTest::newRow("-10: none") << -10 << QStringList {};
 }
 
@@ -215,7 +217,7 @@ void TestTankCalibrationDialog::emptyLevelIsRefused()
     press(Qt::Key_Delete);
     clickButton(dialog, "btnOk");
 
-    QCOMPARE(dialog.errors, QStringList {"#1230: нет значения"});
+    QCOMPARE(dialog.errors, QStringList {QStringLiteral("#1230: нет значения")});
     QVERIFY(dialog.isVisible());
     QCOMPARE(table.Volumes[123], 1230);
     QVERIFY(!table.Modified);
@@ -231,7 +233,7 @@ void TestTankCalibrationDialog::errorKeepsDialogOpenAndMarksRow()
     showAt(dialog, 0);
 
     clickButton(dialog, "btnOk");
-    QCOMPARE(dialog.errors, QStringList {"#20: Значение должно быть больше предыдущего"});
+    QCOMPARE(dialog.errors, QStringList {QStringLiteral("#20: Значение должно быть больше предыдущего")});
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(table.Volumes == before.Volumes);
@@ -318,7 +320,9 @@ void TestTankCalibrationDialog::certificatePastesThroughThePreview()
                                      "строк заголовка: 1"));
     const QStringList volumes = volumesOf(dialog);
     QCOMPARE(volumes.size(), 21);
-    QCOMPARE(volumes.mid(0, 7), (QStringList {"0", "24", "48", "72", "96", "120", "164"}));
+    QCOMPARE(volumes.mid(0, 7),
+             (QStringList {QStringLiteral("0"), QStringLiteral("24"), QStringLiteral("48"), QStringLiteral("72"),
+                           QStringLiteral("96"), QStringLiteral("120"), QStringLiteral("164")}));
     QCOMPARE(volumes.at(20), QStringLiteral("900"));
     clickButton(dialog, "btnOk");
     QVERIFY(dialog.errors.isEmpty());
@@ -373,7 +377,8 @@ void TestTankCalibrationDialog::oneColumnPastesFromTheCurrentLevel()
     press(Qt::Key_V, Qt::ControlModifier);
 
     // Level 110 is above Hmax: it is not pasted, nothing moves.
-    QCOMPARE(volumesOf(dialog).mid(7), (QStringList {"70", "82", "92"}));
+    QCOMPARE(volumesOf(dialog).mid(7),
+             (QStringList {QStringLiteral("70"), QStringLiteral("82"), QStringLiteral("92")}));
     QCOMPARE(volumesOf(dialog).size(), 10);
 
     // One value is put into the cell as typed, without a preview.

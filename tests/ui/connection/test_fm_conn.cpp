@@ -35,7 +35,10 @@ private:
     static QList<PortDevice> noPorts(const MappedDevices&) { return {}; }
     static QList<PortDevice> somePorts(const MappedDevices&)
     {
-        return {{"/dev/ttyS0", ""}, {"/dev/ttyUSB0", "FT232R USB UART"}, {"/dev/pts/5", ""}, {"/dev/ttyXR0", "XR21V"}};
+        return {{QStringLiteral("/dev/ttyS0"), QStringLiteral("")},
+                {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R USB UART")},
+                {QStringLiteral("/dev/pts/5"), QStringLiteral("")},
+                {QStringLiteral("/dev/ttyXR0"), QStringLiteral("XR21V")}};
     }
     static int rowOf(QListWidget* list, const QString& start)
     {
@@ -205,12 +208,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lvPorts"));
         auto* editor = dialog.findChild<QLineEdit*>(QStringLiteral("eComPort"));
-        QCOMPARE(list->currentRow(), rowOf(list, "COM1:"));
+        QCOMPARE(list->currentRow(), rowOf(list, QStringLiteral("COM1:")));
 
-        clickRow(list, rowOf(list, "COM33:"));
+        clickRow(list, rowOf(list, QStringLiteral("COM33:")));
         QCOMPARE(editor->text(), QStringLiteral("33"));
         QCOMPARE(dialog.deviceText(), QStringLiteral("/dev/ttyUSB0"));
-        clickRow(list, rowOf(list, "COM7:"));
+        clickRow(list, rowOf(list, QStringLiteral("COM7:")));
         QCOMPARE(editor->text(), QStringLiteral("7"));
         QCOMPARE(dialog.deviceText(), QStringLiteral("/dev/pts/5"));
 
@@ -262,7 +265,7 @@ private slots:
         QVERIFY(!(list->item(row)->flags() & (Qt::ItemIsSelectable | Qt::ItemIsEnabled)));
         clickRow(list, row);
         QCOMPARE(dialog.comPort(), std::optional<int>(33));
-        QCOMPARE(list->currentRow(), rowOf(list, "COM33:"));
+        QCOMPARE(list->currentRow(), rowOf(list, QStringLiteral("COM33:")));
     }
 
     void demoControllerIsChosenFromTheList()
@@ -288,7 +291,7 @@ private slots:
         editor->setFocus();
         QTest::keyClicks(editor, QStringLiteral("7"));
         QVERIFY(!dialog.demoChosen());
-        QCOMPARE(list->currentRow(), rowOf(list, "COM7:"));
+        QCOMPARE(list->currentRow(), rowOf(list, QStringLiteral("COM7:")));
 
         dialog.setDemoChosen();
         QCOMPARE(list->currentRow(), 0);
@@ -315,14 +318,15 @@ private slots:
     {
         QTest::addColumn<QList<PortDevice>>("devices");
         QTest::newRow("no ports") << QList<PortDevice> {};
-        QTest::newRow("one short") << QList<PortDevice> {{"/dev/ttyS0", ""}};
+        QTest::newRow("one short") << QList<PortDevice> {{QStringLiteral("/dev/ttyS0"), QStringLiteral("")}};
         QList<PortDevice> many;
         for (int i = 0; i < 10; ++i)
-            many.append({QStringLiteral("/dev/ttyS%1").arg(i), ""});
+            many.append({QStringLiteral("/dev/ttyS%1").arg(i), QStringLiteral("")});
         QTest::newRow("more than fit") << many;
-        QTest::newRow("long description")
-            << QList<PortDevice> {{"/dev/ttyUSB0", "FT232R USB UART (Future Technology Devices)"}};
-        QTest::newRow("very long path") << QList<PortDevice> {{"/dev/ttyUSB1", QString(200, QLatin1Char('x'))}};
+        QTest::newRow("long description") << QList<PortDevice> {
+            {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R USB UART (Future Technology Devices)")}};
+        QTest::newRow("very long path") << QList<PortDevice> {
+            {QStringLiteral("/dev/ttyUSB1"), QString(200, QLatin1Char('x'))}};
     }
     void dialogFitsItsTitleAndItsList()
     {

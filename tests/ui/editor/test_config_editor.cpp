@@ -262,7 +262,8 @@ void TestConfigEditor::settingsControlsSitWhereTheLayoutSays()
 // What a screen reader says of the tree and of the grids' column titles.
 void TestConfigEditor::treeAndGridTitlesAreSpoken()
 {
-    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(FEditor->findChild<QTreeWidget*>("tvConfig"));
+    QAccessibleInterface* tree =
+        QAccessible::queryAccessibleInterface(FEditor->findChild<QTreeWidget*>(QStringLiteral("tvConfig")));
     QCOMPARE(tree->text(QAccessible::Name), QStringLiteral("Разделы конфигурации"));
 
     const struct {
@@ -270,10 +271,14 @@ void TestConfigEditor::treeAndGridTitlesAreSpoken()
         std::function<QAbstractItemView*(ConfigEditor&)> grid;
         QStringList titles;
     } grids[] = {
-        {"Виды топлива", [](ConfigEditor& e) { return e.fuelGrid(); }, {"#", "Активен", "Код", "Наименование"}},
+        {"Виды топлива",
+         [](ConfigEditor& e) { return e.fuelGrid(); },
+         {QStringLiteral("#"), QStringLiteral("Активен"), QStringLiteral("Код"), QStringLiteral("Наименование")}},
         {"ТРК",
          [](ConfigEditor& e) { return e.pumpGrid(); },
-         {"#", "Активен", "Контроллер Тип", "Контроллер Порт", "Контроллер Адрес", "Пистолет->Резервуар 1"}},
+         {QStringLiteral("#"), QStringLiteral("Активен"), QStringLiteral("Контроллер Тип"),
+          QStringLiteral("Контроллер Порт"), QStringLiteral("Контроллер Адрес"),
+          QStringLiteral("Пистолет->Резервуар 1")}},
     };
     for (const auto& g : grids) {
         QVERIFY(FEditor->selectTopic(QString::fromUtf8(g.topic)));
@@ -329,14 +334,22 @@ void TestConfigEditor::gridsShowTheRecordWithTwoLevelTitles()
         int first;
         int last;
     } grids[] = {
-        {FEditor->fuelGrid(), {"#", " ", "Код", "Наименование"}, {}, -1, -1},
+        {FEditor->fuelGrid(),
+         {QStringLiteral("#"), QStringLiteral(" "), QStringLiteral("Код"), QStringLiteral("Наименование")},
+         {},
+         -1,
+         -1},
         {FEditor->tankGrid(),
-         {"#", " ", "Вид топлива", "Hmin, мм", "Hmax, мм", "Тип", "Порт", "Адрес", "H0, мм", "Град. табл."},
+         {QStringLiteral("#"), QStringLiteral(" "), QStringLiteral("Вид топлива"), QStringLiteral("Hmin, мм"),
+          QStringLiteral("Hmax, мм"), QStringLiteral("Тип"), QStringLiteral("Порт"), QStringLiteral("Адрес"),
+          QStringLiteral("H0, мм"), QStringLiteral("Град. табл.")},
          QStringLiteral("Уровнемер"),
          5,
          8},
         {FEditor->pumpGrid(),
-         {"#", " ", "Тип", "Порт", "Адрес", "1", "2", "3", "4", "5"},
+         {QStringLiteral("#"), QStringLiteral(" "), QStringLiteral("Тип"), QStringLiteral("Порт"),
+          QStringLiteral("Адрес"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+          QStringLiteral("5")},
          QStringLiteral("Контроллер"),
          2,
          4},
@@ -371,7 +384,7 @@ void TestConfigEditor::gridsShowTheRecordWithTwoLevelTitles()
     const QFontMetrics metrics = tankGrid->fontMetrics();
     for (const char* field : {"hmin", "hmax", "adapter_h0"}) {
         QVERIFY2(tankGrid->columnWidth(tanks->columnOfField(QLatin1String(field)))
-                     > metrics.horizontalAdvance("-32768"),
+                     > metrics.horizontalAdvance(QStringLiteral("-32768")),
                  field);
     }
     const int calibration = EditorTables::TankCalibrationColumn;
@@ -526,8 +539,10 @@ void TestConfigEditor::switchingAFuelOffChangesTheLists()
     QVERIFY(FEditor->selectTopic(QStringLiteral("Виды топлива")));
     QVERIFY(fuels->setData(fuels->index(1, 1), Qt::Unchecked, Qt::CheckStateRole));
     QVERIFY(FEditor->selectTopic(QStringLiteral("Резервуары")));
-    QCOMPARE(tanks->column(fuelColumn).choices->keys(), QStringList({"0", "2", "3"}));
-    QCOMPARE(tanks->column(fuelColumn).choices->texts(), QStringList({"АИ-92", "ДТ", "АИ-80"}));
+    QCOMPARE(tanks->column(fuelColumn).choices->keys(),
+             QStringList({QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3")}));
+    QCOMPARE(tanks->column(fuelColumn).choices->texts(),
+             QStringList({QStringLiteral("АИ-92"), QStringLiteral("ДТ"), QStringLiteral("АИ-80")}));
     // The tank that holds the fuel switched off keeps it.
     QCOMPARE(tanks->value(1, QStringLiteral("fuel_idx")).toInt(), 1);
     QCOMPARE(tanks->index(1, fuelColumn).data().toString(), QStringLiteral("1"));
@@ -551,7 +566,8 @@ void TestConfigEditor::switchingAFuelOffChangesTheLists()
     // The fuel list is rebuilt each time its page comes back.
     QVERIFY(fuels->setData(fuels->index(1, 1), Qt::Checked, Qt::CheckStateRole));
     QVERIFY(FEditor->selectTopic(QStringLiteral("Резервуары")));
-    QCOMPARE(tanks->column(fuelColumn).choices->keys(), QStringList({"0", "1", "2", "3"}));
+    QCOMPARE(tanks->column(fuelColumn).choices->keys(),
+             QStringList({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
 }
 
 void TestConfigEditor::ellipsisRequestsTheCurrentTanksTable()

@@ -27,7 +27,8 @@ class TestCliWindowParity : public QObject {
 
     QStringList cliLine() const
     {
-        return {"--device", FLine->device(), "--timeout", QString::number(SimulatedLine::kTestTimeoutMs)};
+        return {QStringLiteral("--device"), FLine->device(), QStringLiteral("--timeout"),
+                QString::number(SimulatedLine::kTestTimeoutMs)};
     }
 
     // After the program is done with the line: the window holds the port from its start.
@@ -51,7 +52,8 @@ private slots:
     void readAndSave()
     {
         const QString cliFile = FDir.filePath(QStringLiteral("cli.cfg"));
-        QCOMPARE(CliRunner::run(QStringList {"read", "-o", cliFile} + cliLine()).status, 0);
+        QCOMPARE(CliRunner::run(QStringList {QStringLiteral("read"), QStringLiteral("-o"), cliFile} + cliLine()).status,
+                 0);
         const QList<QByteArray> cli = FLine->commandsSent();
 
         openWindow();
@@ -68,14 +70,15 @@ private slots:
     void loadAndWrite()
     {
         const QString file = FDir.filePath(QStringLiteral("to-write.cfg"));
-        QCOMPARE(CliRunner::run(QStringList {"read", "-o", file} + cliLine()).status, 0);
+        QCOMPARE(CliRunner::run(QStringList {QStringLiteral("read"), QStringLiteral("-o"), file} + cliLine()).status,
+                 0);
 
         // Each writes over the same station: what the write sends depends on what it holds.
         ControllerSimulator& simulator = FLine->simulator();
         const QByteArray image = simulator.file("config");
         const QByteArray tables = simulator.file("tanks.tbl");
         simulator.clearCommands();
-        QCOMPARE(CliRunner::run(QStringList {"write", file} + cliLine()).status, 0);
+        QCOMPARE(CliRunner::run(QStringList {QStringLiteral("write"), file} + cliLine()).status, 0);
         const QList<QByteArray> cli = FLine->commandsSent();
         simulator.setFile("config", image);
         simulator.setFile("tanks.tbl", tables);

@@ -32,7 +32,9 @@
 
 namespace {
 
-const QStringList kDataActions {"acIcRead", "acIcWrite", "acWriteToFile", "acSaveAs", "acLoadFromFile", "acHistory"};
+const QStringList kDataActions {QStringLiteral("acIcRead"),       QStringLiteral("acIcWrite"),
+                                QStringLiteral("acWriteToFile"),  QStringLiteral("acSaveAs"),
+                                QStringLiteral("acLoadFromFile"), QStringLiteral("acHistory")};
 
 // Counts what a window's terminal reports, and what the status bar showed at each report.
 struct PortWatch {

@@ -264,7 +264,7 @@ private slots:
             UserInput::trigger(&window(), QStringLiteral("acSaveAs"));
             saved.prepend(QDir::toNativeSeparators(prompts().chosenFile));
         }
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
 
         FWindow = std::make_unique<TestWindow>(FDir.filePath(QStringLiteral("tolv_conf.ini")));
         auto* menu = window().findChild<QMenu*>(QStringLiteral("pmRecent"));

@@ -73,7 +73,7 @@ class TestFmMainDemo : public QObject {
     static void readFromController(TestWindow& window)
     {
         click(window, "acIcRead");
-        QVERIFY2(window.prompts().shown.isEmpty(), qPrintable(window.prompts().shown.join('\n')));
+        QVERIFY2(window.prompts().shown.isEmpty(), qPrintable(window.prompts().shown.join(QLatin1Char('\n'))));
     }
 
     // Clicks the field as the engineer does and checks that the control took the focus.
@@ -159,7 +159,7 @@ private slots:
         readFromController(*window);
         typeInto(*window, organization(*window), QStringLiteral("Uchebnaya AZS"));
         click(*window, "acIcWrite");
-        QVERIFY2(window->prompts().shown.isEmpty(), qPrintable(window->prompts().shown.join('\n')));
+        QVERIFY2(window->prompts().shown.isEmpty(), qPrintable(window->prompts().shown.join(QLatin1Char('\n'))));
         QCOMPARE(window->prompts().confirmations.size(), 1);
         const QStringList differences = window->prompts().confirmations.constFirst().text();
         QCOMPARE(differences.size(), 1);

@@ -11,10 +11,12 @@
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +36,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // The file dialog's remembered folders stay the tests' own, not the user's.
+        QStandardPaths::setTestModeEnabled(true);
         ConfigImage::toConfig(StationSeed::configImage(), FConfig);
         FWindow.show();
     }
@@ -55,9 +59,12 @@ private slots:
         QVERIFY2(pdf.startsWith("%PDF-"), pdf.left(20).constData());
     }
 
+    // Beside a file of the test's own folder: a failure of the test leaves nothing in the home folder.
     void exportFailureIsShown()
     {
         QTemporaryDir dir;
+        const QString cfg = dir.filePath(QStringLiteral("azs12.cfg"));
+        writeFile(cfg, "<configure/>");
         const QString target = dir.filePath(QStringLiteral("нет такой папки/лист.pdf"));
         QString shown;
         UserInput::whenModal<QMessageBox>(this, [&](QMessageBox* box) {
@@ -65,10 +72,12 @@ private slots:
             box->accept();
         });
         UserInput::whenModal<QFileDialog>(this, [&](QFileDialog* dialog) {
-            dialog->selectFile(target);
+            // Typed into the name field: selectFile() leaves the field alone once it has the focus,
+            // which it gets when the window system activates the dialog, sooner or later.
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(target);
             UserInput::click(saveButton(dialog));
         });
-        exportStationPdf(&FWindow, FConfig, FTables, QStringLiteral("COM7"));
+        exportStationPdf(&FWindow, FConfig, FTables, cfg);
         // The folder as the dialog resolves it, which may go through a link.
         QTRY_VERIFY2(shown.startsWith(QStringLiteral("Не удалось сохранить PDF ")), qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("нет такой папки/лист.pdf")), qPrintable(shown));

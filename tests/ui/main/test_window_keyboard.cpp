@@ -77,7 +77,7 @@ class TestWindowKeyboard : public QObject {
     {
         showPage(QStringLiteral("Конфигурация"));
         press(Qt::Key_R, Qt::ControlModifier);
-        QVERIFY2(FWindow->prompts().shown.isEmpty(), qPrintable(FWindow->prompts().shown.join('\n')));
+        QVERIFY2(FWindow->prompts().shown.isEmpty(), qPrintable(FWindow->prompts().shown.join(QLatin1Char('\n'))));
         QCOMPARE(editor().tankTable()->rowCount(), 16);
     }
 
@@ -136,7 +136,8 @@ private slots:
             press(key);
             seen << line->currentText();
         }
-        QCOMPARE(seen, (QStringList {"ver", "help", "help", "ver", ""}));
+        QCOMPARE(seen, (QStringList {QStringLiteral("ver"), QStringLiteral("help"), QStringLiteral("help"),
+                                     QStringLiteral("ver"), QStringLiteral("")}));
     }
 
     void arrowsAndWheelLeaveChoicesAlone()

@@ -128,11 +128,13 @@ private slots:
     {
         QTest::addColumn<QByteArrayList>("chunks");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("line split over chunks")
-            << QByteArrayList {"abc", "def\r\n", "ghi"} << QStringList {"abcdef", "ghi"};
-        QTest::newRow("cr and lf in separate chunks") << QByteArrayList {"a\r", "\nb"} << QStringList {"a", "b"};
-        QTest::newRow("echo, output and prompt") << QByteArrayList {"ver\r\n", "\xe2\xe5\xf0\xf1\xe8\xff 1.0\r\n>"}
-                                                 << QStringList {"ver", QStringLiteral("версия 1.0"), ">"};
+        QTest::newRow("line split over chunks") << QByteArrayList {"abc", "def\r\n", "ghi"}
+                                                << QStringList {QStringLiteral("abcdef"), QStringLiteral("ghi")};
+        QTest::newRow("cr and lf in separate chunks")
+            << QByteArrayList {"a\r", "\nb"} << QStringList {QStringLiteral("a"), QStringLiteral("b")};
+        QTest::newRow("echo, output and prompt")
+            << QByteArrayList {"ver\r\n", "\xe2\xe5\xf0\xf1\xe8\xff 1.0\r\n>"}
+            << QStringList {QStringLiteral("ver"), QStringLiteral("версия 1.0"), QStringLiteral(">")};
     }
     void chunksIntoLines()
     {
@@ -150,9 +152,9 @@ private slots:
         Fixture f;
         f.receive("abc");
         f.log->moveCursor(QTextCursor::Start);
-        QTest::keyClicks(f.log, "#");
+        QTest::keyClicks(f.log, QStringLiteral("#"));
         f.receive("def\r\nx");
-        QCOMPARE(logLines(f.log), (QStringList {"#abcdef", "x"}));
+        QCOMPARE(logLines(f.log), (QStringList {QStringLiteral("#abcdef"), QStringLiteral("x")}));
     }
 
     void sentBytes_data()
@@ -198,10 +200,11 @@ private slots:
             f.pressEnter();
         }
         // Typed in other case than the entry: sent as typed, replacing the entry.
-        f.type("help");
+        f.type(QStringLiteral("help"));
         f.pressEnter();
         QCOMPARE(f.sent.last(), QByteArray("help\r"));
-        QCOMPARE(f.page.history(), (QStringList {"help", "list", "ver"}));
+        QCOMPARE(f.page.history(),
+                 (QStringList {QStringLiteral("help"), QStringLiteral("list"), QStringLiteral("ver")}));
         QCOMPARE(f.line->count(), 3);
 
         // An entry chosen from the middle of the list goes out again and moves to the top.
@@ -209,26 +212,27 @@ private slots:
         QCOMPARE(f.line->currentText(), QStringLiteral("ver"));
         f.pressEnter();
         QCOMPARE(f.sent.last(), QByteArray("ver\r"));
-        QCOMPARE(f.page.history(), (QStringList {"ver", "help", "list"}));
+        QCOMPARE(f.page.history(),
+                 (QStringList {QStringLiteral("ver"), QStringLiteral("help"), QStringLiteral("list")}));
         QCOMPARE(f.line->currentText(), QString());
     }
 
     void failedSendKeepsLineAndHistory()
     {
         Fixture f;
-        f.type("first");
+        f.type(QStringLiteral("first"));
         f.pressEnter();
         f.sendSucceeds = false;
-        f.type("second");
+        f.type(QStringLiteral("second"));
         f.pressEnter();
         QCOMPARE(f.line->currentText(), QStringLiteral("second"));
-        QCOMPARE(f.page.history(), QStringList {"first"});
+        QCOMPARE(f.page.history(), QStringList {QStringLiteral("first")});
         QCOMPARE(f.sent, QByteArrayList {"first\r"});
         // Told in the log on a line of its own, no box; what arrives next starts a fresh line.
         QVERIFY(f.failures.isEmpty());
         f.receive("ok");
         QCOMPARE(logLines(f.log).mid(logLines(f.log).size() - 2),
-                 (QStringList {QStringLiteral("[Строка не отправлена: COM7: порт закрыт]"), "ok"}));
+                 (QStringList {QStringLiteral("[Строка не отправлена: COM7: порт закрыт]"), QStringLiteral("ok")}));
     }
 
     // Lines typed while a transfer runs go out after it, in order; the first that fails
@@ -383,7 +387,7 @@ private slots:
         UserInput::trigger(&f.page, QStringLiteral("Очистить"));
         QCOMPARE(logLines(f.log), QStringList {""});
         f.receive("ef\r\ngh");
-        QCOMPARE(logLines(f.log), (QStringList {"ef", "gh"}));
+        QCOMPARE(logLines(f.log), (QStringList {QStringLiteral("ef"), QStringLiteral("gh")}));
     }
 
     void menuHoldsTheLogActions()
@@ -435,13 +439,17 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<int>("namesAsked");
         QTest::addColumn<QString>("selected");
-        const QStringList kept {"abc", "de"};
-        QTest::newRow("ctrl+l clears") << QKeySequence("Ctrl+L") << true << QStringList {""} << 0 << "";
-        QTest::newRow("ctrl+s saves") << QKeySequence("Ctrl+S") << true << kept << 1 << "";
+        const QStringList kept {QStringLiteral("abc"), QStringLiteral("de")};
+        QTest::newRow("ctrl+l clears") << QKeySequence(QStringLiteral("Ctrl+L")) << true
+                                       << QStringList {QStringLiteral("")} << 0 << QStringLiteral("");
+        QTest::newRow("ctrl+s saves") << QKeySequence(QStringLiteral("Ctrl+S")) << true << kept << 1
+                                      << QStringLiteral("");
         QTest::newRow("ctrl+a selects all")
-            << QKeySequence("Ctrl+A") << true << kept << 0 << QStringLiteral("abc\u2029de");
-        QTest::newRow("ctrl+l on the command line") << QKeySequence("Ctrl+L") << false << kept << 0 << "";
-        QTest::newRow("ctrl+s on the command line") << QKeySequence("Ctrl+S") << false << kept << 0 << "";
+            << QKeySequence(QStringLiteral("Ctrl+A")) << true << kept << 0 << QStringLiteral("abc\u2029de");
+        QTest::newRow("ctrl+l on the command line")
+            << QKeySequence(QStringLiteral("Ctrl+L")) << false << kept << 0 << QStringLiteral("");
+        QTest::newRow("ctrl+s on the command line")
+            << QKeySequence(QStringLiteral("Ctrl+S")) << false << kept << 0 << QStringLiteral("");
     }
     void logKeys()
     {
@@ -470,8 +478,8 @@ private slots:
         QVERIFY(f.showWithLogFocused());
         f.receive(QByteArray("\xf2\xe5\xf1\xf2\r\nx"));
         QApplication::clipboard()->clear();
-        QTest::keySequence(f.log, QKeySequence("Ctrl+A"));
-        QTest::keySequence(f.log, QKeySequence("Ctrl+C"));
+        QTest::keySequence(f.log, QKeySequence(QStringLiteral("Ctrl+A")));
+        QTest::keySequence(f.log, QKeySequence(QStringLiteral("Ctrl+C")));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("тест\nx"));
     }
 
@@ -494,16 +502,18 @@ private slots:
     {
         Fixture f;
         f.receive(">rdfile config 0 0\r\n0A0B\r\n0C\r\n>");
-        QCOMPARE(logLines(f.log), (QStringList {">rdfile config 0 0: 3 байта", ">"}));
+        QCOMPARE(logLines(f.log), (QStringList {QStringLiteral(">rdfile config 0 0: 3 байта"), QStringLiteral(">")}));
         QVERIFY(!f.page.rawExchange());
 
         f.receive("wrfile config 0 0A");
         UserInput::trigger(&f.page, QStringLiteral("Показывать обмен полностью"));
         QVERIFY(f.page.rawExchange());
-        QCOMPARE(logLines(f.log), (QStringList {">rdfile config 0 0: 3 байта", ">wrfile config 0 0A"}));
+        QCOMPARE(logLines(f.log),
+                 (QStringList {QStringLiteral(">rdfile config 0 0: 3 байта"), QStringLiteral(">wrfile config 0 0A")}));
         f.receive("\r\n>rdfile config 0 1\r\n0A\r\n>");
         QCOMPARE(logLines(f.log),
-                 (QStringList {">rdfile config 0 0: 3 байта", ">wrfile config 0 0A", ">rdfile config 0 1", "0A", ">"}));
+                 (QStringList {QStringLiteral(">rdfile config 0 0: 3 байта"), QStringLiteral(">wrfile config 0 0A"),
+                               QStringLiteral(">rdfile config 0 1"), QStringLiteral("0A"), QStringLiteral(">")}));
     }
 
     void savedLinesCarryTheirTimes()
