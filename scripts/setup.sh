@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev qt6-svg-dev \
   libqt6svg6 libpugixml-dev libgit2-dev zlib1g-dev libgl-dev xvfb xauth fonts-dejavu-core twm qt6-translations-l10n locales \
-  ser2net
+  ser2net ninja-build python3
 # The tests run in the users' own locale.
 if ! locale -a | grep -qix 'ru_RU.utf-\?8'; then
   SUDO=""
