@@ -18,13 +18,6 @@ FOLDERS = ['base', 'record', 'terminal', 'config', 'settings', 'archive', 'sheet
            'cli', 'sim', 'tests', 'bench', 'fuzz', 'tools']
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
-# Breaches being mended on other branches; reported, but not yet fatal. Each is
-# (rule, the file of ours whose include brings the forbidden header in).
-KNOWN = {
-    ('station-layer', 'station/PortChoice.cpp'),
-    ('git2-only-in-archive', 'archive/GitHandles.h'),
-}
-
 
 def qt_widgets_headers(qt_include):
     folder = os.path.join(qt_include, 'QtWidgets')
@@ -122,16 +115,10 @@ def main():
                     stack.append((name, chain + [name]))
 
     descriptions = {rule: text for rule, text, _ in checks}
-    new = 0
     for (rule, path), chain in sorted(breaches.items()):
-        known = (rule, path) in KNOWN
-        new += not known
-        print(f"{'known' if known else 'BREACH'}: {descriptions[rule]}: {' -> '.join(chain)}")
-    for rule, path in sorted(KNOWN - set(breaches)):
-        print(f'mended: {path} no longer breaks "{descriptions[rule]}"; take it off KNOWN')
-    known_count = len(set(breaches) & KNOWN)
-    print(f'check-layers: {len(roots)} files followed, {new} new breach(es), {known_count} known')
-    return 1 if new else 0
+        print(f"BREACH: {descriptions[rule]}: {' -> '.join(chain)}")
+    print(f'check-layers: {len(roots)} files followed, {len(breaches)} breach(es)')
+    return 1 if breaches else 0
 
 
 if __name__ == '__main__':
