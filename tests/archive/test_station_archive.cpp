@@ -187,7 +187,8 @@ private slots:
     void foldersCheckOutOnEverySystem()
     {
         QFETCH(QStringList, names);
-        const StationArchive archive(folder(QStringLiteral("systems-%1").arg(QTest::currentDataTag())), kAuthor);
+        const StationArchive archive(folder(QStringLiteral("systems-%1").arg(QLatin1String(QTest::currentDataTag()))),
+                                     kAuthor);
         QStringList folders;
         for (const QString& name : names) {
             DemoStation demo;

@@ -41,8 +41,9 @@ private slots:
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("lines ended with lf") << QStringList {"abc", "def", ""} << QByteArray("abc\ndef\n");
-        QTest::newRow("cyrillic") << QStringList {QStringLiteral("версия 1.0"), ">"}
+        QTest::newRow("lines ended with lf")
+            << QStringList {QStringLiteral("abc"), QStringLiteral("def"), QString()} << QByteArray("abc\ndef\n");
+        QTest::newRow("cyrillic") << QStringList {QStringLiteral("версия 1.0"), QStringLiteral(">")}
                                   << QByteArray("\xd0\xb2\xd0\xb5\xd1\x80\xd1\x81\xd0\xb8\xd1\x8f 1.0\n>\n");
         QTest::newRow("nbsp") << QStringList {QString::fromLatin1("\xa0z", 2)} << QByteArray("\xc2\xa0z\n");
     }

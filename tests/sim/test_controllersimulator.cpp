@@ -149,8 +149,8 @@ private slots:
     {
         const QByteArray before = FSimulator->file(Sim::ConfigFile);
         // A folder in the file's place: no write of the state folder can land (even for root).
-        QVERIFY(QFile::remove(FState->filePath(Sim::ConfigFile)));
-        QVERIFY(QDir(FState->path()).mkdir(Sim::ConfigFile));
+        QVERIFY(QFile::remove(FState->filePath(QLatin1String(Sim::ConfigFile))));
+        QVERIFY(QDir(FState->path()).mkdir(QLatin1String(Sim::ConfigFile)));
 
         FPort->send("wrfile config 40 03414243\r");
         QCOMPARE(FPort->readReply(), reply("wrfile config 40 03414243", {"ERROR: cannot store file"}));
@@ -170,7 +170,7 @@ private slots:
         FPort.reset();
         FSimulator.reset();
 
-        QFile onDisk(FState->filePath(Sim::ConfigFile));
+        QFile onDisk(FState->filePath(QLatin1String(Sim::ConfigFile)));
         QVERIFY(onDisk.open(QIODevice::ReadOnly));
         QCOMPARE(onDisk.readAll(), written);
 
@@ -353,7 +353,7 @@ private slots:
 
     void hangUpThenRestartWithLink()
     {
-        const QString link = FState->filePath("ttyCONTROLLER");
+        const QString link = FState->filePath(QStringLiteral("ttyCONTROLLER"));
         ControllerSimulator sim(SimulatorOptions {FState->path(), false, false, 1, link});
         const QString device = sim.start();
         QCOMPARE(QFileInfo(link).symLinkTarget(), device);
