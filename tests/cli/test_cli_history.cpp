@@ -99,8 +99,8 @@ private slots:
         QVERIFY(!version.isEmpty());
         // The versions go out, and come in, with archive sync: reads and writes never wait on the remote.
         QVERIFY2(write.err.contains(QStringLiteral("не отправлен")), qPrintable(write.err));
-        QCOMPARE(FAnna.cli({"archive", "sync"}).status, 0);
-        QCOMPARE(FBoris.cli({"archive", "sync"}).status, 0);
+        QCOMPARE(FAnna.cli({QStringLiteral("archive"), QStringLiteral("sync")}).status, 0);
+        QCOMPARE(FBoris.cli({QStringLiteral("archive"), QStringLiteral("sync")}).status, 0);
 
         const CliRun stations = FBoris.cli({QStringLiteral("history")});
         QCOMPARE(stations.status, 0);
@@ -116,7 +116,7 @@ private slots:
         const CliRun toBoris = FBoris.onLine({QStringLiteral("write"), QStringLiteral("АЗС_12@") + version});
         QVERIFY2(toBoris.status == 0, qPrintable(toBoris.err));
         QCOMPARE(FBoris.controllerHmax(), 2400);
-        QCOMPARE(FBoris.cli({"archive", "sync"}).status, 0);
+        QCOMPARE(FBoris.cli({QStringLiteral("archive"), QStringLiteral("sync")}).status, 0);
     }
 
     void versionWaitsForAnUnreachableRemote()
@@ -133,8 +133,8 @@ private slots:
 
         const CliRun sync = FAnna.cli({QStringLiteral("archive"), QStringLiteral("sync")});
         QVERIFY2(sync.status == 0, qPrintable(sync.err));
-        QCOMPARE(FBoris.cli({"archive", "sync"}).status, 0);
-        const CliRun history = FBoris.cli({"history", "АЗС_12"});
+        QCOMPARE(FBoris.cli({QStringLiteral("archive"), QStringLiteral("sync")}).status, 0);
+        const CliRun history = FBoris.cli({QStringLiteral("history"), QStringLiteral("АЗС_12")});
         QVERIFY2(history.out.startsWith(lastVersion(write).toUtf8()), history.out.constData());
     }
 
@@ -153,17 +153,17 @@ private slots:
             TTerminalConfig::SetShortString(operator_, config.users.oper_psw);
             engineer.line.simulator().setFile("config", ConfigImage::fromConfig(config));
         };
-        const CliRun versions = FBoris.cli({"history", "АЗС_12"});
+        const CliRun versions = FBoris.cli({QStringLiteral("history"), QStringLiteral("АЗС_12")});
         const QString version = QStringLiteral("АЗС_12@") + QString::fromUtf8(versions.out.left(8));
         setPasswords(FBoris, "2468", "135790");
-        const CliRun write = FBoris.onLine({"write", version});
+        const CliRun write = FBoris.onLine({QStringLiteral("write"), version});
         QVERIFY2(write.status == 0, qPrintable(write.err));
         QCOMPARE(passwords(FBoris), QByteArray("2468/135790"));
 
         // A controller that was reset holds no passwords to keep: nothing is sent.
         setPasswords(FBoris, "", "");
         const QByteArray before = FBoris.line.simulator().file("config");
-        const CliRun refused = FBoris.onLine({"write", version});
+        const CliRun refused = FBoris.onLine({QStringLiteral("write"), version});
         QCOMPARE(refused.status, 1);
         QVERIFY2(refused.err.contains(QStringLiteral("без паролей")), qPrintable(refused.err));
         QCOMPARE(FBoris.line.simulator().file("config"), before);
@@ -181,9 +181,10 @@ private slots:
                   QStringLiteral("[archive]\nremote=git://127.0.0.1:%1/team.git\n").arg(silent.serverPort()).toUtf8());
         QElapsedTimer clock;
         clock.start();
-        const CliRun read = carl.onLine({"read", "-o", FDir.filePath(QStringLiteral("carl.cfg"))});
+        const CliRun read =
+            carl.onLine({QStringLiteral("read"), QStringLiteral("-o"), FDir.filePath(QStringLiteral("carl.cfg"))});
         QVERIFY2(read.status == 0 && !lastVersion(read).isEmpty(), qPrintable(read.err));
-        const CliRun history = carl.cli({"history", "АЗС_12"});
+        const CliRun history = carl.cli({QStringLiteral("history"), QStringLiteral("АЗС_12")});
         QVERIFY2(history.status == 0 && history.out.startsWith(lastVersion(read).toUtf8()), qPrintable(history.err));
         QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     }

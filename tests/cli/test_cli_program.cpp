@@ -668,7 +668,7 @@ void TestCliProgram::noWriteWithoutACopyOfWhatItOverwrites()
 
     SimulatedLine line;
     const QString held = FDir.filePath(QStringLiteral("nc-held.cfg"));
-    QVERIFY(runOn(line, {"read", "-o", held}).status == 0);
+    QVERIFY(runOn(line, {QStringLiteral("read"), QStringLiteral("-o"), held}).status == 0);
     const QString edited = FDir.filePath(QStringLiteral("nc-edited.cfg"));
     changeHmax(held, edited, 2400);
 
@@ -689,8 +689,8 @@ void TestCliProgram::noWriteWithoutACopyOfWhatItOverwrites()
     const QStringList device {QStringLiteral("--device"), line.device(), QStringLiteral("--timeout"), kTimeout};
     line.simulator().clearCommands();
 
-    const CliRun refused =
-        CliRunner::runInHome(home, QStringLiteral(TOLV_CLI_PATH), QStringList {"write", edited} + device);
+    const CliRun refused = CliRunner::runInHome(home, QStringLiteral(TOLV_CLI_PATH),
+                                                QStringList {QStringLiteral("write"), edited} + device);
     QVERIFY2(refused.status == 1, qPrintable(refused.err));
     QVERIFY2(refused.failureLine().startsWith(QStringLiteral("tolv-conf-cli: в контроллер ничего не отправлено: ")),
              qPrintable(refused.err));
@@ -700,8 +700,9 @@ void TestCliProgram::noWriteWithoutACopyOfWhatItOverwrites()
              qPrintable(refused.err));
     QCOMPARE(countOf(line.commandsSent(), "wrfile"), 0);
 
-    const CliRun forced = CliRunner::runInHome(home, QStringLiteral(TOLV_CLI_PATH),
-                                               QStringList {"write", edited, "--no-backup"} + device);
+    const CliRun forced =
+        CliRunner::runInHome(home, QStringLiteral(TOLV_CLI_PATH),
+                             QStringList {QStringLiteral("write"), edited, QStringLiteral("--no-backup")} + device);
     QVERIFY2(forced.status == 0, qPrintable(forced.err));
     QVERIFY(countOf(line.commandsSent(), "wrfile") > 0);
     QCOMPARE(line.simulator().reloadCount(), 1);

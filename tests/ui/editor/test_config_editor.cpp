@@ -551,8 +551,10 @@ void TestConfigEditor::switchingAFuelOffChangesTheLists()
     tanks->setValue(2, QStringLiteral("active"), 0);
     tanks->setValue(3, QStringLiteral("fuel_idx"), 12);
     QVERIFY(FEditor->selectTopic(QStringLiteral("ТРК")));
-    const QStringList expectedKeys = {"-1", "0", "1", "3"};
-    const QStringList expectedTexts = {"-", "Р#1 [АИ-92]", "Р#2 [АИ-95]", "Р#4 []"};
+    const QStringList expectedKeys = {QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("1"),
+                                      QStringLiteral("3")};
+    const QStringList expectedTexts = {QStringLiteral("-"), QStringLiteral("Р#1 [АИ-92]"),
+                                       QStringLiteral("Р#2 [АИ-95]"), QStringLiteral("Р#4 []")};
     for (int n = 0; n < 5; ++n) {
         QCOMPARE(pumps->column(nozzleColumn + n).choices->keys(), expectedKeys);
         QCOMPARE(pumps->column(nozzleColumn + n).choices->texts(), expectedTexts);

@@ -22,7 +22,7 @@ class TestCliWindowParity : public QObject {
     void trigger(const char* actionName)
     {
         UserInput::trigger(FWindow.get(), QLatin1String(actionName));
-        QVERIFY2(FWindow->prompts().shown.isEmpty(), qPrintable(FWindow->prompts().shown.join('\n')));
+        QVERIFY2(FWindow->prompts().shown.isEmpty(), qPrintable(FWindow->prompts().shown.join(QLatin1Char('\n'))));
     }
 
     QStringList cliLine() const

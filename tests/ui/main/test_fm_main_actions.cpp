@@ -80,7 +80,7 @@ private slots:
     {
         expectRows(0, 0, 0);
         UserInput::trigger(&window(), QStringLiteral("acIcRead"));
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         expectRows(10, 16, 8);
         QStringDecoder decoder("windows-1251");
         const QByteArray image = simulator().file("config");
@@ -135,7 +135,7 @@ private slots:
 
         simulator().clearCommands();
         UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         const QList<QByteArray> commands = simulator().commands();
         // Each file is read back after it is written.
         QCOMPARE(commands.size(), 29 + 1 + 1 + 50 + 1);
@@ -236,14 +236,14 @@ private slots:
         simulator().clearCommands();
         prompts().chosenFile = FDir.filePath(QStringLiteral("station.cfg"));
         UserInput::trigger(&window(), QStringLiteral("acWriteToFile"));
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         QVERIFY(QFile::exists(prompts().chosenFile));
         // The tables of the four active tanks come from the controller before the save.
         QCOMPARE(startingWith(simulator().commands(), "rdfile tanks.tbl ").size(), 4);
 
         simulator().setFaults(silentAfter(0));
         UserInput::trigger(&window(), QStringLiteral("acLoadFromFile"));
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         expectRows(10, 16, 8);
         int modified = 0;
         for (int i = 0; i < TankTables::Count; ++i)
@@ -291,7 +291,7 @@ private slots:
     {
         prompts().chosenFile = QStringLiteral(TOLV_CONFIG_FIXTURES "/legacy.cfg");
         UserInput::trigger(&window(), QStringLiteral("acLoadFromFile"));
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         QCOMPARE(text("eAzsInfoOrg"), QStringLiteral("ООО Ромашка"));
         QCOMPARE(text("eModemAPN"), QStringLiteral("internet.mts.ru"));
         QCOMPARE(text("eWWWServer"), QStringLiteral("azs.example.ru"));

@@ -101,7 +101,7 @@ private slots:
     {
         const QByteArray held = simulator().file("config");
         UserInput::trigger(&window(), QStringLiteral("acIcRead"));
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         QVERIFY(statusText().startsWith(QStringLiteral("Считано из контроллера COM7, ")));
         QCOMPARE(window().windowTitle(), kReadTitle);
 
@@ -111,7 +111,7 @@ private slots:
 
         simulator().clearCommands();
         UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         QCOMPARE(prompts().confirmations.size(), 1);
         QCOMPARE(prompts().confirmations.first().text(),
                  QStringList {QStringLiteral("Резервуары, Р#1, Hmax: 2500 → 2400")});
@@ -162,7 +162,7 @@ private slots:
         writeFile(archiveFolder(), "not a folder");
         writeFile(backupsFolder(), "not a folder");
         UserInput::trigger(&window(), QStringLiteral("acIcRead"));
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         QVERIFY2(statusText().contains(QStringLiteral("считанное не сохранено в архиве: ")), qPrintable(statusText()));
         typeHmax(QStringLiteral("2400"));
         simulator().clearCommands();
@@ -179,7 +179,7 @@ private slots:
 
         prompts().answer = true;
         UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         QCOMPARE(commandsStarting("wrfile config ").size(), 29);
         QVERIFY(!window().unsaved());
         QCOMPARE(prompts().writeResults.size(), 1);
@@ -225,7 +225,7 @@ private slots:
         UserInput::trigger(&window(), QStringLiteral("acWriteChangedOnly"));
         simulator().clearCommands();
         UserInput::trigger(&window(), QStringLiteral("acIcWrite"));
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         const QList<QByteArray> commands = simulator().commands();
         QCOMPARE(commands.size(), 3);
         QVERIFY(commands.at(0).startsWith("wrfile config 256 "));
@@ -385,7 +385,7 @@ private slots:
         QVERIFY(!window().unsaved());
 
         UserInput::trigger(&window(), QStringLiteral("acLoadFromFile"));
-        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join('\n')));
+        QVERIFY2(prompts().shown.isEmpty(), qPrintable(prompts().shown.join(QLatin1Char('\n'))));
         for (int i = 0; i < TankTables::Count; ++i) {
             QVERIFY(!window().tankTables()[i].Loaded);
             QVERIFY(!window().tankTables()[i].Modified);

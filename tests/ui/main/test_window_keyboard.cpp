@@ -273,9 +273,12 @@ private slots:
     // as on every page but "Конфигурация".
     void keysReachTheirActionsFromEveryField_data()
     {
-        const QStringList always {"acCheck", "acConfig", "acKeys", "acManual", "acQuit"};
-        const QStringList data {"acExportPdf",    "acHistory", "acIcRead", "acIcWrite",
-                                "acLoadFromFile", "acPrint",   "acSaveAs", "acWriteToFile"};
+        const QStringList always {QStringLiteral("acCheck"), QStringLiteral("acConfig"), QStringLiteral("acKeys"),
+                                  QStringLiteral("acManual"), QStringLiteral("acQuit")};
+        const QStringList data {QStringLiteral("acExportPdf"),    QStringLiteral("acHistory"),
+                                QStringLiteral("acIcRead"),       QStringLiteral("acIcWrite"),
+                                QStringLiteral("acLoadFromFile"), QStringLiteral("acPrint"),
+                                QStringLiteral("acSaveAs"),       QStringLiteral("acWriteToFile")};
         QTest::addColumn<QString>("place");
         QTest::addColumn<QStringList>("reached");
         QStringList all = always + data;

@@ -385,7 +385,7 @@ private slots:
         Fixture f;
         f.receive("ab\r\ncd");
         UserInput::trigger(&f.page, QStringLiteral("Очистить"));
-        QCOMPARE(logLines(f.log), QStringList {""});
+        QCOMPARE(logLines(f.log), QStringList {QStringLiteral("")});
         f.receive("ef\r\ngh");
         QCOMPARE(logLines(f.log), (QStringList {QStringLiteral("ef"), QStringLiteral("gh")}));
     }
