@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(history.first().id, recorded.id);
         QCOMPARE(history.first().author, kAnna.name);
         QCOMPARE(history.first().body, QStringLiteral("Резервуары, Р#1, Hmax: 2350 → 2400"));
-        QCOMPARE(boris.content(kStation, {}).config.tanks[0].hmax, 2400);
+        QCOMPARE(int(boris.content(kStation, {}).config.tanks[0].hmax), 2400);
     }
 
     void bothKeepTheirVersionsAndTheNewerIsCurrent_data()
@@ -134,10 +134,10 @@ private slots:
                                           QStringLiteral("Считано из контроллера")}));
             // Boris's version is the newer: his files, all of them, are the station's now.
             const StationData current = archive->content(kStation, {});
-            QCOMPARE(current.config.tanks[1].hmin, 200);
-            QCOMPARE(current.config.tanks[0].hmin, demo.config.tanks[0].hmin);
+            QCOMPARE(int(current.config.tanks[1].hmin), 200);
+            QCOMPARE(int(current.config.tanks[0].hmin), int(demo.config.tanks[0].hmin));
             QCOMPARE(current.tables[0].Volumes[5], demo.tables[0].Volumes[5]);
-            QCOMPARE(archive->content(kStation, history[1].id).config.tanks[0].hmin, 100);
+            QCOMPARE(int(archive->content(kStation, history[1].id).config.tanks[0].hmin), 100);
             QCOMPARE(archive->history(QStringLiteral("Other")).size(), 1);
             QCOMPARE(ArchiveSync::unsentVersions(*archive, FRemote), 0);
         }

@@ -405,7 +405,7 @@ private slots:
         QCOMPARE(history.size(), ArchivePacking::PackEvery);
         for (int i = 0; i < history.size(); ++i)
             QCOMPARE(history[i].id, ids[i]);
-        QCOMPARE(archive.content(QStringLiteral("АЗС_12"), ids.last()).config.tanks[0].hmin, 1);
+        QCOMPARE(int(archive.content(QStringLiteral("АЗС_12"), ids.last()).config.tanks[0].hmin), 1);
         QVERIFY(archive.content(QStringLiteral("АЗС_12"), ids.first()).tables[0].Volumes == demo.tables[0].Volumes);
     }
 
@@ -427,7 +427,7 @@ private slots:
         QCOMPARE(history.size(), 2);
         QCOMPARE(history[0].when.toLocalTime(), older.addDays(2));
         QCOMPARE(history[1].when.toLocalTime(), older);
-        QCOMPARE(archive.content(QStringLiteral("АЗС_12"), history[0].id).config.tanks[0].hmin, 11);
+        QCOMPARE(int(archive.content(QStringLiteral("АЗС_12"), history[0].id).config.tanks[0].hmin), 11);
         QVERIFY(QFileInfo::exists(firstFile));
 
         QCOMPARE(BackupMigration::run(archive, backups).versions, 0);

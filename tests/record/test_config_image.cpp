@@ -99,9 +99,9 @@ void TestConfigImage::recordsAtTheirOffsets()
 
     TTerminalConfig config;
     ConfigImage::toConfig(image, config);
-    QCOMPARE(config.fuels[9].code, quint16(0x1234));
-    QCOMPARE(config.tanks[15].hmax, qint16(16));
-    QCOMPARE(config.pumps[7].P5, qint8(15));
+    QCOMPARE(int(config.fuels[9].code), quint16(0x1234));
+    QCOMPARE(int(config.tanks[15].hmax), qint16(16));
+    QCOMPARE(int(config.pumps[7].P5), qint8(15));
     QCOMPARE(TTerminalConfig::GetShortString(config.modem.apn), QByteArray("x"));
     QCOMPARE(config.printer.baudrate, 9600);
     QCOMPARE(config.www.port, quint16(80));

@@ -146,12 +146,12 @@ private slots:
         QSignalSpy written(dialog.get(), &StationHistoryDialog::writeRequested);
         UserInput::click(child<QPushButton>(dialog.get(), "btnOpen"));
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened[0][0].value<StationData>().config.tanks[0].hmax, 2500);
+        QCOMPARE(int(opened[0][0].value<StationData>().config.tanks[0].hmax), 2500);
         QVERIFY(opened[0][1].toString().startsWith(QStringLiteral("АЗС_12@")));
         clickVersion(dialog.get(), 0);
         UserInput::click(child<QPushButton>(dialog.get(), "btnWrite"));
         QCOMPARE(written.size(), 1);
-        QCOMPARE(written[0][0].value<StationData>().config.tanks[0].hmax, 2600);
+        QCOMPARE(int(written[0][0].value<StationData>().config.tanks[0].hmax), 2600);
     }
 
     void teamsVersionsArePulledBeforeTheList()

@@ -112,7 +112,7 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("opening");
         QTest::newRow("руководство") << int(Qt::Key_F1) << QStringLiteral("tolv-conf: руководство");
-        QTest::newRow("клавиши") << int(Qt::CTRL | Qt::Key_F1) << QString();
+        QTest::newRow("клавиши") << (Qt::CTRL | Qt::Key_F1).toCombined() << QString();
     }
     void helpFits()
     {
