@@ -10,7 +10,6 @@
 #include "ui/fonts/UiFonts.h"
 #include "ui/screen/ScreenFit.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
